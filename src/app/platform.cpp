@@ -1,0 +1,55 @@
+#include "app/platform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace platform {
+
+QString home_dir() { return QDir::homePath(); }
+
+QString documents_dir() { return QDir(home_dir()).filePath(QStringLiteral("Documents")); }
+
+QString data_root() {
+    const QString local = qEnvironmentVariable("LOCALAPPDATA");
+    if (!local.isEmpty()) return QDir(local).filePath(QStringLiteral("Kronlist"));
+#ifdef Q_OS_WIN
+    return QDir(home_dir()).filePath(QStringLiteral("AppData/Local/Kronlist"));
+#else
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty()) base = QDir(home_dir()).filePath(QStringLiteral(".local/share"));
+    return QDir(base).filePath(QStringLiteral("Kronlist"));
+#endif
+}
+
+QString ui_font_family() {
+    if (QFontDatabase::families().contains(QStringLiteral("Segoe UI")))
+        return QStringLiteral("Segoe UI");
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
+QString executable_dir() {
+    QString exe;
+    if (QCoreApplication::instance()) {
+        exe = QCoreApplication::applicationFilePath();
+    } else {
+#if defined(Q_OS_WIN)
+        wchar_t buf[32768];
+        const DWORD n = GetModuleFileNameW(nullptr, buf, DWORD(std::size(buf)));
+        exe = QString::fromWCharArray(buf, int(n));
+#elif defined(Q_OS_LINUX)
+        exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+#endif
+    }
+    if (exe.isEmpty()) return QDir::currentPath();
+    const QString resolved = QFileInfo(exe).canonicalFilePath();
+    return QFileInfo(resolved.isEmpty() ? exe : resolved).absolutePath();
+}
+
+}  // namespace platform

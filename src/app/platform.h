@@ -1,0 +1,14 @@
+#pragma once
+// The one place that knows which operating system the program runs on.
+#include <QString>
+
+namespace platform {
+// Per-user local application-data folder joined with "Kronlist".
+QString data_root();
+QString home_dir();
+QString documents_dir();
+// "Segoe UI" where installed, otherwise the system's sans-serif family.
+QString ui_font_family();
+// Folder holding the running executable, links resolved.
+QString executable_dir();
+}  // namespace platform

@@ -1,0 +1,126 @@
+#include "app/values.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+#include "app/clock.h"
+#include "storage/row.h"
+
+namespace {
+const QStringList WEEKDAYS = {"понедельник", "вторник", "среда",      "четверг",
+                              "пятница",     "суббота", "воскресенье"};
+const QStringList MONTHS_GENITIVE = {"января", "февраля", "марта",    "апреля",
+                                     "мая",    "июня",    "июля",     "августа",
+                                     "сентября", "октября", "ноября", "декабря"};
+
+QString group_digits(unsigned long long value) {
+    QString digits = QString::number(value);
+    QString out;
+    out.reserve(digits.size() + digits.size() / 3);
+    const int n = digits.size();
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) out += QLatin1Char(' ');
+        out += digits.at(i);
+    }
+    return out;
+}
+}  // namespace
+
+QString today_iso() { return iso_from_qdate(clock_::today()); }
+
+std::optional<QDate> parse_iso(const QString& text) {
+    if (text.isEmpty()) return std::nullopt;
+    static const QRegularExpression re(QStringLiteral("^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!d.isValid()) return std::nullopt;
+    return d;
+}
+
+QString display_date(const QString& text) {
+    const auto d = parse_iso(text);
+    return d ? d->toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+QString long_date(const QDate& date) {
+    if (!date.isValid()) return QString();
+    return WEEKDAYS.at(date.dayOfWeek() - 1) + QStringLiteral(", ") + readable_date(date);
+}
+
+QString readable_date(const QDate& date) {
+    if (!date.isValid()) return QString();
+    return QString::number(date.day()) + QLatin1Char(' ') + MONTHS_GENITIVE.at(date.month() - 1) +
+           QLatin1Char(' ') + QString::number(date.year()) + QStringLiteral(" г.");
+}
+
+QString readable_date(const QString& text) {
+    const auto d = parse_iso(text);
+    return d ? readable_date(*d) : QString();
+}
+
+QDate qdate_from_iso(const QString& text) {
+    const auto d = parse_iso(text);
+    return d ? *d : clock_::today();
+}
+
+QString iso_from_qdate(const QDate& date) {
+    return QStringLiteral("%1-%2-%3")
+        .arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+QString money(long long roubles) {
+    const unsigned long long abs =
+        roubles < 0 ? 0ULL - static_cast<unsigned long long>(roubles) : roubles;
+    return (roubles < 0 ? QStringLiteral("-") : QString()) + group_digits(abs) +
+           QStringLiteral(" ₽");
+}
+
+QString money(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return money(0LL);
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    if (!ok || !std::isfinite(d)) return money(0LL);
+    return money(static_cast<long long>(std::trunc(d)));
+}
+
+QString money_kopecks(long long kopecks) {
+    const unsigned long long abs =
+        kopecks < 0 ? 0ULL - static_cast<unsigned long long>(kopecks) : kopecks;
+    QString out = kopecks < 0 ? QString(QChar(0x2212)) : QString();
+    out += group_digits(abs / 100);
+    const unsigned long long k = abs % 100;
+    if (k != 0) out += QStringLiteral(",%1").arg(k, 2, 10, QLatin1Char('0'));
+    return out + QStringLiteral(" ₽");
+}
+
+QString money_kopecks(const QVariant& kopecks) {
+    if (!kopecks.isValid() || kopecks.isNull()) return money_kopecks(0LL);
+    return money_kopecks(kopecks.toLongLong());
+}
+
+QString digits_only(const QString& text) {
+    // Decimal digits of any script and digit forms such as superscripts: everything with a
+    // digit value in the Unicode character database.
+    QString out;
+    const auto ucs4 = text.toUcs4();
+    for (char32_t cp : ucs4)
+        if (QChar::digitValue(cp) >= 0) out += QString::fromUcs4(&cp, 1);
+    return out;
+}
+
+QString combined_phone(const QString& phone_in, const QString& phone2_in) {
+    const QString phone = phone_in.trimmed();
+    const QString phone2 = phone2_in.trimmed();
+    if (phone2.isEmpty()) return phone;
+    if (phone.contains(phone2)) return phone;
+    const QString d2 = digits_only(phone2);
+    if (!d2.isEmpty() && digits_only(phone).contains(d2)) return phone;
+    return phone.isEmpty() ? phone2 : phone + QStringLiteral(" / ") + phone2;
+}
+
+QString combined_phone(const Row& client) {
+    return combined_phone(client.text(QStringLiteral("phone")), client.text(QStringLiteral("phone2")));
+}

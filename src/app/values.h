@@ -1,0 +1,32 @@
+#pragma once
+// Value rules shared by the whole program: dates, money, phones and the fixed word lists.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+class Row;
+
+inline const QStringList SEASONS = {"Весна", "Лето", "Осень", "Зима"};
+inline const QStringList STATUSES = {"Запланировано", "Подтверждено", "Требуется позвонить",
+                                     "Выполнено",     "Перенесено",   "Отменено"};
+inline const QStringList PAYMENTS = {"Наличные", "Перевод", "Не оплачено"};
+inline const QStringList CONTACTS = {"Звонок", "WhatsApp", "Telegram", "MAX", "СМС"};
+
+QString today_iso();
+std::optional<QDate> parse_iso(const QString& text);
+QString display_date(const QString& text);
+QString long_date(const QDate& date);
+QString readable_date(const QString& text);
+QString readable_date(const QDate& date);
+QDate qdate_from_iso(const QString& text);
+QString iso_from_qdate(const QDate& date);
+// Whole roubles; an invalid QVariant counts as 0, a fraction is cut toward zero.
+QString money(const QVariant& value);
+QString money(long long roubles);
+QString money_kopecks(const QVariant& kopecks);
+QString money_kopecks(long long kopecks);
+QString digits_only(const QString& text);
+QString combined_phone(const Row& client);
+QString combined_phone(const QString& phone, const QString& phone2);

@@ -1,0 +1,132 @@
+#pragma once
+// The program's only door to its SQLite database. One instance per window; every changing
+// operation is one transaction that commits before it returns or rolls back and throws.
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QVector>
+#include <optional>
+
+#include "app/paths.h"
+#include "storage/row.h"
+#include "storage/storage_error.h"
+
+// Field name -> value, as the editors hand data to the store.
+using Fields = QVariantMap;
+
+// One entry of the seasonal call list, built afresh by call_reminders().
+struct CallReminder {
+    QString kind = QStringLiteral("Работа");
+    long long client_id = 0;
+    long long job_id = 0;
+    QString date;  // the job's next_contact exactly as stored
+    QString client_name;
+    QString phone;
+    QString town;
+    QString title;    // the job's work type
+    QString details;  // job details, else job comment, else client's trees
+    QString trees;
+    QString call_status;
+    QString processed_at;
+    QString last_call_at;
+    QString result;
+    QString comment;
+};
+
+inline const QStringList CLIENT_FIELDS = {
+    "name",     "phone", "phone2", "town",       "address", "contact_method", "contact_details",
+    "next_contact", "note", "trees", "tree_count", "height", "site_access"};
+inline const QStringList JOB_FIELDS = {"client_id", "job_date",       "status",       "season",
+                                       "work_type", "repeat_rule",    "details",      "price",
+                                       "paid",      "expenses",       "payment_method",
+                                       "next_contact", "comment"};
+inline const QStringList WORK_TYPES = {
+    "Санитарная обрезка",        "Формирующая обрезка",    "Омолаживающая обрезка",
+    "Кронирование",              "Удаление дерева",        "Удаление аварийных ветвей",
+    "Стрижка живой изгороди",    "Стрижка туй",            "Обработка срезов",
+    "Измельчение веток",         "Вывоз порубочных остатков", "Обследование дерева",
+    "Консультация",              "Работа на высоте",       "Сезонный уход"};
+inline const QString LEGACY_EXPENSE_COMMENT = QStringLiteral("Расходы из предыдущей версии");
+inline const QString OTHER_EXPENSE_CATEGORY = QStringLiteral("Другое");
+
+class Storage {
+public:
+    // Opens (creating if needed) the database and brings it up to date. Throws on failure.
+    explicit Storage(const QString& db_path = app_paths().DB_PATH);
+    ~Storage();
+    Storage(const Storage&) = delete;
+    Storage& operator=(const Storage&) = delete;
+
+    QString db_path;
+    QSqlDatabase conn;
+
+    // Schema, generic access and settings.
+    void init_schema();
+    void migrate_schema();
+    Rows rows(const QString& sql, const QVariantList& params = {}) const;
+    OptRow row(const QString& sql, const QVariantList& params = {}) const;
+    QString setting(const QString& key, const QString& default_value = QString()) const;
+    void set_setting(const QString& key, const QString& value);
+
+    // Clients, jobs, work types.
+    void seed();
+    long long add_client(const Fields& data);
+    void update_client(long long id, const Fields& data);
+    void delete_client(long long id);
+    void archive_client(long long id);
+    void restore_client(long long id);
+    long long client_count() const;
+    Rows clients(const QString& search = QString(), bool archived = false) const;
+    OptRow client(long long id) const;
+    long long add_job(const Fields& data);
+    void update_job(long long id, const Fields& data);
+    void delete_job(long long id);
+    Rows jobs(long long client_id = 0) const;
+    OptRow job(long long id) const;
+    QStringList work_types() const;
+    bool add_work_type(const QString& name);
+    bool delete_work_type(const QString& name);
+
+    // Expense lines and categories.
+    Rows expense_categories(bool include_archived = false) const;
+    bool add_expense_category(const QString& name);
+    bool rename_expense_category(long long id, const QString& name);
+    bool delete_expense_category(long long id);
+    Rows work_expenses(long long job_id) const;
+    long long add_work_expense(long long job_id, long long amount_kopecks,
+                               std::optional<long long> category_id = std::nullopt,
+                               const QString& comment = QString());
+    bool update_work_expense(long long expense_id, long long job_id, long long amount_kopecks,
+                             std::optional<long long> category_id,
+                             const QString& comment = QString());
+    bool delete_work_expense(long long expense_id, long long job_id);
+    // Inside an open transaction: recompute the job's totals from its lines; returns kopecks.
+    long long _refresh_job_expenses(long long job_id);
+    // Inside an open transaction: set the legacy line so the lines add up to total_kopecks.
+    void _set_legacy_expense(long long job_id, long long total_kopecks);
+
+    // Photos and thumbnails.
+    Rows photos(long long client_id) const;
+    QString photo_path(const QString& stored_path) const;
+    QString thumbnail_path(const QString& stored_path) const;
+    QString thumbnail_for(const QString& stored_path);
+    void ensure_local_photos();
+    QString add_photo(long long client_id, const QString& source);
+    long long add_work_photo(long long job_id, const QString& source,
+                             const std::optional<QString>& category = std::nullopt);
+    void delete_photo(long long photo_id);
+    long long photo_count() const;
+
+    // Call reminders.
+    OptRow call_status(const QString& kind, long long client_id, long long job_id,
+                       const QString& call_date) const;
+    void set_call_status(const CallReminder& reminder, const QString& status);
+    void hide_call_reminder(const CallReminder& reminder);
+    QVector<CallReminder> call_reminders() const;
+
+private:
+    void open_connection();
+    QString connection_name_;
+};
