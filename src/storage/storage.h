@@ -127,6 +127,8 @@ public:
     QVector<CallReminder> call_reminders() const;
 
 private:
+    // Opens conn on db_path (closing any open one first) with foreign keys and WAL switched on.
     void open_connection();
+    void close_connection();
     QString connection_name_;
 };

@@ -1,0 +1,66 @@
+// Jobs: money held in roubles and kopecks, next-contact dates, deletion guarded by photos.
+#include "app/clock.h"
+#include "storage/portable_model.h"
+#include "storage/sql.h"
+#include "storage/storage.h"
+#include "storage/store_util.h"
+
+namespace {
+
+const QStringList MONEY_FIELDS = {"price", "paid", "expenses"};
+
+// The 13 base fields as they are written: figures whole, texts never null.
+QVariantList base_values(const Fields& data, bool default_repeat_rule) {
+    QVariantList values;
+    for (const QString& field : JOB_FIELDS) {
+        if (field == QLatin1String("client_id") || MONEY_FIELDS.contains(field))
+            values << whole_number(data.value(field));
+        else if (field == QLatin1String("repeat_rule") && default_repeat_rule &&
+                 !data.contains(field))
+            values << QStringLiteral("Однократно");
+        else
+            values << text_value(data.value(field));
+    }
+    return values;
+}
+
+QVariant work_type_uuid(const QSqlDatabase& conn, const QString& work_type) {
+    const QVariant uuid = sql_scalar(conn, "SELECT uuid FROM work_types WHERE name = ?", {work_type});
+    return uuid.isValid() && !uuid.isNull() ? uuid : sql_null();
+}
+
+QString placeholders(qsizetype n) {
+    return QStringList(n, QStringLiteral("?")).join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+long long Storage::add_job(const Fields& data) {
+    const QVariantList base = base_values(data, true);
+    const long long client_id = base.at(JOB_FIELDS.indexOf("client_id")).toLongLong();
+    const QString next_contact = base.at(JOB_FIELDS.indexOf("next_contact")).toString();
+    const QString reason = text_value(data.value(QStringLiteral("next_contact_reason")));
+    const long long expenses = base.at(JOB_FIELDS.indexOf("expenses")).toLongLong();
+
+    Transaction tx(conn);
+    QVariantList params = base;
+    params << portable_model::new_uuid();
+    for (const QString& field : MONEY_FIELDS)
+        params << base.at(JOB_FIELDS.indexOf(field)).toLongLong() * 100;
+    params << reason << work_type_uuid(conn, base.at(JOB_FIELDS.indexOf("work_type")).toString())
+           << now_iso();
+    const QSqlQuery q = sql_exec(
+        conn,
+        QStringLiteral("INSERT INTO jobs (%1, uuid, price_kopecks, paid_kopecks, expenses_kopecks,"
+                       " next_contact_reason, work_type_uuid, updated_at) VALUES (%2)")
+            .arg(JOB_FIELDS.join(QStringLiteral(", ")), placeholders(params.size())),
+        params);
+    const long long id = q.lastInsertId().toLongLong();
+    if (expenses > 0) _set_legacy_expense(id, expenses * 100);
+    if (!next_contact.isEmpty()) {
+        portable_model::upsert_reminder(conn, client_id, id, next_contact, reason);
+        sql_exec(conn, "UPDATE clients SET next_contact = ? WHERE id = ?", {next_contact, client_id});
+    }
+    tx.commit();
+    return id;
+}

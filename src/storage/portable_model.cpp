@@ -1,0 +1,317 @@
+#include "storage/portable_model.h"
+
+#include <QUuid>
+
+#include "app/clock.h"
+#include "app/log.h"
+#include "storage/safety_copy.h"
+#include "storage/sql.h"
+#include "storage/storage.h"
+#include "storage/store_util.h"
+
+namespace portable_model {
+namespace {
+
+// A version-4 UUID built by SQLite per row, so filling thousands of rows is one statement.
+const QString UUID_SQL = QStringLiteral(
+    "(lower(hex(randomblob(4))) || '-' || lower(hex(randomblob(2))) || '-4' || "
+    "substr(lower(hex(randomblob(2))), 2) || '-' || substr('89ab', 1 + (random() & 3), 1) || "
+    "substr(lower(hex(randomblob(2))), 2) || '-' || lower(hex(randomblob(6))))");
+
+struct ModelTable {
+    const char* name;
+    const char* create;
+};
+
+const ModelTable MODEL_TABLES[] = {
+    {"reminders",
+     "CREATE TABLE IF NOT EXISTS reminders ("
+     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+     " uuid TEXT,"
+     " client_id INTEGER NOT NULL REFERENCES clients(id) ON DELETE CASCADE,"
+     " job_id INTEGER REFERENCES jobs(id) ON DELETE CASCADE,"
+     " due_date TEXT NOT NULL DEFAULT '',"
+     " reason TEXT NOT NULL DEFAULT '',"
+     " status TEXT NOT NULL DEFAULT '',"
+     " processed_at TEXT NOT NULL DEFAULT '',"
+     " last_call_at TEXT NOT NULL DEFAULT '',"
+     " result TEXT NOT NULL DEFAULT '',"
+     " hidden INTEGER NOT NULL DEFAULT 0,"
+     " created_at TEXT,"
+     " updated_at TEXT)"},
+    {"expense_categories",
+     "CREATE TABLE IF NOT EXISTS expense_categories ("
+     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+     " uuid TEXT,"
+     " name TEXT NOT NULL UNIQUE,"
+     " sort_order INTEGER NOT NULL DEFAULT 0,"
+     " archived INTEGER NOT NULL DEFAULT 0,"
+     " created_at TEXT,"
+     " updated_at TEXT)"},
+    // category_id carries no foreign key: a line keeps its category id even when a restore or
+    // import brings lines without their category, and readers show "Другое" then.
+    {"work_expenses",
+     "CREATE TABLE IF NOT EXISTS work_expenses ("
+     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+     " uuid TEXT,"
+     " job_id INTEGER NOT NULL REFERENCES jobs(id) ON DELETE CASCADE,"
+     " category_id INTEGER,"
+     " amount_kopecks INTEGER NOT NULL DEFAULT 0,"
+     " comment TEXT NOT NULL DEFAULT '',"
+     " created_at TEXT,"
+     " updated_at TEXT)"},
+};
+
+struct ModelColumn {
+    const char* table;
+    const char* column;
+    const char* declaration;
+};
+
+// Added to tables of the base schema. Kopeck amounts have no default on purpose: a row
+// inserted with rouble figures only is recognisable and gets its kopecks filled here.
+const ModelColumn MODEL_COLUMNS[] = {
+    {"clients", "uuid", "TEXT"},
+    {"clients", "updated_at", "TEXT"},
+    {"clients", "archived_at", "TEXT"},
+    {"jobs", "uuid", "TEXT"},
+    {"jobs", "price_kopecks", "INTEGER"},
+    {"jobs", "paid_kopecks", "INTEGER"},
+    {"jobs", "expenses_kopecks", "INTEGER"},
+    {"jobs", "next_contact_reason", "TEXT DEFAULT ''"},
+    {"jobs", "work_type_uuid", "TEXT"},
+    {"jobs", "updated_at", "TEXT"},
+    {"photos", "job_id", "INTEGER REFERENCES jobs(id) ON DELETE CASCADE"},
+    {"photos", "uuid", "TEXT"},
+    {"photos", "category", "TEXT"},
+    {"photos", "created_at", "TEXT"},
+    {"photos", "updated_at", "TEXT"},
+    {"settings", "created_at", "TEXT"},
+    {"settings", "updated_at", "TEXT"},
+    {"work_types", "uuid", "TEXT"},
+    {"work_types", "created_at", "TEXT"},
+    {"work_types", "updated_at", "TEXT"},
+    {"call_statuses", "uuid", "TEXT"},
+    {"call_statuses", "created_at", "TEXT"},
+    {"call_statuses", "updated_at", "TEXT"},
+};
+
+struct ModelIndex {
+    const char* name;
+    const char* create;
+};
+
+// Foreign-key columns are indexed so that deleting a client or a job cascades without scans.
+// SQLite treats NULLs as distinct in UNIQUE, so a client's own reminder (no job) is keyed as 0.
+const ModelIndex MODEL_INDEXES[] = {
+    {"idx_reminders_owner",
+     "CREATE UNIQUE INDEX IF NOT EXISTS idx_reminders_owner ON reminders(client_id, ifnull(job_id, 0))"},
+    {"idx_reminders_job", "CREATE INDEX IF NOT EXISTS idx_reminders_job ON reminders(job_id)"},
+    {"idx_work_expenses_job",
+     "CREATE INDEX IF NOT EXISTS idx_work_expenses_job ON work_expenses(job_id)"},
+    {"idx_photos_job", "CREATE INDEX IF NOT EXISTS idx_photos_job ON photos(job_id)"},
+    {"idx_photos_client", "CREATE INDEX IF NOT EXISTS idx_photos_client ON photos(client_id)"},
+};
+
+// Tables whose rows carry uuid / created_at / updated_at once the model is complete.
+const char* const UUID_TABLES[] = {"clients",       "jobs",      "photos",
+                                   "work_types",    "call_statuses", "reminders",
+                                   "expense_categories", "work_expenses"};
+const char* const STAMPED_TABLES[] = {"clients",    "jobs",          "photos",
+                                      "settings",   "work_types",    "call_statuses",
+                                      "reminders",  "expense_categories", "work_expenses"};
+
+bool index_exists(const QSqlDatabase& conn, const QString& name) {
+    return sql_scalar(conn, "SELECT 1 FROM sqlite_master WHERE type='index' AND name=?", {name})
+        .isValid();
+}
+
+bool has_user_data(const QSqlDatabase& conn) {
+    static const char* const tables[] = {"clients",       "jobs",      "photos",
+                                         "settings",      "work_types", "call_statuses",
+                                         "reminders",     "expense_categories", "work_expenses"};
+    for (const char* t : tables) {
+        const QString table = QString::fromLatin1(t);
+        // Names from the fixed list above only.
+        if (table_exists(conn, table) &&
+            sql_scalar(conn, QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(table))
+                    .toLongLong() != 0)
+            return true;
+    }
+    return false;
+}
+
+bool contains(const char* const* begin, const char* const* end, const QString& name) {
+    for (auto it = begin; it != end; ++it)
+        if (name == QLatin1String(*it)) return true;
+    return false;
+}
+
+void complete_schema(const QSqlDatabase& conn) {
+    for (const ModelTable& t : MODEL_TABLES) sql_exec_plain(conn, QString::fromLatin1(t.create));
+    QHash<QString, QStringList> columns;
+    for (const ModelColumn& c : MODEL_COLUMNS) {
+        const QString table = QString::fromLatin1(c.table);
+        if (!columns.contains(table)) columns.insert(table, table_columns(conn, table));
+        if (columns[table].contains(QLatin1String(c.column))) continue;
+        sql_exec_plain(conn, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                 .arg(table, QLatin1String(c.column), QLatin1String(c.declaration)));
+        columns[table] << QString::fromLatin1(c.column);
+    }
+    for (const ModelIndex& i : MODEL_INDEXES) sql_exec_plain(conn, QString::fromLatin1(i.create));
+}
+
+// uuid and time stamps of rows that lack them: one statement per table.
+void fill_identity(const QSqlDatabase& conn, const QString& now) {
+    for (const char* t : STAMPED_TABLES) {
+        const QString table = QString::fromLatin1(t);
+        const bool with_uuid = contains(std::begin(UUID_TABLES), std::end(UUID_TABLES), table);
+        QStringList sets, missing;
+        QVariantList params;
+        if (with_uuid) {
+            sets << QStringLiteral("uuid = CASE WHEN ifnull(uuid, '') = '' THEN %1 ELSE uuid END")
+                        .arg(UUID_SQL);
+            missing << QStringLiteral("ifnull(uuid, '') = ''");
+        }
+        for (const char* stamp : {"created_at", "updated_at"}) {
+            sets << QStringLiteral("%1 = CASE WHEN ifnull(%1, '') = '' THEN ? ELSE %1 END")
+                        .arg(QLatin1String(stamp));
+            missing << QStringLiteral("ifnull(%1, '') = ''").arg(QLatin1String(stamp));
+            params << now;
+        }
+        sql_exec(conn,
+                 QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                     .arg(table, sets.join(QStringLiteral(", ")),
+                          missing.join(QStringLiteral(" OR "))),
+                 params);
+    }
+}
+
+void fill_jobs(const QSqlDatabase& conn) {
+    // Rouble figures are whole numbers; CAST cuts a fraction toward zero.
+    sql_exec(conn,
+             "UPDATE jobs SET"
+             " price_kopecks = ifnull(price_kopecks, CAST(ifnull(price, 0) AS INTEGER) * 100),"
+             " paid_kopecks = ifnull(paid_kopecks, CAST(ifnull(paid, 0) AS INTEGER) * 100),"
+             " expenses_kopecks = ifnull(expenses_kopecks, CAST(ifnull(expenses, 0) AS INTEGER) * 100)"
+             " WHERE price_kopecks IS NULL OR paid_kopecks IS NULL OR expenses_kopecks IS NULL");
+    sql_exec(conn,
+             "UPDATE jobs SET work_type_uuid ="
+             " (SELECT w.uuid FROM work_types w WHERE w.name = jobs.work_type)"
+             " WHERE work_type_uuid IS NULL AND ifnull(work_type, '') <> ''"
+             " AND EXISTS (SELECT 1 FROM work_types w WHERE w.name = jobs.work_type)");
+}
+
+void fill_expenses(const QSqlDatabase& conn, const QString& now) {
+    sql_exec(conn,
+             QStringLiteral(
+                 "INSERT INTO expense_categories (uuid, name, sort_order, archived, created_at, updated_at)"
+                 " SELECT %1, ?, (SELECT COUNT(*) FROM expense_categories WHERE archived = 0), 0, ?, ?"
+                 " WHERE NOT EXISTS (SELECT 1 FROM expense_categories WHERE name = ?)")
+                 .arg(UUID_SQL),
+             {OTHER_EXPENSE_CATEGORY, now, now, OTHER_EXPENSE_CATEGORY});
+    // A job's figure without lines becomes its legacy line. The precise kopeck figure is
+    // taken when it agrees with the roubles, so an amount with kopecks is not rounded away.
+    sql_exec(conn,
+             QStringLiteral(
+                 "INSERT INTO work_expenses (uuid, job_id, category_id, amount_kopecks, comment,"
+                 " created_at, updated_at)"
+                 " SELECT %1, id, (SELECT id FROM expense_categories WHERE name = ?), amount, ?, ?, ?"
+                 " FROM (SELECT j.id AS id,"
+                 "   CASE WHEN ifnull(j.expenses_kopecks, 0) > 0"
+                 "     AND j.expenses_kopecks / 100 = CAST(j.expenses AS INTEGER)"
+                 "   THEN j.expenses_kopecks ELSE CAST(j.expenses AS INTEGER) * 100 END AS amount"
+                 "   FROM jobs j WHERE j.expenses > 0"
+                 "   AND NOT EXISTS (SELECT 1 FROM work_expenses e WHERE e.job_id = j.id))"
+                 " WHERE amount > 0")
+                 .arg(UUID_SQL),
+             {OTHER_EXPENSE_CATEGORY, LEGACY_EXPENSE_COMMENT, now, now});
+}
+
+void fill_reminders(const QSqlDatabase& conn, const QString& now) {
+    // Jobs of a client that no longer exists (older files kept no foreign keys) are skipped:
+    // a reminder for them would break the foreign key.
+    sql_exec(conn,
+             QStringLiteral(
+                 "INSERT INTO reminders (uuid, client_id, job_id, due_date, reason, created_at, updated_at)"
+                 " SELECT %1, j.client_id, j.id, j.next_contact, ifnull(j.next_contact_reason, ''), ?, ?"
+                 " FROM jobs j WHERE ifnull(j.next_contact, '') <> ''"
+                 " AND EXISTS (SELECT 1 FROM clients c WHERE c.id = j.client_id)"
+                 " AND NOT EXISTS (SELECT 1 FROM reminders r"
+                 "   WHERE r.client_id = j.client_id AND ifnull(r.job_id, 0) = j.id)")
+                 .arg(UUID_SQL),
+             {now, now});
+    sql_exec(conn,
+             QStringLiteral(
+                 "INSERT INTO reminders (uuid, client_id, job_id, due_date, reason, created_at, updated_at)"
+                 " SELECT %1, c.id, NULL, c.next_contact, '', ?, ?"
+                 " FROM clients c WHERE ifnull(c.next_contact, '') <> ''"
+                 " AND NOT EXISTS (SELECT 1 FROM reminders r"
+                 "   WHERE r.client_id = c.id AND ifnull(r.job_id, 0) = 0)")
+                 .arg(UUID_SQL),
+             {now, now});
+}
+
+}  // namespace
+
+QString new_uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+bool schema_change_pending(const QSqlDatabase& conn) {
+    for (const ModelTable& t : MODEL_TABLES)
+        if (!table_exists(conn, QString::fromLatin1(t.name))) return true;
+    QHash<QString, QStringList> columns;
+    for (const ModelColumn& c : MODEL_COLUMNS) {
+        const QString table = QString::fromLatin1(c.table);
+        if (!columns.contains(table)) columns.insert(table, table_columns(conn, table));
+        if (!columns[table].contains(QLatin1String(c.column))) return true;
+    }
+    for (const ModelIndex& i : MODEL_INDEXES)
+        if (!index_exists(conn, QString::fromLatin1(i.name))) return true;
+    return false;
+}
+
+void migrate(QSqlDatabase conn) {
+    const QString now = now_iso();
+    Transaction tx(conn);
+    complete_schema(conn);
+    fill_identity(conn, now);
+    fill_jobs(conn);
+    fill_expenses(conn, now);
+    fill_reminders(conn, now);
+    tx.commit();
+}
+
+void migrate_with_safety_copy(QSqlDatabase conn, const QString& db_path,
+                              const QString& backup_dir) {
+    // A database that holds no rows yet (just created) has nothing worth a copy.
+    if (schema_change_pending(conn) && has_user_data(conn))
+        make_safety_copy(conn, db_path, backup_dir, QStringLiteral("before_portable_model_"));
+    migrate(conn);
+}
+
+void upsert_reminder(QSqlDatabase conn, long long client_id, std::optional<long long> job_id,
+                     const QString& date, const QString& reason, const QString& time) {
+    const QString at = time.isEmpty() ? now_iso() : time;
+    const QVariant job = job_id ? QVariant(*job_id) : sql_null();
+    // One row per job: a job moved to another client leaves no row behind at the old client.
+    if (job_id)
+        sql_exec(conn, "DELETE FROM reminders WHERE job_id = ? AND client_id <> ?",
+                 {*job_id, client_id});
+    // A changed date is a new reminder: the previous outcome belonged to the old date.
+    sql_exec(conn,
+             "INSERT INTO reminders (uuid, client_id, job_id, due_date, reason, status, processed_at,"
+             " last_call_at, result, hidden, created_at, updated_at)"
+             " VALUES (?, ?, ?, ?, ?, '', '', '', '', 0, ?, ?)"
+             " ON CONFLICT (client_id, ifnull(job_id, 0)) DO UPDATE SET"
+             " reason = excluded.reason,"
+             " status = CASE WHEN due_date = excluded.due_date THEN status ELSE '' END,"
+             " processed_at = CASE WHEN due_date = excluded.due_date THEN processed_at ELSE '' END,"
+             " last_call_at = CASE WHEN due_date = excluded.due_date THEN last_call_at ELSE '' END,"
+             " result = CASE WHEN due_date = excluded.due_date THEN result ELSE '' END,"
+             " hidden = CASE WHEN due_date = excluded.due_date THEN hidden ELSE 0 END,"
+             " due_date = excluded.due_date,"
+             " updated_at = excluded.updated_at",
+             {new_uuid(), client_id, job, nonnull(date), nonnull(reason), at, at});
+}
+
+}  // namespace portable_model
