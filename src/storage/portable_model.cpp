@@ -117,8 +117,8 @@ const ModelIndex MODEL_INDEXES[] = {
 const char* const UUID_TABLES[] = {"clients",       "jobs",      "photos",
                                    "work_types",    "call_statuses", "reminders",
                                    "expense_categories", "work_expenses"};
-const char* const STAMPED_TABLES[] = {"clients",    "jobs",          "photos",
-                                      "settings",   "work_types",    "call_statuses",
+const char* const STAMPED_TABLES[] = {"work_types", "clients",       "jobs",
+                                      "photos",     "settings",      "call_statuses",
                                       "reminders",  "expense_categories", "work_expenses"};
 
 bool index_exists(const QSqlDatabase& conn, const QString& name) {
@@ -161,14 +161,14 @@ void complete_schema(const QSqlDatabase& conn) {
     for (const ModelIndex& i : MODEL_INDEXES) sql_exec_plain(conn, QString::fromLatin1(i.create));
 }
 
-// uuid and time stamps of rows that lack them: one statement per table.
-void fill_identity(const QSqlDatabase& conn, const QString& now) {
+// uuid, time stamps and (for jobs) kopeck amounts and work-type identifiers of rows that lack
+// them: one statement, so one pass, per table.
+void fill_rows(const QSqlDatabase& conn, const QString& now) {
     for (const char* t : STAMPED_TABLES) {
         const QString table = QString::fromLatin1(t);
-        const bool with_uuid = contains(std::begin(UUID_TABLES), std::end(UUID_TABLES), table);
         QStringList sets, missing;
         QVariantList params;
-        if (with_uuid) {
+        if (contains(std::begin(UUID_TABLES), std::end(UUID_TABLES), table)) {
             sets << QStringLiteral("uuid = CASE WHEN ifnull(uuid, '') = '' THEN %1 ELSE uuid END")
                         .arg(UUID_SQL);
             missing << QStringLiteral("ifnull(uuid, '') = ''");
@@ -179,27 +179,27 @@ void fill_identity(const QSqlDatabase& conn, const QString& now) {
             missing << QStringLiteral("ifnull(%1, '') = ''").arg(QLatin1String(stamp));
             params << now;
         }
+        if (table == QLatin1String("jobs")) {
+            // Rouble figures are whole numbers; CAST cuts a fraction toward zero.
+            for (const char* money : {"price", "paid", "expenses"}) {
+                sets << QStringLiteral("%1_kopecks = ifnull(%1_kopecks, CAST(ifnull(%1, 0) AS INTEGER) * 100)")
+                            .arg(QLatin1String(money));
+                missing << QStringLiteral("%1_kopecks IS NULL").arg(QLatin1String(money));
+            }
+            // work_types was filled above (it comes earlier in the list), so its uuids exist.
+            sets << QStringLiteral(
+                "work_type_uuid = ifnull(work_type_uuid,"
+                " (SELECT w.uuid FROM work_types w WHERE w.name = jobs.work_type))");
+            missing << QStringLiteral(
+                "(work_type_uuid IS NULL AND ifnull(work_type, '') <> ''"
+                " AND EXISTS (SELECT 1 FROM work_types w WHERE w.name = jobs.work_type))");
+        }
         sql_exec(conn,
                  QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                      .arg(table, sets.join(QStringLiteral(", ")),
                           missing.join(QStringLiteral(" OR "))),
                  params);
     }
-}
-
-void fill_jobs(const QSqlDatabase& conn) {
-    // Rouble figures are whole numbers; CAST cuts a fraction toward zero.
-    sql_exec(conn,
-             "UPDATE jobs SET"
-             " price_kopecks = ifnull(price_kopecks, CAST(ifnull(price, 0) AS INTEGER) * 100),"
-             " paid_kopecks = ifnull(paid_kopecks, CAST(ifnull(paid, 0) AS INTEGER) * 100),"
-             " expenses_kopecks = ifnull(expenses_kopecks, CAST(ifnull(expenses, 0) AS INTEGER) * 100)"
-             " WHERE price_kopecks IS NULL OR paid_kopecks IS NULL OR expenses_kopecks IS NULL");
-    sql_exec(conn,
-             "UPDATE jobs SET work_type_uuid ="
-             " (SELECT w.uuid FROM work_types w WHERE w.name = jobs.work_type)"
-             " WHERE work_type_uuid IS NULL AND ifnull(work_type, '') <> ''"
-             " AND EXISTS (SELECT 1 FROM work_types w WHERE w.name = jobs.work_type)");
 }
 
 void fill_expenses(const QSqlDatabase& conn, const QString& now) {
@@ -229,13 +229,14 @@ void fill_expenses(const QSqlDatabase& conn, const QString& now) {
 }
 
 void fill_reminders(const QSqlDatabase& conn, const QString& now) {
+    // "> ''" rather than "<> ''" lets the next_contact indexes serve the scan.
     // Jobs of a client that no longer exists (older files kept no foreign keys) are skipped:
     // a reminder for them would break the foreign key.
     sql_exec(conn,
              QStringLiteral(
                  "INSERT INTO reminders (uuid, client_id, job_id, due_date, reason, created_at, updated_at)"
                  " SELECT %1, j.client_id, j.id, j.next_contact, ifnull(j.next_contact_reason, ''), ?, ?"
-                 " FROM jobs j WHERE ifnull(j.next_contact, '') <> ''"
+                 " FROM jobs j WHERE j.next_contact > ''"
                  " AND EXISTS (SELECT 1 FROM clients c WHERE c.id = j.client_id)"
                  " AND NOT EXISTS (SELECT 1 FROM reminders r"
                  "   WHERE r.client_id = j.client_id AND ifnull(r.job_id, 0) = j.id)")
@@ -245,7 +246,7 @@ void fill_reminders(const QSqlDatabase& conn, const QString& now) {
              QStringLiteral(
                  "INSERT INTO reminders (uuid, client_id, job_id, due_date, reason, created_at, updated_at)"
                  " SELECT %1, c.id, NULL, c.next_contact, '', ?, ?"
-                 " FROM clients c WHERE ifnull(c.next_contact, '') <> ''"
+                 " FROM clients c WHERE c.next_contact > ''"
                  " AND NOT EXISTS (SELECT 1 FROM reminders r"
                  "   WHERE r.client_id = c.id AND ifnull(r.job_id, 0) = 0)")
                  .arg(UUID_SQL),
@@ -274,8 +275,7 @@ void migrate(QSqlDatabase conn) {
     const QString now = now_iso();
     Transaction tx(conn);
     complete_schema(conn);
-    fill_identity(conn, now);
-    fill_jobs(conn);
+    fill_rows(conn, now);
     fill_expenses(conn, now);
     fill_reminders(conn, now);
     tx.commit();
@@ -283,8 +283,10 @@ void migrate(QSqlDatabase conn) {
 
 void migrate_with_safety_copy(QSqlDatabase conn, const QString& db_path,
                               const QString& backup_dir) {
+    // A complete schema needs nothing here: the start's own migrate call fills what is missing.
+    if (!schema_change_pending(conn)) return;
     // A database that holds no rows yet (just created) has nothing worth a copy.
-    if (schema_change_pending(conn) && has_user_data(conn))
+    if (has_user_data(conn))
         make_safety_copy(conn, db_path, backup_dir, QStringLiteral("before_portable_model_"));
     migrate(conn);
 }

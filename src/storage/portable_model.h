@@ -17,8 +17,8 @@ bool schema_change_pending(const QSqlDatabase& conn);
 // Adds what is missing and fills what older rows lack. Idempotent; one transaction.
 void migrate(QSqlDatabase conn);
 
-// migrate, preceded by a safety copy "before_portable_model_<stamp>.sqlite3" in backup_dir
-// when the schema is about to change and the database already holds data.
+// When the schema is about to change: a safety copy "before_portable_model_<stamp>.sqlite3" in
+// backup_dir (only if the database holds any row), then migrate. Otherwise nothing.
 void migrate_with_safety_copy(QSqlDatabase conn, const QString& db_path,
                               const QString& backup_dir);
 
