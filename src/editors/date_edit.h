@@ -1,0 +1,36 @@
+#pragma once
+// The date field of every form: "dd.MM.yyyy" with a popup calendar, ISO text in and out,
+// optionally able to hold no date at all. Never reacts to the mouse wheel.
+#include <QDate>
+#include <QDateEdit>
+#include <QString>
+
+class DateEdit : public QDateEdit {
+    Q_OBJECT
+public:
+    // In an edit with the empty state this date stands for "no date".
+    static inline const QDate EMPTY_DATE{1900, 1, 1};
+
+    explicit DateEdit(bool allow_empty = false, QWidget* parent = nullptr);
+
+    const bool allow_empty;
+
+    // Empty or null text empties an edit that allows it; otherwise unparsable text gives today.
+    void set_iso(const QString& text);
+    // "" for an empty edit, else yyyy-MM-dd.
+    QString iso() const;
+    // Empties the edit; does nothing without the empty state.
+    void clear_date();
+    bool is_empty() const;
+    // The date the popup calendar opens on: today for an empty or invalid value.
+    QDate calendar_display_date() const;
+    // Turns the popup calendar to calendar_display_date and selects it there.
+    void prepare_calendar_popup();
+
+protected:
+    QString textFromDateTime(const QDateTime& dt) const override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
