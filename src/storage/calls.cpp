@@ -1,22 +1,20 @@
 // Call reminders: the seasonal call list built from the jobs' next-contact dates, and the
 // outcomes the user records for them (call_statuses, mirrored into the reminders table).
 #include <QSqlQuery>
-#include <QUuid>
 #include <algorithm>
 
 #include "app/clock.h"
 #include "app/values.h"
+#include "storage/portable_model.h"
 #include "storage/sql.h"
 #include "storage/storage.h"
+#include "storage/store_util.h"
 
 namespace {
 const QString CANCELLED = QStringLiteral("Отменено");
 const QString BOOKED = QStringLiteral("Работа назначена");
 const QString DECLINED = QStringLiteral("Клиент отказался");
 const QString NO_DATE_KEY = QStringLiteral("9999-12-31");
-
-// Qt binds a null QString as SQL NULL; these columns hold empty text instead.
-QString text(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
 
 int status_rank(const QString& status) {
     if (status.isEmpty()) return 0;
@@ -27,7 +25,7 @@ int status_rank(const QString& status) {
 
 // The identity of a reminder's saved outcome; a reminder without a job is stored with job 0.
 QVariantList identity(const CallReminder& r) {
-    return {text(r.kind), r.client_id, r.job_id, text(r.date)};
+    return {nonnull(r.kind), r.client_id, r.job_id, nonnull(r.date)};
 }
 
 OptRow saved_outcome(const QSqlDatabase& db, const CallReminder& r) {
@@ -44,7 +42,7 @@ QString mirror_filter(const CallReminder& r, QVariantList& params) {
         return QStringLiteral(" WHERE job_id = ?");
     }
     params << r.client_id;
-    return QStringLiteral(" WHERE client_id = ? AND (job_id IS NULL OR job_id = '')");
+    return QStringLiteral(" WHERE client_id = ? AND (job_id IS NULL OR job_id IN (0, ''))");
 }
 }  // namespace
 
@@ -53,7 +51,7 @@ OptRow Storage::call_status(const QString& kind, long long client_id, long long 
     return sql_row(conn,
                    "SELECT * FROM call_statuses WHERE kind = ? AND client_id = ? AND job_id = ? "
                    "AND call_date = ?",
-                   {text(kind), client_id, job_id, text(call_date)});
+                   {nonnull(kind), client_id, job_id, nonnull(call_date)});
 }
 
 QVector<CallReminder> Storage::call_reminders() const {
@@ -64,24 +62,26 @@ QVector<CallReminder> Storage::call_reminders() const {
         conn,
         "SELECT j.id, j.client_id, j.next_contact, j.work_type, j.details, j.comment, "
         "c.name, c.phone, c.town, c.trees, "
-        "s.status, s.processed_at, s.last_call_at, s.result, s.comment, s.hidden "
+        "s.status, s.processed_at, s.last_call_at, s.result, s.comment "
         "FROM jobs j JOIN clients c ON c.id = j.client_id "
         "LEFT JOIN call_statuses s ON s.id = ("
         "  SELECT x.id FROM call_statuses x WHERE x.kind = ? AND x.client_id = j.client_id "
         "  AND x.job_id = j.id AND x.call_date = j.next_contact LIMIT 1) "
         "WHERE COALESCE(j.next_contact, '') <> '' AND COALESCE(j.status, '') <> ? "
+        "AND COALESCE(s.hidden, 0) = 0 "
         "ORDER BY j.next_contact, j.id",
         {QStringLiteral("Работа"), CANCELLED});
 
-    struct Keyed {
+    std::vector<CallReminder> records;
+    // The sort moves small keys, not whole records.
+    struct Key {
         int rank;
         int invalid;
         QString date;
-        CallReminder reminder;
+        std::size_t index;
     };
-    std::vector<Keyed> list;
+    std::vector<Key> keys;
     while (q.next()) {
-        if (q.value(15).toLongLong() != 0) continue;  // removed from the list for good
         CallReminder r;
         r.job_id = q.value(0).toLongLong();
         r.client_id = q.value(1).toLongLong();
@@ -99,28 +99,27 @@ QVector<CallReminder> Storage::call_reminders() const {
         r.last_call_at = q.value(12).toString();
         r.result = q.value(13).toString();
         r.comment = q.value(14).toString();
-        const int rank = status_rank(r.call_status);
-        const int invalid = parse_iso(r.date) ? 0 : 1;
-        const QString key = r.date.isEmpty() ? NO_DATE_KEY : r.date;
-        list.push_back({rank, invalid, key, std::move(r)});
+        keys.push_back({status_rank(r.call_status), parse_iso(r.date) ? 0 : 1,
+                        r.date.isEmpty() ? NO_DATE_KEY : r.date, records.size()});
+        records.push_back(std::move(r));
     }
-    std::stable_sort(list.begin(), list.end(), [](const Keyed& a, const Keyed& b) {
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         if (a.rank != b.rank) return a.rank < b.rank;
         if (a.invalid != b.invalid) return a.invalid < b.invalid;
         return a.date < b.date;
     });
     QVector<CallReminder> out;
-    out.reserve(static_cast<qsizetype>(list.size()));
-    for (Keyed& k : list) out.append(std::move(k.reminder));
+    out.reserve(static_cast<qsizetype>(keys.size()));
+    for (const Key& k : keys) out.append(std::move(records[k.index]));
     return out;
 }
 
 void Storage::set_call_status(const CallReminder& reminder, const QString& status) {
     const QString now = now_iso();
     const bool processed = !status.isEmpty();
-    const QString processed_at = processed ? now : text(QString());
-    const QString last_call_at = processed ? today_iso() : text(QString());
-    const QString result = text(status);
+    const QString processed_at = processed ? now : QStringLiteral("");
+    const QString last_call_at = processed ? today_iso() : QStringLiteral("");
+    const QString result = nonnull(status);
 
     Transaction tx(conn);
     if (const OptRow saved = saved_outcome(conn, reminder)) {
@@ -134,14 +133,14 @@ void Storage::set_call_status(const CallReminder& reminder, const QString& statu
                  "processed_at, last_call_at, result, hidden, uuid, created_at, updated_at) "
                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)",
                  identity(reminder) + QVariantList{result, processed_at, last_call_at, result,
-                                                   QUuid::createUuid().toString(QUuid::WithoutBraces),
-                                                   now, now});
+                                                   portable_model::new_uuid(), now, now});
     }
     QVariantList params{result, processed_at, last_call_at, result, now};
     const QString where = mirror_filter(reminder, params);
     sql_exec(conn,
              "UPDATE reminders SET status = ?, processed_at = ?, last_call_at = ?, result = ?, "
-             "hidden = 0, updated_at = ?" + where,
+             "hidden = 0, updated_at = ?" +
+                 where,
              params);
     tx.commit();
 }
@@ -157,8 +156,7 @@ void Storage::hide_call_reminder(const CallReminder& reminder) {
                  "INSERT INTO call_statuses (kind, client_id, job_id, call_date, status, "
                  "processed_at, last_call_at, result, hidden, uuid, created_at, updated_at) "
                  "VALUES (?, ?, ?, ?, '', '', '', '', 1, ?, ?, ?)",
-                 identity(reminder) + QVariantList{QUuid::createUuid().toString(QUuid::WithoutBraces),
-                                                   now, now});
+                 identity(reminder) + QVariantList{portable_model::new_uuid(), now, now});
     }
     QVariantList params{now};
     const QString where = mirror_filter(reminder, params);

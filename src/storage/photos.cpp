@@ -9,12 +9,12 @@
 #include <QImageWriter>
 #include <QSaveFile>
 #include <QSqlError>
-#include <QUuid>
 
 #include "app/clock.h"
 #include "app/log.h"
 #include "app/paths.h"
 #include "storage/photo_files.h"
+#include "storage/portable_model.h"
 #include "storage/sql.h"
 #include "storage/storage.h"
 
@@ -51,8 +51,6 @@ QString time_based_name(const QString& dir, const QString& ext) {
     last_us = us;
     return name;
 }
-
-QString uuid_text() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 // PHOTO_DIR/<client id>, created with its parents.
 QString client_photo_dir(long long client_id) {
@@ -136,7 +134,8 @@ QString Storage::photo_path(const QString& stored_path) const {
 QString Storage::thumbnail_path(const QString& stored_path) const {
     const QByteArray digest =
         QCryptographicHash::hash(stored_path.toUtf8(), QCryptographicHash::Sha1).toHex();
-    return QDir(app_paths().THUMB_DIR).filePath(QString::fromLatin1(digest) + QStringLiteral(".jpg"));
+    return QDir(app_paths().THUMB_DIR)
+        .filePath(QString::fromLatin1(digest) + QStringLiteral(".jpg"));
 }
 
 QString Storage::thumbnail_for(const QString& stored_path) {
@@ -160,8 +159,8 @@ QString Storage::add_photo(long long client_id, const QString& source) {
         sql_exec(conn,
                  "INSERT INTO photos (client_id, job_id, file_path, caption, uuid, created_at, "
                  "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                 {client_id, sql_null(), stored, QFileInfo(source).fileName(), uuid_text(), now,
-                  now});
+                 {client_id, sql_null(), stored, QFileInfo(source).fileName(),
+                  portable_model::new_uuid(), now, now});
         tx.commit();
     } catch (...) {
         QFile::remove(target);  // no row refers to it
@@ -181,7 +180,7 @@ long long Storage::add_work_photo(long long job_id, const QString& source,
     const QString dir = client_photo_dir(client_id);
     QString target;
     do {
-        target = QDir(dir).filePath(uuid_text() + extension_of(source));
+        target = QDir(dir).filePath(portable_model::new_uuid() + extension_of(source));
     } while (QFileInfo::exists(target));
     copy_or_throw(source, target);
     try {
@@ -191,8 +190,8 @@ long long Storage::add_work_photo(long long job_id, const QString& source,
             conn,
             "INSERT INTO photos (client_id, job_id, file_path, caption, uuid, category, "
             "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-            {client_id, job_id, stored_path_of(target), QFileInfo(source).fileName(), uuid_text(),
-             category ? QVariant(*category) : sql_null(), now, now});
+            {client_id, job_id, stored_path_of(target), QFileInfo(source).fileName(),
+             portable_model::new_uuid(), category ? QVariant(*category) : sql_null(), now, now});
         const long long id = q.lastInsertId().toLongLong();
         tx.commit();
         return id;

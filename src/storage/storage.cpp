@@ -106,6 +106,7 @@ Storage::Storage(const QString& path) : db_path(path) {
         open_connection();
         init_schema();
         seed();
+        ensure_local_photos();
     } catch (...) {
         close_connection();
         throw;

@@ -22,7 +22,8 @@ class TestCalls : public QObject {
 
     long long client(const QString& name, const QString& trees = QString()) {
         return sql_exec(store->conn,
-                        "INSERT INTO clients (name, phone, town, trees) VALUES (?, '+7 900', 'Истра', ?)",
+                        "INSERT INTO clients (name, phone, town, trees) VALUES (?, '+7 900', "
+                        "'Истра', ?)",
                         {name, trees.isNull() ? QString("") : trees})
             .lastInsertId()
             .toLongLong();
@@ -30,10 +31,11 @@ class TestCalls : public QObject {
     long long job(long long client_id, const QVariant& next_contact,
                   const QString& status = "Запланировано", const QString& details = "",
                   const QString& comment = "") {
-        return sql_exec(store->conn,
-                        "INSERT INTO jobs (client_id, job_date, status, work_type, details, comment, "
-                        "next_contact) VALUES (?, '2025-01-01', ?, 'Кронирование', ?, ?, ?)",
-                        {client_id, status, details, comment, next_contact})
+        return sql_exec(
+                   store->conn,
+                   "INSERT INTO jobs (client_id, job_date, status, work_type, details, comment, "
+                   "next_contact) VALUES (?, '2025-01-01', ?, 'Кронирование', ?, ?, ?)",
+                   {client_id, status, details, comment, next_contact})
             .lastInsertId()
             .toLongLong();
     }
@@ -69,8 +71,10 @@ private Q_SLOTS:
 
     void list_holds_jobs_with_a_next_contact() {
         const long long garden = client("Сад", "Яблони");
-        const long long details = job(garden, "2025-04-01", "Выполнено", "Обрезка яблонь", "Позвонить");
-        const long long comment = job(garden, "2025-04-02", "Запланировано", "", "Позвонить вечером");
+        const long long details =
+            job(garden, "2025-04-01", "Выполнено", "Обрезка яблонь", "Позвонить");
+        const long long comment =
+            job(garden, "2025-04-02", "Запланировано", "", "Позвонить вечером");
         const long long trees = job(garden, "2025-04-03");
         job(garden, "2025-04-04", "Отменено");
         job(garden, "");
@@ -107,13 +111,14 @@ private Q_SLOTS:
         const long long b_twin = job(c, "2025-02-01");
         const long long d = job(c, "2025-04-01");
         const long long booked = job(c, "2026-01-01");
-        QCOMPARE(listed_jobs(), (QVector<long long>{a, b, b_twin, d, invalid, booked}));
+        QCOMPARE(listed_jobs(), (QVector<long long>{a, b, b_twin, d, booked, invalid}));
 
         store->set_call_status(listed(booked), BOOKED);
         QCOMPARE(listed_jobs(), (QVector<long long>{a, b, b_twin, d, invalid, booked}));
         store->set_call_status(listed(invalid), BOOKED);
         QCOMPARE(listed_jobs(), (QVector<long long>{a, b, b_twin, d, booked, invalid}));
-        // Declining the first of the unprocessed ones moves it behind the rest and every booked one.
+        // Declining the first of the unprocessed ones moves it behind the rest and every booked
+        // one.
         store->set_call_status(listed(a), DECLINED);
         QCOMPARE(listed_jobs(), (QVector<long long>{b, b_twin, d, booked, invalid, a}));
         store->set_call_status(listed(b), "Перезвонить позже");
@@ -148,8 +153,9 @@ private Q_SLOTS:
         QCOMPARE(mirror->text("status"), BOOKED);
         QCOMPARE(mirror->text("last_call_at"), QString("2025-03-10"));
         QCOMPARE(mirror->text("updated_at"), QString("2025-03-10T12:00:00"));
-        QCOMPARE(store->row("SELECT status FROM reminders WHERE job_id = ?", {other})->text("status"),
-                 QString(""));
+        QCOMPARE(
+            store->row("SELECT status FROM reminders WHERE job_id = ?", {other})->text("status"),
+            QString(""));
         QCOMPARE(store->row("SELECT status FROM reminders WHERE job_id IS NULL")->text("status"),
                  QString(""));
 
@@ -176,7 +182,8 @@ private Q_SLOTS:
         QCOMPARE(mirror->text("updated_at"), QString("2025-03-11T12:00:00"));
         QCOMPARE(store->rows("SELECT * FROM call_statuses").size(), 1);
 
-        // A reminder of the client itself (no job) is kept as job 0 and mirrors to the client's row.
+        // A reminder of the client itself (no job) is kept as job 0 and mirrors to the client's
+        // row.
         CallReminder own;
         own.client_id = c;
         own.date = "2025-03-25";
@@ -184,8 +191,9 @@ private Q_SLOTS:
         QCOMPARE(store->call_status("Работа", c, 0, "2025-03-25")->text("status"), DECLINED);
         QCOMPARE(store->row("SELECT status FROM reminders WHERE job_id IS NULL")->text("status"),
                  DECLINED);
-        QCOMPARE(store->row("SELECT status FROM reminders WHERE job_id = ?", {other})->text("status"),
-                 QString(""));
+        QCOMPARE(
+            store->row("SELECT status FROM reminders WHERE job_id = ?", {other})->text("status"),
+            QString(""));
     }
 
     void hidden_reminder_stays_hidden_until_its_date_changes() {
@@ -202,7 +210,8 @@ private Q_SLOTS:
         const OptRow row = saved(r);
         QCOMPARE(row->integer("hidden"), 1);
         QCOMPARE(row->text("status"), BOOKED);
-        QCOMPARE(store->row("SELECT hidden FROM reminders WHERE job_id = ?", {j})->integer("hidden"), 1);
+        QCOMPARE(
+            store->row("SELECT hidden FROM reminders WHERE job_id = ?", {j})->integer("hidden"), 1);
 
         // Hiding one never processed writes a row of its own.
         store->hide_call_reminder(listed(fresh));

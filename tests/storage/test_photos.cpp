@@ -48,7 +48,8 @@ class TestPhotos : public QObject {
 
     long long insert_photo_row(const QString& file_path, QVariant job_id = QVariant()) {
         return sql_exec(store->conn,
-                        "INSERT INTO photos (client_id, job_id, file_path, caption) VALUES (?, ?, ?, '')",
+                        "INSERT INTO photos (client_id, job_id, file_path, caption) VALUES (?, ?, "
+                        "?, '')",
                         {client_id, job_id.isValid() ? job_id : sql_null(), file_path})
             .lastInsertId()
             .toLongLong();
@@ -56,6 +57,10 @@ class TestPhotos : public QObject {
     QString stored_path(long long photo_id) {
         return sql_scalar(store->conn, "SELECT file_path FROM photos WHERE id = ?", {photo_id})
             .toString();
+    }
+    void restart() {
+        store.reset();
+        store = std::make_unique<Storage>(app_paths().DB_PATH);
     }
     QString outside(const QString& name) const { return root->path() + "/outside/" + name; }
 
@@ -75,9 +80,12 @@ private Q_SLOTS:
     void add_photo_copies_and_records_data() {
         QTest::addColumn<QString>("source_name");
         QTest::addColumn<QString>("suffix");
-        QTest::newRow("upper-case extension") << "Site.JPG" << ".jpg";
-        QTest::newRow("no extension") << "site" << ".jpg";
-        QTest::newRow("other extension") << "Plan.PNG" << ".png";
+        QTest::newRow("upper-case extension") << "Site.JPG"
+                                              << ".jpg";
+        QTest::newRow("no extension") << "site"
+                                      << ".jpg";
+        QTest::newRow("other extension") << "Plan.PNG"
+                                         << ".png";
     }
     void add_photo_copies_and_records() {
         QFETCH(QString, source_name);
@@ -141,17 +149,18 @@ private Q_SLOTS:
             store->add_photo(client_id, missing);
             QFAIL("no error for a missing source");
         } catch (const StorageError& e) {
-            QVERIFY2(e.message().contains(QDir::toNativeSeparators(missing)), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QDir::toNativeSeparators(missing)),
+                     qPrintable(e.message()));
         }
         QCOMPARE(store->photo_count(), 0);
     }
 
     void add_work_photo_records_job_and_category() {
-        const long long job = sql_exec(store->conn,
-                                       "INSERT INTO jobs (client_id, job_date) VALUES (?, '2025-05-05')",
-                                       {client_id})
-                                  .lastInsertId()
-                                  .toLongLong();
+        const long long job =
+            sql_exec(store->conn, "INSERT INTO jobs (client_id, job_date) VALUES (?, '2025-05-05')",
+                     {client_id})
+                .lastInsertId()
+                .toLongLong();
         const QString source = outside("Before.JPEG");
         make_picture(source, 10, 10, "JPEG");
 
@@ -165,7 +174,8 @@ private Q_SLOTS:
         QCOMPARE(r->text("category"), QString("До работ"));
         QCOMPARE(r->text("caption"), QString("Before.JPEG"));
         const QString name = QFileInfo(r->text("file_path")).fileName();
-        QVERIFY2(QRegularExpression("^[0-9a-f-]{36}\\.jpeg$").match(name).hasMatch(), qPrintable(name));
+        QVERIFY2(QRegularExpression("^[0-9a-f-]{36}\\.jpeg$").match(name).hasMatch(),
+                 qPrintable(name));
         QVERIFY(name.left(36) != r->text("uuid"));
         QVERIFY(QFileInfo::exists(store->photo_path(r->text("file_path"))));
         QVERIFY(store->row("SELECT * FROM photos WHERE id = ?", {without})->is_null("category"));
@@ -197,7 +207,8 @@ private Q_SLOTS:
 
         const QString thumb = store->thumbnail_for(stored);
 
-        const QString digest = QCryptographicHash::hash(stored.toUtf8(), QCryptographicHash::Sha1).toHex();
+        const QString digest =
+            QCryptographicHash::hash(stored.toUtf8(), QCryptographicHash::Sha1).toHex();
         QCOMPARE(thumb, app_paths().THUMB_DIR + "/" + digest + ".jpg");
         QCOMPARE(store->thumbnail_path(stored), thumb);
         QImageReader reader(thumb);
@@ -245,7 +256,7 @@ private Q_SLOTS:
         const long long relative_id = insert_photo_row("Photos/1/kept.jpg");
         const QString photo_dir = app_paths().PHOTO_DIR + "/" + QString::number(client_id);
 
-        store->ensure_local_photos();
+        restart();  // the start brings them in
 
         const QString copied = stored_path(outside_id);
         QVERIFY2(copied.startsWith("Photos/" + QString::number(client_id) + "/") &&
@@ -269,8 +280,7 @@ private Q_SLOTS:
         QCOMPARE(log.count("Photo paths migrated to local storage: 2"), 1);
 
         // The next start has nothing left to move.
-        store.reset();
-        store = std::make_unique<Storage>(app_paths().DB_PATH);
+        restart();
         QCOMPARE(stored_path(outside_id), copied);
         QCOMPARE(files_below(photo_dir), 1);
         QCOMPARE(log_text().count("Photo paths migrated to local storage:"), 1);
