@@ -6,6 +6,7 @@
 #include "app/clock.h"
 #include "app/log.h"
 #include "app/values.h"
+#include "storage/photo_files.h"
 #include "storage/portable_model.h"
 #include "storage/sql.h"
 #include "storage/storage.h"
@@ -83,6 +84,44 @@ void Storage::update_client(long long id, const Fields& data) {
         throw StorageError(QStringLiteral("Не удалось проверить сохранение карточки."));
     }
     diagnostic_log(QStringLiteral("Client save commit ok: id=") + sid);
+}
+
+void Storage::delete_client(long long id) {
+    QStringList paths;
+    {
+        Transaction tx(conn);
+        for (const Row& r : sql_rows(conn,
+                                     "SELECT file_path FROM photos WHERE client_id = ?"
+                                     " OR job_id IN (SELECT id FROM jobs WHERE client_id = ?)",
+                                     {id, id}))
+            paths << r.text(QStringLiteral("file_path"));
+        sql_exec(conn, "DELETE FROM clients WHERE id = ?", {id});
+        tx.commit();
+    }
+    auto failed = [id](const QString& error) {
+        diagnostic_log(QStringLiteral("Permanent client photo cleanup failed: client_id=%1; error=")
+                           .arg(id) +
+                       error);
+    };
+    for (const QString& stored : paths) {
+        const QString file = photo_path(stored);
+        const QString inside = resolved_photo_file(file);
+        if (inside.isEmpty() && QFileInfo::exists(file)) {
+            // Never delete a file of the user's own that a row happened to point at.
+            failed(QStringLiteral("photo outside ") + app_paths().PHOTO_DIR + QStringLiteral(": ") + file);
+            continue;
+        }
+        if (!inside.isEmpty()) {
+            QFile photo(inside);
+            if (!photo.remove() && photo.exists()) {
+                failed(photo.errorString() + QStringLiteral(": ") + inside);
+                continue;
+            }
+        }
+        QFile thumbnail(thumbnail_path(stored));
+        if (thumbnail.exists() && !thumbnail.remove())
+            failed(thumbnail.errorString() + QStringLiteral(": ") + thumbnail.fileName());
+    }
 }
 
 void Storage::archive_client(long long id) {

@@ -24,6 +24,13 @@ QString log_text() {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+void touch(const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("jpeg");
+}
+
 }  // namespace
 
 class TestClients : public QObject {
@@ -47,6 +54,7 @@ private Q_SLOTS:
     void add_and_update_client();
     void update_client_verifies_its_write();
     void seed_only_into_empty_table();
+    void delete_client_removes_only_own_photo_files();
 };
 
 void TestClients::search_data() {
@@ -168,6 +176,32 @@ void TestClients::seed_only_into_empty_table() {
     sql_exec(store->conn, "DELETE FROM clients WHERE id <> ?", {olga.integer("id")});
     store->seed();  // an archived client counts
     QCOMPARE(store->client_count(), 1);
+}
+
+void TestClients::delete_client_removes_only_own_photo_files() {
+    const long long id = store->add_client({{"name", "С фото"}});
+    const long long job = store->add_job({{"client_id", id}, {"job_date", "2025-01-01"}});
+    const QString own = QStringLiteral("Photos/%1/own.jpg").arg(id);
+    const QString of_job = QStringLiteral("Photos/%1/job.jpg").arg(id);
+    const QString outside = QDir(root->path()).filePath("mine.jpg");
+    const QString link = QStringLiteral("Photos/%1/link.jpg").arg(id);
+    for (const QString& f : {store->photo_path(own), store->photo_path(of_job), outside,
+                             store->thumbnail_path(own)})
+        touch(f);
+    QVERIFY(QFile::link(outside, store->photo_path(link)));
+    for (const QString& p : {own, outside, link, QStringLiteral("Photos/missing.jpg")})
+        sql_exec(store->conn, "INSERT INTO photos (client_id, file_path) VALUES (?, ?)", {id, p});
+    sql_exec(store->conn, "INSERT INTO photos (client_id, job_id, file_path) VALUES (?, ?, ?)",
+             {id, job, of_job});
+
+    store->delete_client(id);
+    QVERIFY(!store->client(id));
+    QCOMPARE(store->rows("SELECT id FROM photos").size(), 0);
+    QVERIFY(!QFile::exists(store->photo_path(own)));
+    QVERIFY(!QFile::exists(store->photo_path(of_job)));
+    QVERIFY(!QFile::exists(store->thumbnail_path(own)));
+    QVERIFY(QFile::exists(outside));  // neither directly nor through a link
+    QCOMPARE(log_text().count(QStringLiteral("Permanent client photo cleanup failed: client_id=%1;").arg(id)), 2);
 }
 
 QTEST_GUILESS_MAIN(TestClients)
