@@ -2,14 +2,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
-#include <QMainWindow>
-#include <QMessageBox>
 #include <exception>
 #include <memory>
 
 #include "app/log.h"
 #include "app/paths.h"
-#include "storage/storage.h"
+#include "ui/main_window.h"
+#include "ui/prompt.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -17,28 +16,30 @@ int main(int argc, char** argv) {
     try {
         prepare_database_location();
     } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, APP_NAME, QString::fromStdString(e.what()));
+        const QString error = QString::fromStdString(e.what());
+        diagnostic_log(QStringLiteral("Data location failed: root=") + app_paths().DATA_ROOT +
+                       QStringLiteral("; error=") + error);
+        prompt::critical(nullptr, error);
         return 2;
     }
     const QString icon = brand_asset_path(BRAND_ICON_FILE);
     if (QFileInfo::exists(icon)) app.setWindowIcon(QIcon(icon));
-    // The window cannot work without its database: say what failed and where, then stop.
-    std::unique_ptr<Storage> storage;
+    // The window opens the database first; it cannot work without it: say what failed and
+    // where, then stop.
+    std::unique_ptr<MainWindow> window;
     const QString db_path = app_paths().DB_PATH;
     try {
-        storage = std::make_unique<Storage>(db_path);
+        window = std::make_unique<MainWindow>();
     } catch (const std::exception& e) {
         const QString error = QString::fromStdString(e.what());
         diagnostic_log(QStringLiteral("Storage start failed: db=") + db_path +
                        QStringLiteral("; error=") + error);
-        QMessageBox::critical(nullptr, APP_NAME,
-                              QStringLiteral("Не удалось открыть или обновить базу данных.\n\n"
-                                             "Файл: ") +
-                                  QDir::toNativeSeparators(db_path) + QStringLiteral("\n\n") + error);
+        prompt::critical(nullptr, QStringLiteral("Не удалось открыть или обновить базу данных.\n\n"
+                                                 "Файл: ") +
+                                      QDir::toNativeSeparators(db_path) +
+                                      QStringLiteral("\n\n") + error);
         return 3;
     }
-    QMainWindow window;
-    window.setWindowTitle(APP_NAME);
-    window.show();
+    window->show();
     return app.exec();
 }

@@ -1,0 +1,400 @@
+#include "ui/main_window.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <exception>
+#include <functional>
+
+#include "app/clock.h"
+#include "app/log.h"
+#include "app/paths.h"
+#include "app/values.h"
+#include "editors/date_edit.h"
+#include "editors/fit_window.h"
+#include "storage/storage.h"
+#include "ui/pages/calendar_page.h"
+#include "ui/pages/calls_page.h"
+#include "ui/pages/clients_page.h"
+#include "ui/pages/jobs_page.h"
+#include "ui/pages/money_page.h"
+#include "ui/pages/reports_page.h"
+#include "ui/pages/settings_page.h"
+#include "ui/pages/today_page.h"
+#include "ui/prompt.h"
+#include "ui/style.h"
+
+const QStringList MainWindow::NAV_ENTRIES = {
+    QStringLiteral("Сегодня"),         QStringLiteral("Клиенты"),
+    QStringLiteral("Календарь"),       QStringLiteral("Работы"),
+    QStringLiteral("Сезонный обзвон"), QStringLiteral("Доходы и расходы"),
+    QStringLiteral("Отчеты"),          QStringLiteral("Настройки")};
+
+MetricCard::MetricCard(const QString& title, const QString& value, QWidget* parent)
+    : QFrame(parent) {
+    setObjectName(QStringLiteral("metric"));
+    setMinimumHeight(100);
+    MainWindow::add_soft_shadow(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 14, 20, 14);
+    layout->setSpacing(6);
+    title_label = new QLabel(title);
+    title_label->setObjectName(QStringLiteral("metricTitle"));
+    title_label->setWordWrap(true);
+    value_label = new QLabel(value);
+    value_label->setObjectName(QStringLiteral("metricValue"));
+    layout->addWidget(title_label);
+    layout->addWidget(value_label);
+    layout->addStretch(1);
+}
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+    storage_ = std::make_unique<Storage>();
+    // The state members start at their declared values.
+    setWindowTitle(APP_NAME);
+    const QString icon = brand_asset_path(BRAND_ICON_FILE);
+    if (QFileInfo::exists(icon)) setWindowIcon(QIcon(icon));
+    setup_ui();
+    apply_style();
+    fit_to_screen();
+    refresh_all();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::setup_ui() {
+    auto* central = new QWidget;
+    auto* root = new QHBoxLayout(central);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // A frame, so the style sheet's right border keeps the entry list off it.
+    auto* side = new QFrame;
+    side->setObjectName(QStringLiteral("sidebarWrap"));
+    side->setFixedWidth(245);
+    auto* side_layout = new QVBoxLayout(side);
+    // One pixel on the right keeps the frame's border line clear of the entry list.
+    side_layout->setContentsMargins(0, 0, 1, 18);
+    side_layout->setSpacing(0);
+    nav = new QListWidget;
+    nav->setObjectName(QStringLiteral("sidebar"));
+    nav->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    nav->addItems(NAV_ENTRIES);
+    side_layout->addWidget(nav, 1);
+    auto* emblem = new QLabel;
+    emblem->setObjectName(QStringLiteral("sidebarEmblem"));
+    emblem->setAlignment(Qt::AlignCenter);
+    const QString emblem_path = brand_asset_path(BRAND_EMBLEM_FILE);
+    const QPixmap picture(QFileInfo::exists(emblem_path) ? emblem_path : QString());
+    if (!picture.isNull()) {
+        emblem->setPixmap(
+            picture.scaled(168, 168, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        emblem->setMinimumHeight(122);
+    } else {
+        // No picture: the entry list takes the whole height.
+        emblem->hide();
+    }
+    side_layout->addWidget(emblem);
+
+    connect(nav, &QListWidget::currentRowChanged, this, &MainWindow::switch_page);
+
+    stack = new QStackedWidget;
+    QWidget* const pages[] = {make_today_page(),    make_clients_page(), make_calendar_page(),
+                              make_jobs_page(),     make_calls_page(),   make_money_page(),
+                              make_reports_page(),  make_settings_page()};
+    for (QWidget* built : pages) {
+        auto* area = new QScrollArea;
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        area->setHorizontalScrollBarPolicy(built == settings_page ? Qt::ScrollBarAlwaysOff
+                                                                  : Qt::ScrollBarAsNeeded);
+        area->setWidget(built);
+        stack->addWidget(area);
+    }
+
+    root->addWidget(side);
+    root->addWidget(stack, 1);
+    setCentralWidget(central);
+
+    nav->setCurrentRow(TODAY);
+}
+
+void MainWindow::apply_style() { ::apply_style(this); }
+
+void MainWindow::fit_to_screen() { fit_window_to_screen(this, 1280, 820, 980, 680, 80, 0.92); }
+
+QWidget* MainWindow::make_today_page() { return today_page = new TodayPage(*this); }
+QWidget* MainWindow::make_clients_page() { return clients_page = new ClientsPage(*this); }
+QWidget* MainWindow::make_calendar_page() { return calendar_page = new CalendarPage(*this); }
+QWidget* MainWindow::make_jobs_page() { return jobs_page = new JobsPage(*this); }
+QWidget* MainWindow::make_calls_page() { return calls_page = new CallsPage(*this); }
+QWidget* MainWindow::make_money_page() { return money_page = new MoneyPage(*this); }
+QWidget* MainWindow::make_reports_page() { return reports_page = new ReportsPage(*this); }
+QWidget* MainWindow::make_settings_page() { return settings_page = new SettingsPage(*this); }
+
+void MainWindow::switch_page(int row) {
+    if (row < 0) return;
+    if (restoring_selection) {
+        stack->setCurrentIndex(row);
+        return;
+    }
+    if (row != CLIENTS && !confirm_client_navigation()) {
+        restoring_selection = true;
+        nav->setCurrentRow(CLIENTS);
+        restoring_selection = false;
+        return;
+    }
+    stack->setCurrentIndex(row);
+    if (row != CLIENTS && clients_page && clients_page->back_to_calls)
+        clients_page->back_to_calls->hide();
+    refresh_all();
+}
+
+void MainWindow::refresh_all() {
+    // Pages are built one after another while the window is set up; the first full refresh
+    // comes when the side bar is put on its first row.
+    if (!settings_page) return;
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"today", [this] { today_page->refresh_today(); }},
+        {"clients", [this] { clients_page->refresh_clients(); }},
+        {"jobs", [this] { jobs_page->refresh_jobs(); }},
+        {"calls", [this] { calls_page->refresh_calls(); }},
+        {"calendar", [this] { calendar_page->refresh_calendar(); }},
+        {"money", [this] { money_page->refresh_money(); }},
+        {"reports", [this] { reports_page->refresh_reports(); }},
+        {"settings", [this] { settings_page->refresh_settings(); }},
+    };
+    // One failing page must not leave the others stale or end the program.
+    QString first_error;
+    for (const Step& step : steps) {
+        try {
+            step.run();
+        } catch (const StorageError& e) {
+            diagnostic_log(QStringLiteral("Refresh failed: page=%1; error=%2")
+                               .arg(QLatin1String(step.name), e.message()));
+            if (first_error.isEmpty()) first_error = e.message();
+        } catch (const std::exception& e) {
+            const QString text = QString::fromStdString(e.what());
+            diagnostic_log(QStringLiteral("Refresh failed: page=%1; error=%2")
+                               .arg(QLatin1String(step.name), text));
+            if (first_error.isEmpty()) first_error = text;
+        }
+    }
+    if (!first_error.isEmpty()) prompt::critical(this, first_error);
+    Q_EMIT refreshed();
+}
+
+void MainWindow::mark_client_dirty() {
+    if (!loading_client && selected_client_id) client_dirty = true;
+}
+
+bool MainWindow::confirm_client_navigation() {
+    if (!client_dirty || !selected_client_id) return true;
+    const QString save = QStringLiteral("Сохранить");
+    const QString discard = QStringLiteral("Не сохранять");
+    const QString cancel = QStringLiteral("Отмена");
+    const QString answer = prompt::choose(
+        this, prompt::Icon::Warning, APP_NAME,
+        QStringLiteral("В карточке клиента есть несохраненные изменения. Сохранить их?"),
+        {{save, prompt::Role::Accept},
+         {discard, prompt::Role::Destructive},
+         {cancel, prompt::Role::Reject}},
+        save);
+    if (answer == save) return clients_page->save_client(false);
+    if (answer == discard) {
+        client_dirty = false;
+        return true;
+    }
+    return false;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (confirm_client_navigation())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void MainWindow::open_job_dialog(std::optional<long long> job_id,
+                                 std::optional<long long> client_id,
+                                 const QMap<QString, QString>& defaults) {
+    // The job editor is not built yet; say so in the log rather than pretend.
+    diagnostic_log(QStringLiteral("Job dialog not available: job=%1; client=%2; defaults=%3")
+                       .arg(job_id ? QString::number(*job_id) : QString(),
+                            client_id ? QString::number(*client_id) : QString(),
+                            QStringList(defaults.keys()).join(QLatin1Char(','))));
+}
+
+void MainWindow::open_today_client_id(long long client_id) {
+    selected_client_id = client_id;
+    nav->setCurrentRow(CLIENTS);
+    clients_page->refresh_clients();
+    clients_page->load_client(client_id);
+}
+
+// ---- Page builders ----
+
+QPair<QWidget*, QVBoxLayout*> MainWindow::page(const QString& title, const RightWidgets& right) {
+    auto* widget = new QWidget;
+    return {widget, page(widget, title, right)};
+}
+
+QVBoxLayout* MainWindow::page(QWidget* target, const QString& title, const RightWidgets& right) {
+    auto* layout = new QVBoxLayout(target);
+    layout->setContentsMargins(24, 22, 24, 22);
+    auto* header = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    // The date is the day the page was built.
+    auto* date = new QLabel(long_date(clock_::today()));
+    date->setObjectName(QStringLiteral("muted"));
+    auto* title_label = new QLabel(title);
+    title_label->setObjectName(QStringLiteral("pageTitle"));
+    titles->addWidget(date);
+    titles->addWidget(title_label);
+    header->addLayout(titles, 1);
+    for (const auto& [widget, stretch] : right) header->addWidget(widget, stretch);
+    layout->addLayout(header);
+    return layout;
+}
+
+MetricCard* MainWindow::make_card(const QString& title, const QString& value) {
+    return new MetricCard(title, value);
+}
+
+void MainWindow::add_soft_shadow(QWidget* widget) {
+    auto* shadow = new QGraphicsDropShadowEffect(widget);
+    shadow->setBlurRadius(18);
+    shadow->setOffset(0, 5);
+    shadow->setColor(QColor(31, 64, 45, 18));
+    widget->setGraphicsEffect(shadow);
+}
+
+QLabel* MainWindow::block_title(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setObjectName(QStringLiteral("blockTitle"));
+    return label;
+}
+
+QLabel* MainWindow::empty_today_label() {
+    auto* label = new QLabel(QStringLiteral("Пока ничего нет"));
+    label->setObjectName(QStringLiteral("todayEmpty"));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QWidget* MainWindow::field_box(const QString& caption, QWidget* widget) {
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+    auto* label = new QLabel(caption);
+    label->setObjectName(QStringLiteral("fieldLabel"));
+    layout->addWidget(label);
+    layout->addWidget(widget);
+    return box;
+}
+
+QWidget* MainWindow::clearable_date_box(DateEdit* date_field) {
+    auto* box = new QWidget;
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(date_field, 1);
+    auto* clear = new QPushButton(QStringLiteral("×"));
+    clear->setObjectName(QStringLiteral("smallButton"));
+    clear->setToolTip(QStringLiteral("Очистить дату"));
+    clear->setFixedWidth(42);
+    connect(clear, &QPushButton::clicked, date_field, &DateEdit::clear_date);
+    layout->addWidget(clear);
+    return box;
+}
+
+// ---- Table helpers ----
+
+void MainWindow::clear_layout(QLayout* layout) {
+    if (!layout) return;
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            // Out of the page at once (so nothing finds it), deleted once control returns.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        if (QLayout* nested = item->layout()) clear_layout(nested);
+        delete item;
+    }
+}
+
+void MainWindow::set_item_weight(QTableWidgetItem* item, int weight) {
+    if (!item) return;
+    QFont font = item->font();
+    font.setWeight(QFont::Weight(weight));
+    item->setFont(font);
+}
+
+void MainWindow::normalize_table(QTableWidget* table) {
+    table->setWordWrap(true);
+    table->setAlternatingRowColors(true);
+    QHeaderView* rows = table->verticalHeader();
+    rows->setDefaultSectionSize(40);
+    rows->setMinimumSectionSize(38);
+    QHeaderView* columns = table->horizontalHeader();
+    columns->setDefaultSectionSize(170);
+    columns->setMinimumSectionSize(120);
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->resizeRowsToContents();
+    for (int r = 0; r < table->rowCount(); ++r)
+        if (table->rowHeight(r) < 40) table->setRowHeight(r, 40);
+}
+
+void MainWindow::apply_table_widths(QTableWidget* table, const QMap<int, int>& fixed_widths,
+                                    const QSet<int>& stretching) {
+    QHeaderView* columns = table->horizontalHeader();
+    columns->setStretchLastSection(false);
+    columns->setMinimumSectionSize(72);
+    for (int c = 0; c < table->columnCount(); ++c) {
+        if (fixed_widths.contains(c)) {
+            columns->setSectionResizeMode(c, QHeaderView::Fixed);
+            table->setColumnWidth(c, fixed_widths.value(c));
+        } else if (stretching.contains(c)) {
+            columns->setSectionResizeMode(c, QHeaderView::Stretch);
+        } else {
+            columns->setSectionResizeMode(c, QHeaderView::Interactive);
+        }
+    }
+}
+
+void MainWindow::style_status_item(QTableWidgetItem* item, const QString& status) {
+    if (!item) return;
+    static const QMap<QString, QColor> colours = {
+        {QStringLiteral("Просрочено"), QColor(0xfd, 0xe5, 0xe2)},
+        {QStringLiteral("Отменено"), QColor(0xfd, 0xe5, 0xe2)},
+        {QStringLiteral("Запланировано"), QColor(0xdf, 0xf1, 0xff)},
+        {QStringLiteral("Подтверждено"), QColor(0xdf, 0xf1, 0xe5)},
+        {QStringLiteral("Выполнено"), QColor(0xdf, 0xf1, 0xe5)},
+        {QStringLiteral("Требуется позвонить"), QColor(0xff, 0xf0, 0xd8)},
+        {QStringLiteral("Перенесено"), QColor(0xff, 0xf0, 0xd8)},
+    };
+    // Statuses outside the list (an imported one) get the light green of the done ones.
+    item->setBackground(colours.value(status, QColor(0xdf, 0xf1, 0xe5)));
+    QFont font = item->font();
+    font.setBold(true);
+    item->setFont(font);
+}

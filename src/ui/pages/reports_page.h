@@ -1,0 +1,11 @@
+#pragma once
+#include "ui/pages/page_widget.h"
+
+// "Отчеты": for now only the page header (date and title); the page's content comes with its
+// own work.
+class ReportsPage : public PageWidget {
+    Q_OBJECT
+public:
+    explicit ReportsPage(MainWindow& window);
+    void refresh_reports();
+};

@@ -1,0 +1,11 @@
+#pragma once
+#include "ui/pages/page_widget.h"
+
+// "Настройки": for now only the page header (date and title); the page's content comes with its
+// own work.
+class SettingsPage : public PageWidget {
+    Q_OBJECT
+public:
+    explicit SettingsPage(MainWindow& window);
+    void refresh_settings();
+};

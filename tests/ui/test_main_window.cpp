@@ -1,0 +1,330 @@
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QtTest>
+#include <memory>
+
+#include "app/clock.h"
+#include "app/paths.h"
+#include "app/values.h"
+#include "editors/date_edit.h"
+#include "support/test_env.h"
+#include "ui/main_window.h"
+#include "ui/pages/clients_page.h"
+#include "ui/prompt.h"
+#include "ui/style.h"
+
+namespace {
+// Reads the height a row's content asks for.
+struct ProbeTable : QTableWidget {
+    using QTableWidget::QTableWidget;
+    using QTableWidget::sizeHintForRow;
+};
+
+const QString GUARD_TEXT =
+    QStringLiteral("В карточке клиента есть несохраненные изменения. Сохранить их?");
+}
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDataRoot> root;
+    std::unique_ptr<PinnedClock> pinned;
+    std::unique_ptr<MainWindow> window;
+
+    void click_entry(int row) {
+        QListWidgetItem* item = window->nav->item(row);
+        QTest::mouseClick(window->nav->viewport(), Qt::LeftButton, {},
+                          window->nav->visualItemRect(item).center());
+    }
+
+    // The clients page with an edited card, as the clients page leaves the state.
+    void dirty_card_on_clients_page() {
+        click_entry(MainWindow::CLIENTS);
+        QCOMPARE(window->nav->currentRow(), int(MainWindow::CLIENTS));
+        window->selected_client_id = 1;
+        window->client_dirty = true;
+    }
+
+private Q_SLOTS:
+    void init() {
+        root = std::make_unique<TestDataRoot>();
+        pinned = std::make_unique<PinnedClock>(QDateTime(QDate(2025, 5, 14), QTime(9, 30)));
+        window = std::make_unique<MainWindow>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void cleanup() {
+        window.reset();
+        pinned.reset();
+        root.reset();
+    }
+
+    void window_is_built_in_side_bar_order() {
+        QCOMPARE(window->windowTitle(), APP_NAME);
+        QStringList entries;
+        for (int i = 0; i < window->nav->count(); ++i) entries << window->nav->item(i)->text();
+        QCOMPARE(entries, QStringList({"Сегодня", "Клиенты", "Календарь", "Работы",
+                                       "Сезонный обзвон", "Доходы и расходы", "Отчеты",
+                                       "Настройки"}));
+        QCOMPARE(window->stack->count(), 8);
+        QCOMPARE(window->nav->currentRow(), 0);
+        QCOMPARE(window->stack->currentIndex(), 0);
+        QCOMPARE(window->findChild<QWidget*>("sidebarWrap")->width(), 245);
+        for (int i = 0; i < 8; ++i) {
+            auto* area = qobject_cast<QScrollArea*>(window->stack->widget(i));
+            QVERIFY(area);
+            QVERIFY(area->widgetResizable());
+            QCOMPARE(area->horizontalScrollBarPolicy(),
+                     i == MainWindow::SETTINGS ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+            // Every page starts with its header: the day it was built and its title.
+            const auto labels = area->widget()->findChildren<QLabel*>();
+            QVERIFY(!labels.isEmpty());
+            QCOMPARE(labels[0]->objectName(), QStringLiteral("muted"));
+            QCOMPARE(labels[0]->text(), QStringLiteral("среда, 14 мая 2025 г."));
+            QCOMPARE(labels[1]->objectName(), QStringLiteral("pageTitle"));
+            QCOMPARE(labels[1]->text(), entries[i]);
+        }
+        // The emblem is compiled in, so the side bar shows it.
+        auto* emblem = window->findChild<QLabel*>("sidebarEmblem");
+        QVERIFY(emblem);
+        QVERIFY(emblem->isVisible());
+        QVERIFY(!emblem->pixmap().isNull());
+        QVERIFY(emblem->pixmap().width() <= 168 && emblem->pixmap().height() <= 168);
+    }
+
+    void refused_page_change_keeps_the_card_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Отмена") << false;
+        QTest::newRow("Escape") << true;
+    }
+
+    void refused_page_change_keeps_the_card() {
+        QFETCH(bool, escape);
+        dirty_card_on_clients_page();
+        QSignalSpy refreshes(window.get(), &MainWindow::refreshed);
+        prompt::Script script;
+        if (escape)
+            script.press_escape();
+        else
+            script.press(QStringLiteral("Отмена"));
+
+        click_entry(MainWindow::CALENDAR);
+
+        QCOMPARE(window->nav->currentRow(), int(MainWindow::CLIENTS));
+        QCOMPARE(window->stack->currentIndex(), int(MainWindow::CLIENTS));
+        QVERIFY(window->client_dirty);
+        QVERIFY(!window->restoring_selection);
+        QCOMPARE(refreshes.count(), 0);
+        QCOMPARE(script.asked().size(), 1);
+        const prompt::Asked& asked = script.last();
+        QCOMPARE(asked.title, APP_NAME);
+        QCOMPARE(asked.text, GUARD_TEXT);
+        QCOMPARE(asked.icon, prompt::Icon::Warning);
+        QCOMPARE(asked.buttons, QStringList({"Сохранить", "Не сохранять", "Отмена"}));
+        QCOMPARE(asked.default_button, QStringLiteral("Сохранить"));
+        QCOMPARE(script.unanswered(), 0);
+    }
+
+    void discarding_edits_goes_on() {
+        dirty_card_on_clients_page();
+        window->clients_page->back_to_calls->show();
+        QSignalSpy refreshes(window.get(), &MainWindow::refreshed);
+        prompt::Script script;
+        script.press(QStringLiteral("Не сохранять"));
+
+        click_entry(MainWindow::CALENDAR);
+
+        QCOMPARE(window->nav->currentRow(), int(MainWindow::CALENDAR));
+        QCOMPARE(window->stack->currentIndex(), int(MainWindow::CALENDAR));
+        QVERIFY(!window->client_dirty);
+        QVERIFY(window->clients_page->back_to_calls->isHidden());
+        QCOMPARE(refreshes.count(), 1);
+        QCOMPARE(script.asked().size(), 1);
+    }
+
+    void choosing_clients_never_asks() {
+        window->selected_client_id = 1;
+        window->client_dirty = true;
+        window->clients_page->back_to_calls->show();
+        QSignalSpy refreshes(window.get(), &MainWindow::refreshed);
+        prompt::Script script;
+
+        click_entry(MainWindow::CLIENTS);
+
+        QCOMPARE(window->stack->currentIndex(), int(MainWindow::CLIENTS));
+        QCOMPARE(script.asked().size(), 0);
+        QVERIFY(window->client_dirty);
+        QVERIFY(!window->clients_page->back_to_calls->isHidden());
+        QCOMPARE(refreshes.count(), 1);
+    }
+
+    void clean_or_unselected_card_never_asks() {
+        prompt::Script script;
+        window->selected_client_id = 1;  // clean card
+        click_entry(MainWindow::JOBS);
+        window->selected_client_id.reset();
+        window->client_dirty = true;  // dirty flag without a client
+        click_entry(MainWindow::MONEY);
+        QCOMPARE(window->stack->currentIndex(), int(MainWindow::MONEY));
+        QCOMPARE(script.asked().size(), 0);
+    }
+
+    void closing_asks_the_same_question() {
+        dirty_card_on_clients_page();
+        prompt::Script script;
+        script.press(QStringLiteral("Отмена"));
+        QVERIFY(!window->close());
+        QVERIFY(window->isVisible());
+        QCOMPARE(script.asked().size(), 1);
+        QCOMPARE(script.last().text, GUARD_TEXT);
+
+        script.press(QStringLiteral("Не сохранять"));
+        QVERIFY(window->close());
+        QVERIFY(!window->isVisible());
+        QCOMPARE(script.asked().size(), 2);
+    }
+
+    void edits_while_loading_do_not_mark_dirty() {
+        window->selected_client_id = 3;
+        window->loading_client = true;
+        window->mark_client_dirty();
+        QVERIFY(!window->client_dirty);
+        window->loading_client = false;
+        window->mark_client_dirty();
+        QVERIFY(window->client_dirty);
+    }
+
+    void normalize_table_row_heights() {
+        ProbeTable table(2, 2);
+        table.setStyleSheet(style_sheet());
+        const QString long_text = QStringLiteral(
+            "Санитарная обрезка трёх старых яблонь, удаление сухих ветвей, обработка срезов "
+            "садовым варом и вывоз всех порубочных остатков с участка");
+        table.setItem(0, 0, new QTableWidgetItem(long_text));
+        table.setItem(0, 1, new QTableWidgetItem(QStringLiteral("Выполнено")));
+        MainWindow::normalize_table(&table);
+
+        const int needed = table.sizeHintForRow(0);
+        QVERIFY2(needed > 40, qPrintable(QString::number(needed)));
+        QCOMPARE(table.rowHeight(0), needed);  // wrapped text keeps its height
+        QCOMPARE(table.rowHeight(1), 40);      // an empty row is raised to 40
+        QVERIFY(table.wordWrap());
+        QVERIFY(table.alternatingRowColors());
+        QCOMPARE(table.horizontalHeader()->defaultSectionSize(), 170);
+        QCOMPARE(table.horizontalHeader()->minimumSectionSize(), 120);
+        QCOMPARE(table.horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+        QCOMPARE(table.verticalHeader()->minimumSectionSize(), 38);
+        QCOMPARE(table.horizontalScrollMode(), QAbstractItemView::ScrollPerPixel);
+    }
+
+    void apply_table_widths_fixes_and_stretches() {
+        QTableWidget table(1, 7);
+        MainWindow::normalize_table(&table);
+        MainWindow::apply_table_widths(&table, {{0, 96}, {3, 150}, {4, 108}, {5, 96}, {6, 104}},
+                                       {1, 2});
+        QHeaderView* h = table.horizontalHeader();
+        QVERIFY(!h->stretchLastSection());
+        QCOMPARE(h->minimumSectionSize(), 72);
+        const QList<int> fixed = {96, -1, -1, 150, 108, 96, 104};
+        for (int c = 0; c < 7; ++c) {
+            if (fixed[c] > 0) {
+                QCOMPARE(h->sectionResizeMode(c), QHeaderView::Fixed);
+                QCOMPARE(table.columnWidth(c), fixed[c]);
+            } else {
+                QCOMPARE(h->sectionResizeMode(c), QHeaderView::Stretch);
+            }
+        }
+        QTableWidget money(1, 7);
+        MainWindow::apply_table_widths(&money, {{0, 96}}, {1});
+        QCOMPARE(money.horizontalHeader()->sectionResizeMode(6), QHeaderView::Interactive);
+    }
+
+    void status_colours_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("overdue") << "Просрочено" << "#fde5e2";
+        QTest::newRow("cancelled") << "Отменено" << "#fde5e2";
+        QTest::newRow("planned") << "Запланировано" << "#dff1ff";
+        QTest::newRow("confirmed") << "Подтверждено" << "#dff1e5";
+        QTest::newRow("done") << "Выполнено" << "#dff1e5";
+        QTest::newRow("call") << "Требуется позвонить" << "#fff0d8";
+        QTest::newRow("moved") << "Перенесено" << "#fff0d8";
+        QTest::newRow("imported status") << "В работе" << "#dff1e5";
+        QTest::newRow("empty") << "" << "#dff1e5";
+    }
+
+    void status_colours() {
+        QFETCH(QString, status);
+        QFETCH(QString, colour);
+        QTableWidgetItem item(status);
+        MainWindow::style_status_item(&item, status);
+        QCOMPARE(item.background().color().name(), colour);
+        QVERIFY(item.font().bold());
+    }
+
+    void clear_layout_empties_nested_layouts() {
+        QWidget host;
+        auto* outer = new QVBoxLayout(&host);
+        QPointer<QLabel> top = new QLabel("a");
+        outer->addWidget(top);
+        auto* inner = new QHBoxLayout;
+        QPointer<QPushButton> nested = new QPushButton("b");
+        inner->addWidget(nested);
+        outer->addLayout(inner);
+        outer->addStretch(1);
+
+        MainWindow::clear_layout(outer);
+        QCOMPARE(outer->count(), 0);
+        QVERIFY(host.findChildren<QWidget*>().isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(top.isNull());
+        QVERIFY(nested.isNull());
+    }
+
+    void clear_button_empties_the_date() {
+        auto* date = new DateEdit(true);
+        date->set_iso(QStringLiteral("2025-05-20"));
+        std::unique_ptr<QWidget> box(MainWindow::clearable_date_box(date));
+        auto* clear = box->findChild<QPushButton*>("smallButton");
+        QVERIFY(clear);
+        QCOMPARE(clear->text(), QStringLiteral("×"));
+        QCOMPARE(clear->toolTip(), QStringLiteral("Очистить дату"));
+        QCOMPARE(clear->width(), 42);
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QCOMPARE(date->iso(), QString());
+    }
+
+    void style_colours_the_window() {
+        // A primary and a plain button on a page, pictured as the user sees them.
+        auto* primary = new QPushButton(QStringLiteral("Добавить"));
+        primary->setObjectName(QStringLiteral("primary"));
+        auto* plain = new QPushButton(QStringLiteral("Отмена"));
+        QWidget* page = qobject_cast<QScrollArea*>(window->stack->widget(MainWindow::TODAY))->widget();
+        page->layout()->addWidget(primary);
+        page->layout()->addWidget(plain);
+        QApplication::processEvents();
+        const QImage shot = window->grab().toImage();
+        const auto colour_at = [&](QWidget* w, QPoint p) {
+            return shot.pixelColor(w->mapTo(window.get(), p)).name();
+        };
+        QCOMPARE(colour_at(primary, QPoint(6, primary->height() / 2)), QStringLiteral("#287047"));
+        QCOMPARE(colour_at(plain, QPoint(6, plain->height() / 2)), QStringLiteral("#ffffff"));
+        QCOMPARE(colour_at(page, QPoint(page->width() - 5, page->height() - 5)),
+                 QStringLiteral("#f3f7ef"));
+        QWidget* side = window->findChild<QWidget*>("sidebarWrap");
+        QCOMPARE(colour_at(side, QPoint(100, side->height() - 5)), QStringLiteral("#e7f1e7"));
+        QCOMPARE(QApplication::font().pointSize(), 11);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"

@@ -1,0 +1,84 @@
+// kronlist-shots OUTDIR
+// Starts the real main window over the data folder named by LOCALAPPDATA, shows every page in
+// turn at 1280 x 820 and saves one PNG per shot into OUTDIR. Run it offscreen
+// (QT_QPA_PLATFORM=offscreen) or under xvfb-run.
+//
+// To add a shot, append to shots(): a file name and a function that puts the window in the
+// state to show and returns the widget to picture (the window itself, or a dialog it opened
+// without exec(); the tool closes a dialog after taking it).
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QListWidget>
+#include <QTextStream>
+#include <functional>
+#include <memory>
+
+#include "app/paths.h"
+#include "ui/main_window.h"
+
+namespace {
+
+struct Shot {
+    QString name;
+    std::function<QWidget*(MainWindow&)> show;
+};
+
+QWidget* show_page(MainWindow& window, int row) {
+    window.nav->setCurrentRow(row);
+    return &window;
+}
+
+QList<Shot> shots() {
+    QList<Shot> list;
+    const char* const pages[] = {"today",  "clients", "calendar", "jobs",
+                                 "calls",  "money",   "reports",  "settings"};
+    for (int row = 0; row < 8; ++row)
+        list << Shot{QStringLiteral("%1_%2").arg(row + 1, 2, 10, QLatin1Char('0')).arg(pages[row]),
+                     [row](MainWindow& w) { return show_page(w, row); }};
+    return list;
+}
+
+void settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QTextStream err(stderr);
+    if (argc != 2) {
+        err << "usage: kronlist-shots OUTDIR\n";
+        return 1;
+    }
+    const QString out_dir = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(out_dir)) {
+        err << "cannot create " << out_dir << "\n";
+        return 1;
+    }
+    init_paths();
+    prepare_database_location();
+    const QString icon = brand_asset_path(BRAND_ICON_FILE);
+    if (QFileInfo::exists(icon)) app.setWindowIcon(QIcon(icon));
+
+    MainWindow window;
+    window.resize(1280, 820);
+    window.show();
+    settle();
+    int failed = 0;
+    for (const Shot& shot : shots()) {
+        QWidget* target = shot.show(window);
+        settle();
+        const QString path = QDir(out_dir).filePath(shot.name + QStringLiteral(".png"));
+        if (target->grab().save(path)) {
+            err << path << "\n";
+        } else {
+            err << "cannot save " << path << "\n";
+            ++failed;
+        }
+        if (target != &window) target->close();
+    }
+    return failed ? 2 : 0;
+}
