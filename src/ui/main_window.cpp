@@ -185,10 +185,6 @@ void MainWindow::refresh_all() {
     for (const Step& step : steps) {
         try {
             step.run();
-        } catch (const StorageError& e) {
-            diagnostic_log(QStringLiteral("Refresh failed: page=%1; error=%2")
-                               .arg(QLatin1String(step.name), e.message()));
-            if (first_error.isEmpty()) first_error = e.message();
         } catch (const std::exception& e) {
             const QString text = QString::fromStdString(e.what());
             diagnostic_log(QStringLiteral("Refresh failed: page=%1; error=%2")
@@ -244,8 +240,17 @@ void MainWindow::open_job_dialog(std::optional<long long> job_id,
 void MainWindow::open_today_client_id(long long client_id) {
     selected_client_id = client_id;
     nav->setCurrentRow(CLIENTS);
-    clients_page->refresh_clients();
-    clients_page->load_client(client_id);
+    try {
+        clients_page->refresh_clients();
+        clients_page->load_client(client_id);
+    } catch (const std::exception& e) {
+        // Called from other pages' slots: the failure is shown, never thrown on.
+        const QString text = QString::fromStdString(e.what());
+        diagnostic_log(QStringLiteral("Open client failed: id=%1; error=%2")
+                           .arg(client_id)
+                           .arg(text));
+        prompt::critical(this, text);
+    }
 }
 
 // ---- Page builders ----

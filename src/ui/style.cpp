@@ -24,6 +24,7 @@ QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox, QDateEdit {
 }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QSpinBox:focus,
 QDateEdit:focus { border: 2px solid #2a704d; background: #ffffff; }
+/* Honoured from Qt 6.5 on; Qt 6.4 derives the placeholder from the text colour (#898f8c). */
 QLineEdit { placeholder-text-color: #89958d; }
 
 QTableView {
