@@ -1,0 +1,92 @@
+#include "editors/expense_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "editors/no_wheel.h"
+#include "storage/storage.h"
+
+namespace {
+const QString ARCHIVED_SUFFIX = QStringLiteral(" (архив)");
+}
+
+ExpenseDialog::ExpenseDialog(QWidget* parent, Storage& storage, const OptRow& expense)
+    : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Расход"));
+
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout();
+    layout->addLayout(form);
+
+    category_combo = new NoWheelComboBox(this);
+    for (const Row& category : storage.expense_categories())
+        category_combo->addItem(category.text("name"), category.integer("id"));
+
+    amount_spin = new QDoubleSpinBox(this);
+    amount_spin->setRange(0, 100'000'000);
+    amount_spin->setDecimals(2);
+    amount_spin->setSuffix(QStringLiteral(" ₽"));
+
+    comment_edit = new QLineEdit(this);
+    comment_edit->setPlaceholderText(QStringLiteral("Необязательно"));
+
+    form->addRow(QStringLiteral("Категория"), category_combo);
+    form->addRow(QStringLiteral("Сумма"), amount_spin);
+    form->addRow(QStringLiteral("Комментарий"), comment_edit);
+
+    auto* buttons = new QDialogButtonBox(this);
+    save_button = buttons->addButton(QStringLiteral("Сохранить"), QDialogButtonBox::AcceptRole);
+    save_button->setObjectName(QStringLiteral("primary"));
+    cancel_button = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    if (!expense) return;
+    if (!expense->is_null("category_id")) {
+        const long long category_id = expense->integer("category_id");
+        int index = category_combo->findData(category_id);
+        if (index < 0) {
+            // A category deleted by the user since the line was written: offer it anyway, so
+            // saving the line does not move it into another category.
+            for (const Row& category : storage.expense_categories(true)) {
+                if (category.integer("id") != category_id) continue;
+                category_combo->addItem(category.text("name") + ARCHIVED_SUFFIX, category_id);
+                index = category_combo->count() - 1;
+                break;
+            }
+        }
+        if (index >= 0) category_combo->setCurrentIndex(index);
+    }
+    amount_spin->setValue(static_cast<double>(expense->integer("amount_kopecks")) / 100.0);
+    comment_edit->setText(expense->text("comment"));
+}
+
+ExpenseValues ExpenseDialog::values() const {
+    ExpenseValues out;
+    const QVariant data = category_combo->currentData();
+    if (data.isValid() && !data.isNull()) out.category_id = data.toLongLong();
+    // Nearest kopeck, halves to even (the floating-point default rounding mode).
+    out.amount_kopecks = static_cast<long long>(std::nearbyint(amount_spin->value() * 100.0));
+    out.comment = comment_edit->text().trimmed();
+    return out;
+}
+
+QString expense_amount_text(long long kopecks) {
+    const bool negative = kopecks < 0;
+    const unsigned long long abs =
+        negative ? 0ULL - static_cast<unsigned long long>(kopecks) : static_cast<unsigned long long>(kopecks);
+    const QString digits = QString::number(abs / 100);
+    QString grouped;
+    for (int i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += QLatin1Char(' ');
+        grouped += digits.at(i);
+    }
+    return (negative ? QStringLiteral("-") : QString()) + grouped +
+           QStringLiteral(".%1").arg(abs % 100, 2, 10, QLatin1Char('0'));
+}

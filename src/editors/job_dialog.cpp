@@ -1,0 +1,366 @@
+#include "editors/job_dialog.h"
+
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/clock.h"
+#include "app/log.h"
+#include "app/values.h"
+#include "editors/date_edit.h"
+#include "editors/expense_dialog.h"
+#include "editors/fit_window.h"
+#include "editors/no_wheel.h"
+#include "ui/prompt.h"
+
+namespace {
+const QString ARCHIVED_SUFFIX = QStringLiteral(" (архив)");
+constexpr int MONEY_MAX = 100'000'000;
+
+NoWheelSpinBox* rouble_spin(QWidget* parent) {
+    auto* spin = new NoWheelSpinBox(parent);
+    spin->setRange(0, MONEY_MAX);
+    spin->setSuffix(QStringLiteral(" ₽"));
+    return spin;
+}
+
+void select_exact_text(NoWheelComboBox* combo, const QString& text) {
+    const int index = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0) combo->setCurrentIndex(index);
+}
+
+int clamp_money(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, 0, MONEY_MAX));
+}
+}  // namespace
+
+QString expense_line_text(const Row& expense) {
+    QString text = expense.text("category_name");
+    const QString comment = expense.text("comment");
+    if (!comment.isEmpty()) text += QStringLiteral(" — ") + comment;
+    return text + QStringLiteral(": ") + expense_amount_text(expense.integer("amount_kopecks")) +
+           QStringLiteral(" ₽");
+}
+
+JobDialog::JobDialog(QWidget* parent, Storage& storage_, std::optional<long long> job_id_,
+                     std::optional<long long> client_id, const JobDefaults& defaults_)
+    : QDialog(parent), storage(storage_), job_id(job_id_), defaults(defaults_) {
+    const QString title =
+        job_id ? QStringLiteral("Редактирование работы") : QStringLiteral("Новая работа");
+    setWindowTitle(title);
+    setMinimumWidth(620);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 18, 18, 18);
+    layout->setSpacing(12);
+
+    heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("sectionTitle"));
+    layout->addWidget(heading);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* form_widget = new QWidget(scroll);
+    auto* form = new QFormLayout(form_widget);
+    form->setContentsMargins(0, 0, 10, 0);
+    form->setSpacing(10);
+    scroll->setWidget(form_widget);
+    layout->addWidget(scroll, 1);
+
+    client_combo = new NoWheelComboBox(form_widget);
+    for (const Row& client : storage.clients())
+        client_combo->addItem(client.text("name"), client.integer("id"));
+
+    job_date_edit = new DateEdit(false, form_widget);
+
+    status_combo = new NoWheelComboBox(form_widget);
+    status_combo->addItems(STATUSES);
+
+    work_type_combo = new NoWheelComboBox(form_widget);
+    work_type_combo->setEditable(true);
+    // Free text is saved with the job, not added to the list of work types.
+    work_type_combo->setInsertPolicy(QComboBox::NoInsert);
+    work_type_combo->addItems(storage.work_types());
+
+    price_spin = rouble_spin(form_widget);
+    paid_spin = rouble_spin(form_widget);
+
+    auto* expense_box = new QWidget(form_widget);
+    auto* expense_layout = new QVBoxLayout(expense_box);
+    expense_layout->setContentsMargins(0, 0, 0, 0);
+    expense_layout->setSpacing(6);
+    expense_total_label = new QLabel(expense_box);
+    expense_total_label->setObjectName(QStringLiteral("muted"));
+    expense_layout->addWidget(expense_total_label);
+    expense_lines_layout = new QVBoxLayout();
+    expense_layout->addLayout(expense_lines_layout);
+    add_expense_button = new QPushButton(QStringLiteral("+ Добавить расход"), expense_box);
+    expense_layout->addWidget(add_expense_button, 0, Qt::AlignLeft);
+    connect(add_expense_button, &QPushButton::clicked, this, [this] { add_expense(); });
+
+    payment_combo = new NoWheelComboBox(form_widget);
+    payment_combo->addItems(PAYMENTS);
+
+    next_contact_edit = new DateEdit(true, form_widget);
+    next_contact_reason_edit = new QLineEdit(form_widget);
+    next_contact_reason_edit->setPlaceholderText(QStringLiteral("Например: повторный осмотр яблонь"));
+    comment_edit = new QPlainTextEdit(form_widget);
+
+    form->addRow(QStringLiteral("Клиент"), client_combo);
+    form->addRow(QStringLiteral("Дата работы"), job_date_edit);
+    form->addRow(QStringLiteral("Статус"), status_combo);
+    form->addRow(QStringLiteral("Вид работы"), work_type_combo);
+    form->addRow(QStringLiteral("Стоимость работы"), price_spin);
+    form->addRow(QStringLiteral("Получено"), paid_spin);
+    form->addRow(QStringLiteral("Расходы"), expense_box);
+    form->addRow(QStringLiteral("Оплата"), payment_combo);
+    form->addRow(QStringLiteral("Следующий созвон"), next_contact_edit);
+    form->addRow(QStringLiteral("Причина следующего контакта"), next_contact_reason_edit);
+    form->addRow(QStringLiteral("Комментарий"), comment_edit);
+
+    auto* buttons = new QDialogButtonBox(this);
+    save_button = buttons->addButton(QStringLiteral("Сохранить"), QDialogButtonBox::AcceptRole);
+    save_button->setObjectName(QStringLiteral("primary"));
+    cancel_button = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    if (job_id) {
+        delete_button = buttons->addButton(QStringLiteral("Удалить"), QDialogButtonBox::DestructiveRole);
+        delete_button->setObjectName(QStringLiteral("danger"));
+        connect(delete_button, &QPushButton::clicked, this, [this] { delete_job(); });
+    }
+    connect(buttons, &QDialogButtonBox::accepted, this, &JobDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &JobDialog::reject);
+    layout->addWidget(buttons);
+
+    load(job_id, client_id);
+    _initial_values = values();
+    _initial_expense_kopecks = expense_total_kopecks;
+    fit_to_screen();
+}
+
+void JobDialog::fit_to_screen() { fit_window_to_screen(this, 760, 820, 620, 520, 96, 0.88); }
+
+void JobDialog::select_client(long long client_id) {
+    int index = client_combo->findData(client_id);
+    if (index < 0) {
+        // An archived client is not among the active ones; the job must stay with it.
+        if (const OptRow client = storage.client(client_id)) {
+            client_combo->addItem(client->text("name") + ARCHIVED_SUFFIX, client_id);
+            index = client_combo->count() - 1;
+        }
+    }
+    if (index >= 0) client_combo->setCurrentIndex(index);
+}
+
+void JobDialog::load(std::optional<long long> job_id_, std::optional<long long> client_id) {
+    job_date_edit->setDate(clock_::today());
+    if (client_id) select_client(*client_id);
+
+    if (!job_id_) {
+        const QString job_date = defaults.value(QStringLiteral("job_date"));
+        if (!job_date.isEmpty()) job_date_edit->set_iso(job_date);
+        if (defaults.contains(QStringLiteral("work_type"))) {
+            const QString work_type = defaults.value(QStringLiteral("work_type"));
+            const int index =
+                work_type_combo->findText(work_type, Qt::MatchExactly | Qt::MatchCaseSensitive);
+            if (index >= 0)
+                work_type_combo->setCurrentIndex(index);
+            else
+                work_type_combo->setEditText(work_type);
+        }
+        // A job booked from a seasonal call keeps the call's reason.
+        _legacy_details = defaults.value(QStringLiteral("details"));
+        refresh_expenses();
+        return;
+    }
+
+    const OptRow job = storage.job(*job_id_);
+    if (!job) return;
+
+    select_client(job->integer("client_id"));
+    select_exact_text(status_combo, job->text("status"));
+    const QString work_type = job->text("work_type");
+    const int work_index =
+        work_type_combo->findText(work_type, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (work_index >= 0)
+        work_type_combo->setCurrentIndex(work_index);
+    else
+        work_type_combo->setEditText(work_type);
+    select_exact_text(payment_combo, job->text("payment_method"));
+
+    job_date_edit->set_iso(job->text("job_date"));
+    next_contact_edit->set_iso(job->text("next_contact"));
+    next_contact_reason_edit->setText(job->text("next_contact_reason"));
+    _legacy_season = job->text("season");
+    _legacy_repeat_rule = job->text("repeat_rule");
+    _legacy_details = job->text("details");
+    price_spin->setValue(clamp_money(job->integer("price")));
+    paid_spin->setValue(clamp_money(job->integer("paid")));
+
+    refresh_expenses();
+    comment_edit->setPlainText(job->text("comment"));
+}
+
+void JobDialog::clear_expenses_layout() {
+    while (QLayoutItem* item = expense_lines_layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) widget->deleteLater();
+        delete item;
+    }
+}
+
+void JobDialog::refresh_expenses() {
+    clear_expenses_layout();
+    if (!job_id) {
+        expense_total_kopecks = 0;
+        expense_total_label->setText(
+            QStringLiteral("Сначала сохраните работу, затем добавьте расходы."));
+        add_expense_button->setEnabled(false);
+        return;
+    }
+
+    const Rows lines = storage.work_expenses(*job_id);
+    long long total = 0;
+    for (const Row& line : lines) total += line.integer("amount_kopecks");
+    expense_total_kopecks = total;
+    expense_total_label->setText(QStringLiteral("Всего: ") + expense_amount_text(total) +
+                                 QStringLiteral(" ₽"));
+    add_expense_button->setEnabled(true);
+
+    for (const Row& line : lines) {
+        auto* row = new QWidget(expense_total_label->parentWidget());
+        auto* row_layout = new QHBoxLayout(row);
+        row_layout->setContentsMargins(0, 0, 0, 0);
+        auto* label = new QLabel(expense_line_text(line), row);
+        label->setWordWrap(true);
+        row_layout->addWidget(label, 1);
+        auto* edit = new QPushButton(QStringLiteral("Изменить"), row);
+        auto* remove = new QPushButton(QStringLiteral("Удалить"), row);
+        row_layout->addWidget(edit);
+        row_layout->addWidget(remove);
+        connect(edit, &QPushButton::clicked, this, [this, line] { edit_expense(line); });
+        connect(remove, &QPushButton::clicked, this, [this, line] { remove_expense(line); });
+        expense_lines_layout->addWidget(row);
+    }
+}
+
+template <typename F>
+void JobDialog::run_expense_change(F&& change) {
+    try {
+        change();
+    } catch (const StorageError& error) {
+        diagnostic_log(QStringLiteral("Expense change failed: job_id=%1; error=%2")
+                           .arg(job_id.value_or(0))
+                           .arg(error.message()));
+        prompt::critical(this, QStringLiteral("Не удалось сохранить расход.\n\n") + error.message());
+    }
+    refresh_expenses();
+}
+
+void JobDialog::add_expense() {
+    if (!job_id) return;
+    ExpenseDialog dialog(this, storage);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const ExpenseValues v = dialog.values();
+    run_expense_change(
+        [&] { storage.add_work_expense(*job_id, v.amount_kopecks, v.category_id, v.comment); });
+}
+
+void JobDialog::edit_expense(const Row& expense) {
+    if (!job_id) return;
+    ExpenseDialog dialog(this, storage, expense);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const ExpenseValues v = dialog.values();
+    run_expense_change([&] {
+        storage.update_work_expense(expense.integer("id"), *job_id, v.amount_kopecks, v.category_id,
+                                    v.comment);
+    });
+}
+
+void JobDialog::remove_expense(const Row& expense) {
+    if (!job_id) return;
+    if (!prompt::question(this, QStringLiteral("Удалить этот расход?"))) return;
+    run_expense_change([&] { storage.delete_work_expense(expense.integer("id"), *job_id); });
+}
+
+Fields JobDialog::values() const {
+    Fields v;
+    const QVariant client = client_combo->currentData();
+    if (client.isValid() && !client.isNull()) v.insert(QStringLiteral("client_id"), client.toLongLong());
+    v.insert(QStringLiteral("job_date"), job_date_edit->iso());
+    v.insert(QStringLiteral("status"), status_combo->currentText());
+    v.insert(QStringLiteral("season"), _legacy_season);
+    v.insert(QStringLiteral("work_type"), work_type_combo->currentText());
+    v.insert(QStringLiteral("repeat_rule"), _legacy_repeat_rule);
+    v.insert(QStringLiteral("details"), _legacy_details);
+    v.insert(QStringLiteral("price"), price_spin->value());
+    v.insert(QStringLiteral("paid"), paid_spin->value());
+    v.insert(QStringLiteral("expenses"), expense_total_kopecks / 100);
+    v.insert(QStringLiteral("payment_method"), payment_combo->currentText());
+    v.insert(QStringLiteral("next_contact"), next_contact_edit->iso());
+    v.insert(QStringLiteral("next_contact_reason"), next_contact_reason_edit->text().trimmed());
+    v.insert(QStringLiteral("comment"), comment_edit->toPlainText().trimmed());
+    return v;
+}
+
+bool JobDialog::has_changes() const {
+    if (!_initial_values) return false;
+    // The kopecks count too: a line of a few kopecks leaves the whole roubles unchanged.
+    return values() != *_initial_values || expense_total_kopecks != _initial_expense_kopecks;
+}
+
+void JobDialog::accept() {
+    const QVariant client = client_combo->currentData();
+    if (!client.isValid() || client.isNull()) {
+        prompt::warning(this, QStringLiteral("Выберите клиента."));
+        return;
+    }
+    if (work_type_combo->currentText().trimmed().isEmpty()) {
+        prompt::warning(this, QStringLiteral("Укажите вид работы."));
+        return;
+    }
+    QDialog::accept();
+}
+
+bool JobDialog::confirm_unsaved_close() {
+    if (!has_changes()) return true;
+    const QString close_text = QStringLiteral("Закрыть без сохранения");
+    const QString answer = prompt::choose(
+        this, prompt::Icon::Warning, APP_NAME, QStringLiteral("Изменения не сохранены. Закрыть окно?"),
+        {{close_text, prompt::Role::Destructive},
+         {QStringLiteral("Вернуться к редактированию"), prompt::Role::Reject}});
+    return answer == close_text;
+}
+
+void JobDialog::reject() {
+    if (confirm_unsaved_close()) QDialog::reject();
+}
+
+void JobDialog::closeEvent(QCloseEvent* event) {
+    if (!confirm_unsaved_close()) {
+        event->ignore();
+        return;
+    }
+    // The guard has been asked already; close as rejected without asking again.
+    QDialog::reject();
+    event->accept();
+}
+
+void JobDialog::delete_job() {
+    if (!job_id) return;
+    if (!prompt::confirm_destructive(
+            this,
+            QStringLiteral("Удалить эту работу? Восстановить её после удаления будет невозможно."),
+            QStringLiteral("Удалить")))
+        return;
+    done(DELETED);
+}
