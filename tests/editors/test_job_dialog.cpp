@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <functional>
 #include <memory>
 
@@ -82,6 +83,8 @@ private Q_SLOTS:
         clock = std::make_unique<PinnedClock>(NOW);
         prepare_database_location();
         storage = std::make_unique<Storage>();
+        // The demo clients of a new database are put out of the way.
+        for (const Row& c : storage->clients()) storage->archive_client(c.integer("id"));
         client_a = storage->add_client({{"name", "Анна Петрова"}, {"town", "Гатчина"}});
         client_b = storage->add_client({{"name", "Борис Орлов"}, {"town", "Пушкин"}});
         storage->archive_client(client_b);
