@@ -32,9 +32,16 @@ NoWheelSpinBox* rouble_spin(QWidget* parent) {
     return spin;
 }
 
-void select_exact_text(NoWheelComboBox* combo, const QString& text) {
+// Selects the entry with exactly this text; returns false when there is none.
+bool select_exact_text(NoWheelComboBox* combo, const QString& text) {
     const int index = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0) combo->setCurrentIndex(index);
+    return index >= 0;
+}
+
+// The work type field takes free text: a name that is not listed is typed in.
+void set_work_type(NoWheelComboBox* combo, const QString& text) {
+    if (!select_exact_text(combo, text)) combo->setEditText(text);
 }
 
 int clamp_money(long long value) {
@@ -169,15 +176,8 @@ void JobDialog::load(std::optional<long long> job_id_, std::optional<long long> 
     if (!job_id_) {
         const QString job_date = defaults.value(QStringLiteral("job_date"));
         if (!job_date.isEmpty()) job_date_edit->set_iso(job_date);
-        if (defaults.contains(QStringLiteral("work_type"))) {
-            const QString work_type = defaults.value(QStringLiteral("work_type"));
-            const int index =
-                work_type_combo->findText(work_type, Qt::MatchExactly | Qt::MatchCaseSensitive);
-            if (index >= 0)
-                work_type_combo->setCurrentIndex(index);
-            else
-                work_type_combo->setEditText(work_type);
-        }
+        if (defaults.contains(QStringLiteral("work_type")))
+            set_work_type(work_type_combo, defaults.value(QStringLiteral("work_type")));
         // A job booked from a seasonal call keeps the call's reason.
         _legacy_details = defaults.value(QStringLiteral("details"));
         refresh_expenses();
@@ -189,13 +189,7 @@ void JobDialog::load(std::optional<long long> job_id_, std::optional<long long> 
 
     select_client(job->integer("client_id"));
     select_exact_text(status_combo, job->text("status"));
-    const QString work_type = job->text("work_type");
-    const int work_index =
-        work_type_combo->findText(work_type, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (work_index >= 0)
-        work_type_combo->setCurrentIndex(work_index);
-    else
-        work_type_combo->setEditText(work_type);
+    set_work_type(work_type_combo, job->text("work_type"));
     select_exact_text(payment_combo, job->text("payment_method"));
 
     job_date_edit->set_iso(job->text("job_date"));
