@@ -9,9 +9,11 @@
 #include "app/paths.h"
 #include "ui/main_window.h"
 #include "ui/prompt.h"
+#include "ui/translations.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    install_russian_translations(app);
     init_paths();
     try {
         prepare_database_location();

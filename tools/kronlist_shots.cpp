@@ -17,6 +17,7 @@
 
 #include "app/paths.h"
 #include "ui/main_window.h"
+#include "ui/translations.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ void settle() {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    install_russian_translations(app);
     QTextStream err(stderr);
     if (argc != 2) {
         err << "usage: kronlist-shots OUTDIR\n";
