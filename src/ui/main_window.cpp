@@ -23,6 +23,7 @@
 #include "app/values.h"
 #include "editors/date_edit.h"
 #include "editors/fit_window.h"
+#include "editors/job_dialog.h"
 #include "storage/storage.h"
 #include "ui/pages/calendar_page.h"
 #include "ui/pages/calls_page.h"
@@ -227,14 +228,82 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
 }
 
+namespace {
+QString error_text(const std::exception& error) {
+    if (const auto* storage_error = dynamic_cast<const StorageError*>(&error))
+        return storage_error->message();
+    return QString::fromStdString(error.what());
+}
+
+// After a saved job the clients page selects the job's client. The card is saved onto
+// selected_client_id, so the selection moves only together with the card: a card holding
+// unsaved edits keeps them and its own client; otherwise it is reloaded for the job's client
+// (its job history then shows the saved job).
+void select_saved_job_client(MainWindow& window, long long client_id) {
+    if (window.client_dirty) return;
+    window.selected_client_id = client_id;
+    try {
+        window.clients_page->load_client(client_id);
+    } catch (const std::exception& e) {
+        diagnostic_log(QStringLiteral("Client card reload failed: id=%1; error=%2")
+                           .arg(client_id)
+                           .arg(error_text(e)));
+    }
+}
+}  // namespace
+
 void MainWindow::open_job_dialog(std::optional<long long> job_id,
                                  std::optional<long long> client_id,
                                  const QMap<QString, QString>& defaults) {
-    // The job editor is not built yet; say so in the log rather than pretend.
-    diagnostic_log(QStringLiteral("Job dialog not available: job=%1; client=%2; defaults=%3")
-                       .arg(job_id ? QString::number(*job_id) : QString(),
-                            client_id ? QString::number(*client_id) : QString(),
-                            QStringList(defaults.keys()).join(QLatin1Char(','))));
+    const QString job_text = job_id ? QString::number(*job_id) : QStringLiteral("new");
+    // Called from the pages' slots: every failure is shown here, never thrown on.
+    try {
+        if (storage_->clients().isEmpty()) {
+            prompt::warning(this, QStringLiteral("Сначала добавьте клиента."));
+            return;
+        }
+        JobDialog dialog(this, *storage_, job_id, client_id, defaults);
+        const int result = dialog.exec();
+
+        if (result == JobDialog::DELETED && job_id) {
+            try {
+                storage_->delete_job(*job_id);
+            } catch (const std::exception& e) {
+                // Refused (photos attached) or failed: the job stays as it was.
+                diagnostic_log(QStringLiteral("Job delete failed: id=%1; error=%2")
+                                   .arg(job_text, error_text(e)));
+                refresh_all();
+                prompt::warning(this, error_text(e));
+                return;
+            }
+            refresh_all();
+            prompt::information(this, QStringLiteral("Работа удалена."));
+        } else if (result == QDialog::Accepted) {
+            const Fields values = dialog.values();
+            try {
+                if (job_id)
+                    storage_->update_job(*job_id, values);
+                else
+                    storage_->add_job(values);
+            } catch (const std::exception& e) {
+                diagnostic_log(QStringLiteral("Job save failed: id=%1; error=%2")
+                                   .arg(job_text, error_text(e)));
+                refresh_all();
+                prompt::critical(this, QStringLiteral("Не удалось сохранить работу.\n\n") +
+                                           error_text(e));
+                return;
+            }
+            select_saved_job_client(*this, values.value(QStringLiteral("client_id")).toLongLong());
+            refresh_all();
+            prompt::information(this, QStringLiteral("Работа успешно сохранена."));
+        } else if (dialog.expense_total_kopecks != dialog._initial_expense_kopecks) {
+            // Cancelled, but expense lines are stored at once: the pages follow them.
+            refresh_all();
+        }
+    } catch (const std::exception& e) {
+        diagnostic_log(QStringLiteral("Job dialog failed: id=%1; error=%2").arg(job_text, error_text(e)));
+        prompt::critical(this, error_text(e));
+    }
 }
 
 void MainWindow::open_today_client_id(long long client_id) {

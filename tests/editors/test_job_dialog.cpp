@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
@@ -18,23 +17,12 @@
 #include "editors/job_dialog.h"
 #include "editors/no_wheel.h"
 #include "storage/storage.h"
+#include "support/dialog_catcher.h"
 #include "support/test_env.h"
 #include "ui/prompt.h"
 
 namespace {
 const QDateTime NOW(QDate(2025, 6, 10), QTime(9, 30));
-
-// Runs `act` on the next modal dialog as soon as its event loop starts, then makes sure it is
-// closed, so a test never hangs on a dialog it did not expect.
-void on_next_modal(std::function<void(QWidget*)> act) {
-    QTimer::singleShot(0, [act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        QVERIFY(modal);
-        act(modal);
-        if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog->isVisible())
-            dialog->done(QDialog::Rejected);
-    });
-}
 
 QStringList expense_line_texts(const JobDialog& dialog) {
     QStringList texts;
@@ -252,15 +240,19 @@ private Q_SLOTS:
         const long long id = stored_job();
         JobDialog dialog(nullptr, *storage, id);
 
-        on_next_modal([&](QWidget* w) {
-            auto* expense = qobject_cast<ExpenseDialog*>(w);
-            QVERIFY(expense);
-            expense->category_combo->setCurrentIndex(expense->category_combo->findData(category));
-            expense->amount_spin->setValue(0.29);
-            expense->comment_edit->setText("ветки, листья");
-            expense->save_button->click();
-        });
-        dialog.add_expense_button->click();
+        {
+            DialogCatcher adding([&](QDialog* w) {
+                auto* expense = qobject_cast<ExpenseDialog*>(w);
+                QVERIFY(expense);
+                expense->category_combo->setCurrentIndex(
+                    expense->category_combo->findData(category));
+                expense->amount_spin->setValue(0.29);
+                expense->comment_edit->setText("ветки, листья");
+                expense->save_button->click();
+            });
+            dialog.add_expense_button->click();
+            QCOMPARE(adding.shown, QStringList({"ExpenseDialog"}));
+        }
         Rows lines = storage->work_expenses(id);
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines[0].integer("amount_kopecks"), 29);
@@ -269,15 +261,18 @@ private Q_SLOTS:
 
         // The category was deleted meanwhile: the line keeps it when edited.
         QVERIFY(storage->delete_expense_category(category));
-        on_next_modal([&](QWidget* w) {
-            auto* expense = qobject_cast<ExpenseDialog*>(w);
-            QVERIFY(expense);
-            QCOMPARE(expense->category_combo->currentText(), QString("Топливо (архив)"));
-            QCOMPARE(expense->amount_spin->value(), 0.29);
-            expense->amount_spin->setValue(1000);
-            expense->save_button->click();
-        });
-        line_button(dialog, 0, "Изменить")->click();
+        {
+            DialogCatcher editing([&](QDialog* w) {
+                auto* expense = qobject_cast<ExpenseDialog*>(w);
+                QVERIFY(expense);
+                QCOMPARE(expense->category_combo->currentText(), QString("Топливо (архив)"));
+                QCOMPARE(expense->amount_spin->value(), 0.29);
+                expense->amount_spin->setValue(1000);
+                expense->save_button->click();
+            });
+            line_button(dialog, 0, "Изменить")->click();
+            QCOMPARE(editing.shown, QStringList({"ExpenseDialog"}));
+        }
         lines = storage->work_expenses(id);
         QCOMPARE(lines[0].integer("category_id"), category);
         QCOMPARE(lines[0].integer("amount_kopecks"), 100000);
@@ -331,7 +326,7 @@ private Q_SLOTS:
             dialog.price_spin->setValue(13000);
         } else if (change == "expense_line" || change == "kopecks_line") {
             const double amount = change == "expense_line" ? 150 : 0.4;
-            on_next_modal([&](QWidget* w) {
+            DialogCatcher adding([&](QDialog* w) {
                 auto* expense = qobject_cast<ExpenseDialog*>(w);
                 QVERIFY(expense);
                 expense->amount_spin->setValue(amount);

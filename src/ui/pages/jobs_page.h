@@ -1,11 +1,23 @@
 #pragma once
 #include "ui/pages/page_widget.h"
 
-// "Работы": for now only the page header (date and title); the page's content comes with its
-// own work.
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+// "Работы": every job of every client, newest first, narrowed by a search as the user types.
+// A double click opens the job in the editor.
 class JobsPage : public PageWidget {
     Q_OBJECT
 public:
     explicit JobsPage(MainWindow& window);
+
     void refresh_jobs();
+    void apply_jobs_table_widths();
+    void open_job_from_table(int row, int column);
+    void new_job();
+
+    QLineEdit* job_search = nullptr;
+    QPushButton* add_job_button = nullptr;
+    QTableWidget* jobs_table = nullptr;
 };

@@ -1,0 +1,328 @@
+#include <QtTest>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <functional>
+#include <memory>
+
+#include "app/clock.h"
+#include "app/paths.h"
+#include "editors/job_dialog.h"
+#include "editors/no_wheel.h"
+#include "storage/storage.h"
+#include "support/dialog_catcher.h"
+#include "support/test_env.h"
+#include "ui/main_window.h"
+#include "ui/pages/jobs_filter.h"
+#include "ui/pages/jobs_page.h"
+#include "ui/prompt.h"
+
+namespace {
+const QDateTime NOW(QDate(2025, 6, 10), QTime(9, 30));
+
+Row job_row(long long id, const QString& client, const QString& town, const QString& trees,
+            const QString& work_type, const QString& status, const QVariant& details,
+            const QString& comment) {
+    Row row;
+    row.set("id", id);
+    row.set("client_name", client);
+    row.set("town", town);
+    row.set("trees", trees);
+    row.set("work_type", work_type);
+    row.set("status", status);
+    if (details.isValid()) row.set("details", details);  // else missing altogether
+    row.set("comment", comment);
+    return row;
+}
+
+// Types text key by key, as the user would (QTest::keyClicks knows Latin-1 only).
+void type_text(QWidget* widget, const QString& text) {
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+}  // namespace
+
+class TestJobsPage : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDataRoot> root;
+    std::unique_ptr<PinnedClock> clock;
+    std::unique_ptr<MainWindow> window;
+    long long anna = 0, boris = 0;
+    long long job_trim = 0, job_removal = 0, job_same_day = 0, job_archived = 0;
+
+    Storage& storage() { return window->storage(); }
+    QTableWidget* table() { return window->jobs_page->jobs_table; }
+    QStringList column(int c) {
+        QStringList texts;
+        for (int r = 0; r < table()->rowCount(); ++r) texts << table()->item(r, c)->text();
+        return texts;
+    }
+    void double_click_row(int row) {
+        QTableWidget* t = table();
+        const QRect rect = t->visualItemRect(t->item(row, 2));
+        // A double click as the system delivers it: press and release, then the double click.
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+private Q_SLOTS:
+    void init() {
+        root = std::make_unique<TestDataRoot>();
+        clock = std::make_unique<PinnedClock>(NOW);
+        prepare_database_location();
+        window = std::make_unique<MainWindow>();
+        Storage& s = storage();
+        // The demo clients of a new database are not needed here.
+        for (const Row& c : s.clients()) s.delete_client(c.integer("id"));
+        anna = s.add_client({{"name", "Анна Петрова"}, {"town", "Гатчина"}, {"trees", "Две яблони"}});
+        boris = s.add_client({{"name", "Борис Орлов"}, {"town", "Пушкин"}});
+        job_trim = s.add_job({{"client_id", anna}, {"job_date", "2025-06-01"},
+                              {"status", "Запланировано"}, {"work_type", "Санитарная обрезка"},
+                              {"price", 9000}, {"paid", 7000}, {"expenses", 1500},
+                              {"next_contact", "2025-09-01"}});
+        job_removal = s.add_job({{"client_id", boris}, {"job_date", "2025-05-15"},
+                                 {"status", "Выполнено"}, {"work_type", "Удаление дерева"},
+                                 {"details", "Аварийная береза"}, {"paid", 20000}});
+        job_same_day = s.add_job({{"client_id", anna}, {"job_date", "2025-06-01"},
+                                  {"status", "В работе"}, {"work_type", "Формирующая обрезка"},
+                                  {"comment", "Ворота со двора"}});
+        const long long carl = s.add_client({{"name", "Карл Лебедев"}, {"town", "Гатчина"}});
+        job_archived = s.add_job({{"client_id", carl}, {"job_date", "2024-10-03"},
+                                  {"status", "Отменено"}, {"work_type", "Кронирование"}});
+        s.archive_client(carl);
+        window->nav->setCurrentRow(MainWindow::JOBS);
+        window->refresh_all();
+    }
+    void cleanup() {
+        window.reset();
+        clock.reset();
+        root.reset();
+    }
+
+    void search_rule_data() {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QList<long long>>("kept");
+        QTest::newRow("empty keeps all in order") << "" << QList<long long>{3, 2, 1};
+        QTest::newRow("blanks only") << "   " << QList<long long>{3, 2, 1};
+        QTest::newRow("work type") << "обрезка" << QList<long long>{3, 1};
+        QTest::newRow("capitals") << "ОБРЕЗКА" << QList<long long>{3, 1};
+        QTest::newRow("blanks around") << "  обрезка\t" << QList<long long>{3, 1};
+        QTest::newRow("town") << "гатчина" << QList<long long>{3, 1};
+        QTest::newRow("status") << "выполнено" << QList<long long>{2};
+        QTest::newRow("details") << "аварийная" << QList<long long>{2};
+        QTest::newRow("comment") << "ворота" << QList<long long>{3};
+        QTest::newRow("trees") << "яблони" << QList<long long>{1};
+        QTest::newRow("words across fields") << "петрова санитарная" << QList<long long>{1};
+        QTest::newRow("words in the other order") << "санитарная петрова" << QList<long long>{};
+        QTest::newRow("latin capitals") << "SPB" << QList<long long>{2};
+        QTest::newRow("е is not ё") << "елка" << QList<long long>{};
+        QTest::newRow("ё") << "Ёлка" << QList<long long>{3};
+    }
+    void search_rule() {
+        QFETCH(QString, search);
+        QFETCH(QList<long long>, kept);
+        const Rows jobs = {
+            job_row(3, "Анна Петрова", "Гатчина", "", "Формирующая обрезка", "Отменено",
+                    QVariant(), "Ворота со двора, ёлка"),
+            job_row(2, "Борис Орлов", "Пушкин", "", "Удаление дерева", "Выполнено",
+                    "Аварийная береза, spb", ""),
+            job_row(1, "Анна Петрова", "Гатчина", "Две яблони", "Санитарная обрезка",
+                    "Запланировано", "", ""),
+        };
+        QList<long long> got;
+        for (const Row& job : filter_jobs(jobs, search)) got << job.integer("id");
+        QCOMPARE(got, kept);
+    }
+
+    void table_lists_every_job() {
+        QTableWidget* t = table();
+        QCOMPARE(t->columnCount(), 7);
+        QStringList headers;
+        for (int c = 0; c < 7; ++c) headers << t->horizontalHeaderItem(c)->text();
+        QCOMPARE(headers, QStringList({"Дата", "Клиент", "Работа", "Статус", "Созвон", "Получено",
+                                       "Чистый\nдоход"}));
+        // Newest first; of one date the later-added first; the archived client's job too.
+        QCOMPARE(column(0), QStringList({"01.06.2025", "01.06.2025", "15.05.2025", "03.10.2024"}));
+        QCOMPARE(column(2), QStringList({"Формирующая обрезка", "Санитарная обрезка",
+                                         "Удаление дерева", "Кронирование"}));
+        QCOMPARE(column(1), QStringList({"Анна Петрова", "Анна Петрова", "Борис Орлов",
+                                         "Карл Лебедев"}));
+        QCOMPARE(column(4), QStringList({"", "01.09.2025", "", ""}));
+        QCOMPARE(column(5), QStringList({"0 ₽", "7 000 ₽", "20 000 ₽", "0 ₽"}));
+        QCOMPARE(column(6), QStringList({"0 ₽", "5 500 ₽", "20 000 ₽", "0 ₽"}));
+
+        const QList<long long> ids = {job_same_day, job_trim, job_removal, job_archived};
+        for (int r = 0; r < t->rowCount(); ++r)
+            for (int c = 0; c < 7; ++c)
+                QCOMPARE(t->item(r, c)->data(Qt::UserRole).toLongLong(), ids[r]);
+
+        QCOMPARE(t->item(1, 3)->background().color(), QColor("#dff1ff"));
+        QVERIFY(t->item(1, 3)->font().bold());
+        QCOMPARE(t->item(0, 3)->background().color(), QColor("#dff1e5"));  // "В работе"
+        QCOMPARE(t->item(3, 3)->background().color(), QColor("#fde5e2"));
+        QCOMPARE(t->item(0, 1)->font().weight(), QFont::DemiBold);
+        QCOMPARE(t->item(0, 2)->font().weight(), QFont::DemiBold);
+        QCOMPARE(t->item(0, 0)->font().weight(), QFont::Normal);
+
+        const QMap<int, int> widths = {{0, 96}, {3, 150}, {4, 108}, {5, 96}, {6, 104}};
+        for (auto it = widths.begin(); it != widths.end(); ++it) {
+            QCOMPARE(t->columnWidth(it.key()), it.value());
+            QCOMPARE(t->horizontalHeader()->sectionResizeMode(it.key()), QHeaderView::Fixed);
+        }
+        QCOMPARE(t->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
+        QCOMPARE(t->horizontalHeader()->sectionResizeMode(2), QHeaderView::Stretch);
+    }
+
+    void search_field_narrows_on_every_keystroke() {
+        QLineEdit* search = window->jobs_page->job_search;
+        QCOMPARE(search->placeholderText(), QString("Поиск по клиенту, работе, описанию, статусу"));
+        type_text(search, "Обре");
+        QCOMPARE(column(2), QStringList({"Формирующая обрезка", "Санитарная обрезка"}));
+        type_text(search, "зка ");
+        QCOMPARE(table()->rowCount(), 2);
+        type_text(search, "п");  // no job has "обрезка п" in its text
+        QCOMPARE(table()->rowCount(), 0);
+        search->clear();
+        QCOMPARE(table()->rowCount(), 4);
+        type_text(search, "пушкин");
+        QCOMPARE(column(1), QStringList({"Борис Орлов"}));
+    }
+
+    void double_click_opens_the_job() {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        std::optional<long long> opened;
+        QString title;
+        prompt::Script script;
+        QSignalSpy refreshes(window.get(), &MainWindow::refreshed);
+        {
+            DialogCatcher catcher([&](QDialog* d) {
+                auto* editor = qobject_cast<JobDialog*>(d);
+                QVERIFY(editor);
+                opened = editor->job_id;
+                title = editor->windowTitle();
+                editor->cancel_button->click();
+            });
+            double_click_row(2);
+            QCOMPARE(catcher.shown, QStringList({"JobDialog"}));
+        }
+        QCOMPARE(opened, std::optional<long long>(job_removal));
+        QCOMPARE(title, QString("Редактирование работы"));
+        // Cancelled: no message, nothing refreshed.
+        QVERIFY(script.asked().isEmpty());
+        QCOMPARE(refreshes.count(), 0);
+        QCOMPARE(table()->rowCount(), 4);
+    }
+
+    void archived_clients_job_stays_with_its_client() {
+        prompt::Script script;
+        DialogCatcher catcher([&](QDialog* d) {
+            auto* editor = qobject_cast<JobDialog*>(d);
+            QVERIFY(editor);
+            QCOMPARE(editor->client_combo->currentText(), QString("Карл Лебедев (архив)"));
+            editor->comment_edit->setPlainText("Перенести на весну");
+            editor->save_button->click();
+        });
+        window->open_job_dialog(job_archived);
+        const OptRow job = storage().job(job_archived);
+        QCOMPARE(job->text("client_name"), QString("Карл Лебедев"));
+        QCOMPARE(job->text("comment"), QString("Перенести на весну"));
+        QCOMPARE(script.last().text, QString("Работа успешно сохранена."));
+        QCOMPARE(script.last().icon, prompt::Icon::Information);
+        QCOMPARE(window->selected_client_id, std::optional<long long>(job->integer("client_id")));
+    }
+
+    void new_job_from_a_call_keeps_its_details() {
+        prompt::Script script;
+        DialogCatcher catcher([&](QDialog* d) { qobject_cast<JobDialog*>(d)->save_button->click(); });
+        window->open_job_dialog(std::nullopt, boris,
+                                {{"job_date", "2025-10-01"},
+                                 {"work_type", "Обследование дерева"},
+                                 {"details", "Сосна наклонилась после бури"}});
+        const Row job = storage().jobs(boris).first();
+        QCOMPARE(job.text("job_date"), QString("2025-10-01"));
+        QCOMPARE(job.text("work_type"), QString("Обследование дерева"));
+        QCOMPARE(job.text("details"), QString("Сосна наклонилась после бури"));
+        QCOMPARE(window->selected_client_id, std::optional<long long>(boris));
+        QCOMPARE(column(2).first(), QString("Обследование дерева"));
+        QCOMPARE(script.last().text, QString("Работа успешно сохранена."));
+    }
+
+    void no_editor_without_an_active_client() {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        storage().archive_client(anna);
+        storage().archive_client(boris);
+        window->refresh_all();
+        prompt::Script script;
+        DialogCatcher catcher;
+        window->jobs_page->add_job_button->click();
+        double_click_row(0);
+        QVERIFY(catcher.shown.isEmpty());
+        QCOMPARE(script.asked().size(), 2);
+        for (const prompt::Asked& asked : script.asked()) {
+            QCOMPARE(asked.text, QString("Сначала добавьте клиента."));
+            QCOMPARE(asked.icon, prompt::Icon::Warning);
+            QCOMPARE(asked.title, QString("Кронлист"));
+        }
+    }
+
+    void deletion() {
+        // A photo attached to the job makes the store refuse; the refusal is shown.
+        const QString picture = root->path() + "/site.png";
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QVERIFY(image.save(picture));
+        storage().add_work_photo(job_removal, picture);
+
+        prompt::Script script;
+        DialogCatcher catcher([&](QDialog* d) {
+            script.press("Удалить");
+            qobject_cast<JobDialog*>(d)->delete_button->click();
+        });
+        window->open_job_dialog(job_removal);
+        QVERIFY(storage().job(job_removal));
+        QCOMPARE(script.last().icon, prompt::Icon::Warning);
+        QCOMPARE(script.last().text,
+                 QString("У работы есть фотографии. Удалите их после подтверждения."));
+
+        window->open_job_dialog(job_trim);
+        QVERIFY(!storage().job(job_trim));
+        QCOMPARE(script.last().text, QString("Работа удалена."));
+        QCOMPARE(table()->rowCount(), 3);
+    }
+
+    void failed_save_is_reported_and_changes_nothing() {
+        prompt::Script script;
+        DialogCatcher catcher([&](QDialog* d) {
+            auto* editor = qobject_cast<JobDialog*>(d);
+            editor->price_spin->setValue(99000);
+            // A line written elsewhere meanwhile: the editor's total is now below the lines.
+            storage().add_work_expense(job_removal, 50000, std::nullopt, "кран");
+            editor->save_button->click();
+        });
+        window->open_job_dialog(job_removal);
+        QCOMPARE(script.last().icon, prompt::Icon::Critical);
+        QCOMPARE(script.last().text,
+                 QString("Не удалось сохранить работу.\n\nРасходы меньше суммы отдельных записей"));
+        const OptRow job = storage().job(job_removal);
+        QCOMPARE(job->integer("price"), 0);
+        QCOMPARE(job->integer("expenses_kopecks"), 50000);
+        QVERIFY(window->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestJobsPage)
+#include "test_jobs_page.moc"
