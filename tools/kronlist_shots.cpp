@@ -5,7 +5,8 @@
 //
 // To add a shot, append to shots(): a file name and a function that puts the window in the
 // state to show and returns the widget to picture (the window itself, or a dialog it opened
-// without exec(); the tool closes a dialog after taking it).
+// without exec(); the tool closes a dialog after taking it), or nullptr when the data folder
+// holds nothing to show (the shot is skipped).
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -16,6 +17,8 @@
 #include <memory>
 
 #include "app/paths.h"
+#include "editors/job_dialog.h"
+#include "storage/storage.h"
 #include "ui/main_window.h"
 #include "ui/translations.h"
 
@@ -31,6 +34,14 @@ QWidget* show_page(MainWindow& window, int row) {
     return &window;
 }
 
+QWidget* show_job_dialog(MainWindow& window, std::optional<long long> job_id) {
+    window.nav->setCurrentRow(MainWindow::JOBS);
+    auto* dialog = new JobDialog(&window, window.storage(), job_id, window.selected_client_id);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    return dialog;
+}
+
 QList<Shot> shots() {
     QList<Shot> list;
     const char* const pages[] = {"today",  "clients", "calendar", "jobs",
@@ -38,6 +49,16 @@ QList<Shot> shots() {
     for (int row = 0; row < 8; ++row)
         list << Shot{QStringLiteral("%1_%2").arg(row + 1, 2, 10, QLatin1Char('0')).arg(pages[row]),
                      [row](MainWindow& w) { return show_page(w, row); }};
+    list << Shot{QStringLiteral("09_job_new"), [](MainWindow& w) {
+                     return show_job_dialog(w, std::nullopt);
+                 }};
+    // A stored job with two expense lines or more: the expense box with its lines.
+    list << Shot{QStringLiteral("10_job_stored"), [](MainWindow& w) -> QWidget* {
+                     for (const Row& job : w.storage().jobs())
+                         if (w.storage().work_expenses(job.integer("id")).size() >= 2)
+                             return show_job_dialog(w, job.integer("id"));
+                     return nullptr;
+                 }};
     return list;
 }
 
@@ -72,6 +93,10 @@ int main(int argc, char** argv) {
     int failed = 0;
     for (const Shot& shot : shots()) {
         QWidget* target = shot.show(window);
+        if (!target) {
+            err << "skipped " << shot.name << ": nothing to show in this data folder\n";
+            continue;
+        }
         settle();
         const QString path = QDir(out_dir).filePath(shot.name + QStringLiteral(".png"));
         if (target->grab().save(path)) {

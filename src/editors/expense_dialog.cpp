@@ -40,8 +40,8 @@ ExpenseDialog::ExpenseDialog(QWidget* parent, Storage& storage, const OptRow& ex
     form->addRow(QStringLiteral("Комментарий"), comment_edit);
 
     auto* buttons = new QDialogButtonBox(this);
-    save_button = buttons->addButton(QStringLiteral("Сохранить"), QDialogButtonBox::AcceptRole);
-    save_button->setObjectName(QStringLiteral("primary"));
+    save_button = named_button(QStringLiteral("Сохранить"), QStringLiteral("primary"));
+    buttons->addButton(save_button, QDialogButtonBox::AcceptRole);
     cancel_button = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -75,6 +75,12 @@ ExpenseValues ExpenseDialog::values() const {
     out.amount_kopecks = static_cast<long long>(std::nearbyint(amount_spin->value() * 100.0));
     out.comment = comment_edit->text().trimmed();
     return out;
+}
+
+QPushButton* named_button(const QString& text, const QString& object_name) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(object_name);
+    return button;
 }
 
 QString expense_amount_text(long long kopecks) {

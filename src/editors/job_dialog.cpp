@@ -109,6 +109,7 @@ JobDialog::JobDialog(QWidget* parent, Storage& storage_, std::optional<long long
     expense_layout->setSpacing(6);
     expense_total_label = new QLabel(expense_box);
     expense_total_label->setObjectName(QStringLiteral("muted"));
+    expense_total_label->setWordWrap(true);
     expense_layout->addWidget(expense_total_label);
     expense_lines_layout = new QVBoxLayout();
     expense_layout->addLayout(expense_lines_layout);
@@ -137,12 +138,12 @@ JobDialog::JobDialog(QWidget* parent, Storage& storage_, std::optional<long long
     form->addRow(QStringLiteral("Комментарий"), comment_edit);
 
     auto* buttons = new QDialogButtonBox(this);
-    save_button = buttons->addButton(QStringLiteral("Сохранить"), QDialogButtonBox::AcceptRole);
-    save_button->setObjectName(QStringLiteral("primary"));
+    save_button = named_button(QStringLiteral("Сохранить"), QStringLiteral("primary"));
+    buttons->addButton(save_button, QDialogButtonBox::AcceptRole);
     cancel_button = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     if (job_id) {
-        delete_button = buttons->addButton(QStringLiteral("Удалить"), QDialogButtonBox::DestructiveRole);
-        delete_button->setObjectName(QStringLiteral("danger"));
+        delete_button = named_button(QStringLiteral("Удалить"), QStringLiteral("danger"));
+        buttons->addButton(delete_button, QDialogButtonBox::DestructiveRole);
         connect(delete_button, &QPushButton::clicked, this, [this] { delete_job(); });
     }
     connect(buttons, &QDialogButtonBox::accepted, this, &JobDialog::accept);

@@ -244,6 +244,20 @@ private Q_SLOTS:
         QCOMPARE(window->selected_client_id, std::optional<long long>(job->integer("client_id")));
     }
 
+    void editor_buttons_take_the_window_style() {
+        QColor save_face, delete_border;
+        DialogCatcher catcher([&](QDialog* d) {
+            auto* editor = qobject_cast<JobDialog*>(d);
+            const QImage save = editor->save_button->grab().toImage();
+            const QImage remove = editor->delete_button->grab().toImage();
+            save_face = save.pixelColor(save.width() / 2, 4);
+            delete_border = remove.pixelColor(remove.width() / 2, 0);  // the border
+        });
+        window->open_job_dialog(job_trim);
+        QCOMPARE(save_face, QColor("#287047"));
+        QCOMPARE(delete_border, QColor("#e7c2bd"));
+    }
+
     void new_job_from_a_call_keeps_its_details() {
         prompt::Script script;
         DialogCatcher catcher([&](QDialog* d) { qobject_cast<JobDialog*>(d)->save_button->click(); });
