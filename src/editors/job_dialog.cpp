@@ -208,7 +208,11 @@ void JobDialog::load(std::optional<long long> job_id_, std::optional<long long> 
 
 void JobDialog::clear_expenses_layout() {
     while (QLayoutItem* item = expense_lines_layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) widget->deleteLater();
+        if (QWidget* widget = item->widget()) {
+            // Out of sight at once; deleted when control returns (its button may be the sender).
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
 }
