@@ -1,0 +1,590 @@
+// kronlist-bench: the figures that matter, on generated data sets, in one table.
+//
+// Every operation runs once to warm up (that run also records, from SQLite itself, the
+// statements it executes), then N timed runs; the raw-SQL floor replays those recorded
+// statements through the sqlite3 C API on a connection of our own, N times, in the same
+// process and the same minute. Ratios compare the two within one run, so a loaded machine
+// moves both. Start-up and memory are measured from outside the program (Xvfb and Xlib, see
+// start_probe.cpp) against an empty Qt window started the same way.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTextStream>
+#include <QThread>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <vector>
+
+#include "app/clock.h"
+#include "app/paths.h"
+#include "bench/generator.h"
+#include "bench/sql_floor.h"
+#include "storage/storage.h"
+
+#if __has_include("ui/main_window.h")
+#include "ui/main_window.h"
+#define KRONLIST_BENCH_WINDOW 1
+#if __has_include("ui/pages/today_page.h")
+#include "ui/pages/calendar_page.h"
+#include "ui/pages/calls_page.h"
+#include "ui/pages/clients_page.h"
+#include "ui/pages/jobs_page.h"
+#include "ui/pages/money_page.h"
+#include "ui/pages/reports_page.h"
+#include "ui/pages/settings_page.h"
+#include "ui/pages/today_page.h"
+#define KRONLIST_BENCH_PAGES 1
+#endif
+#endif
+
+namespace {
+
+// Bump when the generator changes what it writes, so cached data sets are made again.
+const int GENERATOR_VERSION = 1;
+
+QTextStream out(stdout);
+QTextStream err(stderr);
+
+struct Stats {
+    double min = 0, median = 0;
+};
+
+Stats stats_of(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return {v.front(), n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2};
+}
+
+struct Aim {
+    std::optional<double> max_value;  // in the row's unit, judged on the median
+    std::optional<double> max_ratio;  // median over floor median
+    QString text() const {
+        QStringList parts;
+        if (max_value) parts << QStringLiteral("≤ %1").arg(*max_value);
+        if (max_ratio) parts << QStringLiteral("≤ %1× floor").arg(*max_ratio);
+        return parts.join(QStringLiteral(", "));
+    }
+};
+
+struct ResultRow {
+    QString operation, set, unit = QStringLiteral("ms");
+    std::optional<Stats> value, floor;
+    QString floor_kind;  // what the floor is
+    QString note;
+    std::optional<Aim> aim;
+
+    std::optional<double> ratio() const {
+        if (!value || !floor || floor->median <= 0) return std::nullopt;
+        return value->median / floor->median;
+    }
+    QString verdict() const {
+        if (!aim || !value) return QString();
+        auto meets = [&](double v, std::optional<double> r) {
+            return (!aim->max_value || v <= *aim->max_value) && (!aim->max_ratio || (r && *r <= *aim->max_ratio));
+        };
+        const std::optional<double> r = ratio();
+        if (meets(value->median, r)) return QStringLiteral("met");
+        const std::optional<double> r_min =
+            floor && floor->min > 0 ? std::optional<double>(value->min / floor->min) : std::nullopt;
+        return meets(value->min, r_min) ? QStringLiteral("missed (min meets)") : QStringLiteral("MISSED");
+    }
+};
+
+std::vector<ResultRow> results;
+
+QString num(double v) {
+    if (v >= 100) return QString::number(v, 'f', 0);
+    if (v >= 10) return QString::number(v, 'f', 1);
+    return QString::number(v, 'f', 2);
+}
+
+void print_table() {
+    out << "\n| operation | set | min | median | floor min | floor median | ratio | aim | verdict | floor, notes |\n"
+        << "|---|---|---:|---:|---:|---:|---:|---|---|---|\n";
+    for (const ResultRow& r : results) {
+        auto cell = [&](const std::optional<Stats>& s, bool median) {
+            return s ? num(median ? s->median : s->min) + QLatin1Char(' ') + r.unit : QStringLiteral("—");
+        };
+        const std::optional<double> ratio = r.ratio();
+        QStringList notes;
+        if (!r.floor_kind.isEmpty()) notes << r.floor_kind;
+        if (!r.note.isEmpty()) notes << r.note;
+        out << "| " << r.operation << " | " << r.set << " | " << cell(r.value, false) << " | "
+            << cell(r.value, true) << " | " << cell(r.floor, false) << " | " << cell(r.floor, true)
+            << " | " << (ratio ? QString::number(*ratio, 'f', 1) + QStringLiteral("×") : QStringLiteral("—"))
+            << " | " << (r.aim ? r.aim->text() : QString()) << " | " << r.verdict() << " | "
+            << notes.join(QStringLiteral("; ")) << " |\n";
+    }
+    out.flush();
+}
+
+QString load_average() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+// ---- data sets ---------------------------------------------------------------------------
+
+void copy_tree(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + path.mid(from.size());
+        if (it.fileInfo().isDir()) {
+            QDir().mkpath(target);
+        } else if (!QFile::copy(path, target)) {
+            throw std::runtime_error("cannot copy " + path.toStdString());
+        }
+    }
+}
+
+// The cached data set of this size made today by this generator, made now if missing.
+QString ensure_data_set(const DataSetSize& size, const QString& data_dir) {
+    const QString dir = QDir(data_dir).filePath(size.name);
+    const QString marker = QDir(dir).filePath(QStringLiteral("generated.txt"));
+    const QString expected = QStringLiteral("version=%1 date=%2\n")
+                                 .arg(GENERATOR_VERSION)
+                                 .arg(clock_::today().toString(Qt::ISODate));
+    QFile m(marker);
+    if (m.open(QIODevice::ReadOnly) && QString::fromUtf8(m.readAll()) == expected) return dir;
+    m.close();
+    QDir(dir).removeRecursively();
+    err << "generating data set " << size.name << " ..." << Qt::endl;
+    const GeneratedCounts c = generate_data_set(size, dir);
+    err << QStringLiteral("  %1 clients, %2 jobs, %3 reminders, %4 call statuses, %5 expense lines, "
+                          "%6 photos in %7 s")
+               .arg(c.clients).arg(c.jobs).arg(c.reminders).arg(c.call_statuses)
+               .arg(c.expense_lines).arg(c.photos).arg(c.seconds, 0, 'f', 1)
+        << Qt::endl;
+    if (!m.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write " + marker.toStdString());
+    m.write(expected.toUtf8());
+    return dir;
+}
+
+// A fresh working copy, so the cached set is never changed by the program under test.
+QString working_copy(const QString& set_dir, const QString& name, const QString& data_dir) {
+    const QString work = QDir(data_dir).filePath(name + QStringLiteral("-work"));
+    QDir(work).removeRecursively();
+    copy_tree(QDir(set_dir).filePath(QStringLiteral("Kronlist")), QDir(work).filePath(QStringLiteral("Kronlist")));
+    return work;
+}
+
+void point_program_at(const QString& local_app_data) {
+    qputenv("LOCALAPPDATA", QDir(local_app_data).absolutePath().toUtf8());
+    init_paths();
+}
+
+// ---- measuring -----------------------------------------------------------------------------
+
+struct Case {
+    QString operation;
+    std::function<void()> prepare;  // untimed, before every run
+    std::function<void()> run;      // timed
+    std::optional<Aim> aim;
+    QString note;
+    // The floor opens its own connection every run (for operations that open the database).
+    bool floor_opens = false;
+};
+
+int runs_wanted = 7;
+
+double time_once(const std::function<void()>& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+void measure(const Case& c, const QString& set, sql_floor::Connection* floor_conn) {
+    ResultRow row;
+    row.operation = c.operation;
+    row.set = set;
+    row.aim = c.aim;
+    row.note = c.note;
+    try {
+        if (c.prepare) c.prepare();
+        sql_floor::start();
+        c.run();
+        const std::vector<std::string> statements = sql_floor::stop();
+        std::vector<double> times, floors;
+        for (int i = 0; i < runs_wanted; ++i) {
+            if (c.prepare) c.prepare();
+            times.push_back(time_once(c.run));
+        }
+        row.value = stats_of(times);
+        sql_floor::Connection::Result replayed;
+        for (int i = 0; i < runs_wanted; ++i) {
+            floors.push_back(time_once([&] {
+                if (c.floor_opens) {
+                    sql_floor::Connection fresh(app_paths().DB_PATH);
+                    replayed = fresh.replay(statements);
+                } else {
+                    replayed = floor_conn->replay(statements);
+                }
+            }));
+        }
+        row.floor = stats_of(floors);
+        row.floor_kind = QStringLiteral("C API replay: %1 statements, %2 rows%3")
+                             .arg(replayed.statements)
+                             .arg(replayed.rows)
+                             .arg(replayed.failed ? QStringLiteral(", %1 refused").arg(replayed.failed)
+                                                  : QString());
+    } catch (const std::exception& e) {
+        row.note = QStringLiteral("FAILED: ") + QString::fromUtf8(e.what());
+        results.push_back(row);
+        throw;
+    }
+    results.push_back(row);
+    err << "  " << row.operation << ": " << num(row.value->median) << " ms (floor "
+        << num(row.floor->median) << " ms)" << Qt::endl;
+}
+
+void not_available(const QString& operation, const QString& set, const QString& why) {
+    ResultRow row;
+    row.operation = operation;
+    row.set = set;
+    row.note = why;
+    results.push_back(row);
+}
+
+bool is_large(const QString& set) { return set == QLatin1String("L"); }
+
+volatile long long sink = 0;
+
+void storage_cases(const QString& set) {
+    const QString db = app_paths().DB_PATH;
+    measure({QStringLiteral("Storage: open existing database"), nullptr,
+             [db] { Storage s(db); sink = sink + s.db_path.size(); }, std::nullopt,
+             QStringLiteral("floor = own connection opened + the same statements"), true},
+            set, nullptr);
+
+    Storage storage(db);
+    sql_floor::Connection floor_conn(db);
+    measure({QStringLiteral("Storage::clients(\"\")"), nullptr,
+             [&] { sink = sink + storage.clients(QString()).size(); }, std::nullopt, {}, false},
+            set, &floor_conn);
+    measure({QStringLiteral("Storage::clients(\"ол\")"), nullptr,
+             [&] { sink = sink + storage.clients(QStringLiteral("ол")).size(); }, std::nullopt, {}, false},
+            set, &floor_conn);
+    measure({QStringLiteral("Storage::jobs()"), nullptr, [&] { sink = sink + storage.jobs().size(); },
+             std::nullopt, {}, false},
+            set, &floor_conn);
+    measure({QStringLiteral("Storage::call_reminders()"), nullptr,
+             [&] { sink = sink + storage.call_reminders().size(); }, std::nullopt, {}, false},
+            set, &floor_conn);
+    // Where jobs() spends its time: the same statement stepped through QSqlQuery, every value
+    // fetched as a QVariant and dropped, without building rows.
+    const std::vector<std::string> jobs_sql = [&] {
+        sql_floor::start();
+        storage.jobs();
+        return sql_floor::stop();
+    }();
+    if (jobs_sql.size() == 1) {
+        const QString sql = QString::fromStdString(jobs_sql.front());
+        measure({QStringLiteral("  jobs() statement via QSqlQuery, value() per column (diagnostic)"), nullptr,
+                 [&] {
+                     QSqlQuery q(storage.conn);
+                     q.setForwardOnly(true);
+                     q.exec(sql);
+                     long long n = 0;
+                     const int columns = q.record().count();
+                     while (q.next())
+                         for (int c = 0; c < columns; ++c) n += q.value(c).isNull() ? 0 : 1;
+                     sink = sink + n;
+                 },
+                 std::nullopt, {}, false},
+                set, &floor_conn);
+    }
+}
+
+#ifdef KRONLIST_BENCH_WINDOW
+template <class Page>
+QLineEdit* search_field(Page* page, const char* name) {
+    if (!page) return nullptr;
+    if (auto* field = page->template findChild<QLineEdit*>(QLatin1String(name))) return field;
+    if constexpr (requires { page->client_search; }) {
+        if (QLatin1String(name) == QLatin1String("client_search")) return page->client_search;
+    }
+    if constexpr (requires { page->job_search; }) {
+        if (QLatin1String(name) == QLatin1String("job_search")) return page->job_search;
+    }
+    return nullptr;
+}
+
+void window_cases(const QString& set) {
+    const bool large = is_large(set);
+    measure({QStringLiteral("MainWindow: construction (opens Storage, first refresh_all)"), nullptr,
+             [] {
+                 auto w = std::make_unique<MainWindow>();
+                 sink = sink + w->isVisible();
+             },
+             std::nullopt, QStringLiteral("floor = own connection opened + the same statements"), true},
+            set, nullptr);
+
+    MainWindow window;
+    window.show();
+    QApplication::processEvents();
+    sql_floor::Connection floor_conn(app_paths().DB_PATH);
+    auto with_events = [](std::function<void()> f) {
+        return [f] {
+            f();
+            QApplication::processEvents();
+        };
+    };
+#ifdef KRONLIST_BENCH_PAGES
+    const QString events = QStringLiteral("call + processEvents (layout, paint)");
+    const std::pair<QString, std::function<void()>> pages[] = {
+        {QStringLiteral("TodayPage::refresh_today"), [&] { window.today_page->refresh_today(); }},
+        {QStringLiteral("ClientsPage::refresh_clients"), [&] { window.clients_page->refresh_clients(); }},
+        {QStringLiteral("CalendarPage::refresh_calendar"), [&] { window.calendar_page->refresh_calendar(); }},
+        {QStringLiteral("JobsPage::refresh_jobs"), [&] { window.jobs_page->refresh_jobs(); }},
+        {QStringLiteral("CallsPage::refresh_calls"), [&] { window.calls_page->refresh_calls(); }},
+        {QStringLiteral("MoneyPage::refresh_money"), [&] { window.money_page->refresh_money(); }},
+        {QStringLiteral("ReportsPage::refresh_reports"), [&] { window.reports_page->refresh_reports(); }},
+        {QStringLiteral("SettingsPage::refresh_settings"), [&] { window.settings_page->refresh_settings(); }},
+    };
+    for (const auto& [name, call] : pages)
+        measure({name, nullptr, with_events(call), std::nullopt, events, false}, set, &floor_conn);
+#endif
+    Aim refresh_aim = large ? Aim{50.0, 4.0} : Aim{10.0, std::nullopt};
+    measure({QStringLiteral("MainWindow::refresh_all"), nullptr, with_events([&] { window.refresh_all(); }),
+             set == QLatin1String("S") ? std::nullopt : std::optional<Aim>(refresh_aim),
+             QStringLiteral("call + processEvents (layout, paint)"), false},
+            set, &floor_conn);
+
+#ifdef KRONLIST_BENCH_PAGES
+    const std::tuple<QString, QLineEdit*, int> fields[] = {
+        {QStringLiteral("keystroke in client_search (\"о\" → \"ол\")"),
+         search_field(window.clients_page, "client_search"), MainWindow::CLIENTS},
+        {QStringLiteral("keystroke in job_search (\"о\" → \"ол\")"),
+         search_field(window.jobs_page, "job_search"), MainWindow::JOBS},
+    };
+    for (const auto& [name, field, page_row] : fields) {
+        if (!field) {
+            not_available(name, set, QStringLiteral("the page has no search field yet"));
+            continue;
+        }
+        window.stack->setCurrentIndex(page_row);
+        QLineEdit* f = field;
+        measure({name,
+                 [f] {
+                     f->setText(QStringLiteral("о"));
+                     QApplication::processEvents();
+                 },
+                 [f] {
+                     f->setText(QStringLiteral("ол"));
+                     QApplication::processEvents();
+                 },
+                 large ? std::optional<Aim>(Aim{16.0, std::nullopt}) : std::nullopt,
+                 QStringLiteral("setText + processEvents"), false},
+                set, &floor_conn);
+        f->clear();
+        QApplication::processEvents();
+    }
+#endif
+}
+#endif
+
+// ---- start-up and memory, from outside ---------------------------------------------------------
+
+class XServer {
+public:
+    bool start() {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty()) return false;
+        // -displayfd 1: the server picks a free display and writes its number to stdout.
+        process_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                              QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-br"),
+                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!process_.waitForStarted(10000)) return false;
+        QByteArray line;
+        QElapsedTimer t;
+        t.start();
+        while (!line.contains('\n') && t.elapsed() < 15000 && process_.state() == QProcess::Running) {
+            process_.waitForReadyRead(500);
+            line += process_.readAllStandardOutput();
+        }
+        if (!line.contains('\n')) return false;
+        display_ = QLatin1Char(':') + QString::fromLatin1(line).trimmed();
+        return true;
+    }
+    ~XServer() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.terminate();
+            process_.waitForFinished(5000);
+        }
+    }
+    QString display() const { return display_; }
+
+private:
+    QProcess process_;
+    QString display_;
+};
+
+struct ProbeResult {
+    double painted_ms = 0, maxrss_mb = 0;
+};
+
+ProbeResult probe_once(const QString& probe, const QString& program, const QString& display,
+                       const QString& local_app_data) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("LOCALAPPDATA"), local_app_data);
+    p.setProcessEnvironment(env);
+    p.start(probe, {QStringLiteral("--settle"), QStringLiteral("300"), QStringLiteral("--"), program});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        throw std::runtime_error("start probe failed for " + program.toStdString() + ": " +
+                                 QString::fromLocal8Bit(p.readAllStandardError()).trimmed().toStdString());
+    ProbeResult r;
+    for (const QString& part : QString::fromLatin1(p.readAllStandardOutput()).simplified().split(QLatin1Char(' '))) {
+        const QString key = part.section(QLatin1Char('='), 0, 0), value = part.section(QLatin1Char('='), 1);
+        if (key == QLatin1String("painted_ms")) r.painted_ms = value.toDouble();
+        if (key == QLatin1String("maxrss_kb")) r.maxrss_mb = value.toDouble() / 1024.0;
+    }
+    return r;
+}
+
+void start_cases(const QString& set, const QString& work, const QString& probe, const QString& kronlist,
+                 const QString& empty_window, XServer& x) {
+    const QString operation = QStringLiteral("process start → first painted window (kronlist)");
+    const QString memory = QStringLiteral("peak memory, max RSS (kronlist, start + 0.3 s)");
+    try {
+        // One unmeasured start of each warms the file cache and any first-start work.
+        probe_once(probe, kronlist, x.display(), work);
+        probe_once(probe, empty_window, x.display(), work);
+        std::vector<double> paint, paint_empty, rss, rss_empty;
+        for (int i = 0; i < runs_wanted; ++i) {
+            const ProbeResult a = probe_once(probe, kronlist, x.display(), work);
+            const ProbeResult b = probe_once(probe, empty_window, x.display(), work);
+            paint.push_back(a.painted_ms);
+            rss.push_back(a.maxrss_mb);
+            paint_empty.push_back(b.painted_ms);
+            rss_empty.push_back(b.maxrss_mb);
+        }
+        ResultRow start;
+        start.operation = operation;
+        start.set = set;
+        start.value = stats_of(paint);
+        start.floor = stats_of(paint_empty);
+        start.floor_kind = QStringLiteral("floor = empty Qt window started the same way (Xvfb, Xlib probe)");
+        if (is_large(set)) start.aim = Aim{std::nullopt, 2.0};
+        results.push_back(start);
+        ResultRow mem;
+        mem.operation = memory;
+        mem.set = set;
+        mem.unit = QStringLiteral("MB");
+        mem.value = stats_of(rss);
+        mem.floor = stats_of(rss_empty);
+        mem.floor_kind = QStringLiteral("floor = empty Qt window");
+        results.push_back(mem);
+        err << "  start to first paint: " << num(start.value->median) << " ms (empty window "
+            << num(start.floor->median) << " ms), max RSS " << num(mem.value->median) << " MB" << Qt::endl;
+    } catch (const std::exception& e) {
+        not_available(operation, set, QStringLiteral("FAILED: ") + QString::fromUtf8(e.what()));
+        throw;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    sql_floor::install();  // before any connection is opened
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Кронлист benchmarks on generated data sets"));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("sets"), QStringLiteral("Data set sizes, comma separated (S, T, L)."),
+                      QStringLiteral("sizes"), QStringLiteral("T,L")});
+    parser.addOption({QStringLiteral("runs"), QStringLiteral("Timed runs per operation."), QStringLiteral("n"),
+                      QStringLiteral("7")});
+    parser.addOption({QStringLiteral("data"), QStringLiteral("Folder for the generated data sets (cached)."),
+                      QStringLiteral("dir"), QStringLiteral("bench-data")});
+    parser.addOption({QStringLiteral("no-start"), QStringLiteral("Skip the process start and memory rows.")});
+    parser.addOption({QStringLiteral("kronlist"), QStringLiteral("The program to start."), QStringLiteral("path"),
+                      QStringLiteral(KRONLIST_EXE)});
+    parser.process(app);
+
+    runs_wanted = std::max(1, parser.value(QStringLiteral("runs")).toInt());
+    const QString data_dir = QDir(parser.value(QStringLiteral("data"))).absolutePath();
+    const QString kronlist = parser.value(QStringLiteral("kronlist"));
+    const QString probe = QStringLiteral(KRONLIST_STARTPROBE_EXE);
+    const QString empty_window = QStringLiteral(KRONLIST_EMPTYWINDOW_EXE);
+    const bool with_start = !parser.isSet(QStringLiteral("no-start")) && !probe.isEmpty();
+
+    const QString started = QDateTime::currentDateTime().toString(Qt::ISODate);
+    const QString load_before = load_average();
+    QElapsedTimer total;
+    total.start();
+    int failures = 0;
+    std::unique_ptr<XServer> x;
+    QString start_skipped;
+    if (with_start) {
+        x = std::make_unique<XServer>();
+        if (!x->start()) {
+            x.reset();
+            start_skipped = QStringLiteral("Xvfb not available: start-up and memory rows skipped");
+        }
+    } else {
+        start_skipped = probe.isEmpty() ? QStringLiteral("start probe not built (no X11 headers)")
+                                        : QStringLiteral("--no-start");
+    }
+
+    for (const QString& name : parser.value(QStringLiteral("sets")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const std::optional<DataSetSize> size = data_set_size(name.trimmed());
+        if (!size) {
+            err << "unknown data set size: " << name << Qt::endl;
+            return 2;
+        }
+        try {
+            const QString set_dir = ensure_data_set(*size, data_dir);
+            const QString work = working_copy(set_dir, size->name, data_dir);
+            point_program_at(work);
+            err << "data set " << size->name << " (working copy " << work << ")" << Qt::endl;
+            storage_cases(size->name);
+#ifdef KRONLIST_BENCH_WINDOW
+            window_cases(size->name);
+#else
+            not_available(QStringLiteral("MainWindow rows"), size->name, QStringLiteral("no MainWindow yet"));
+#endif
+            if (x) start_cases(size->name, work, probe, kronlist, empty_window, *x);
+        } catch (const std::exception& e) {
+            ++failures;
+            err << "data set " << size->name << ": " << QString::fromUtf8(e.what()) << Qt::endl;
+        }
+    }
+
+    out << "Кронлист bench, " << started << ", " << runs_wanted << " runs per figure (min and median)\n"
+        << "machine: " << QSysInfo::prettyProductName() << ", " << QSysInfo::currentCpuArchitecture() << ", "
+        << QThread::idealThreadCount() << " logical CPUs; load average " << load_before << " at start, "
+        << load_average() << " at end; Qt " << QLibraryInfo::version().toString() << ", SQLite "
+        << sqlite3_libversion() << "\n"
+        << "floor: the statements the operation ran, recorded by an SQLite trace and replayed through the "
+           "sqlite3 C API on a separate connection (every row stepped, every column read in its own type), "
+           "in one transaction that is rolled back; ratio = median / floor median; aims judged on medians\n";
+    if (!start_skipped.isEmpty()) out << "note: " << start_skipped << "\n";
+    print_table();
+    out << QStringLiteral("\nbench wall time %1 s\n").arg(static_cast<double>(total.elapsed()) / 1000.0, 0, 'f', 1);
+    out.flush();
+    return failures ? 1 : 0;
+}
