@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTextStream>
@@ -36,10 +37,7 @@
 #include "bench/sql_floor.h"
 #include "storage/storage.h"
 
-#if __has_include("ui/main_window.h")
 #include "ui/main_window.h"
-#define KRONLIST_BENCH_WINDOW 1
-#if __has_include("ui/pages/today_page.h")
 #include "ui/pages/calendar_page.h"
 #include "ui/pages/calls_page.h"
 #include "ui/pages/clients_page.h"
@@ -48,9 +46,6 @@
 #include "ui/pages/reports_page.h"
 #include "ui/pages/settings_page.h"
 #include "ui/pages/today_page.h"
-#define KRONLIST_BENCH_PAGES 1
-#endif
-#endif
 
 namespace {
 
@@ -110,7 +105,8 @@ std::vector<ResultRow> results;
 QString num(double v) {
     if (v >= 100) return QString::number(v, 'f', 0);
     if (v >= 10) return QString::number(v, 'f', 1);
-    return QString::number(v, 'f', 2);
+    if (v >= 0.1) return QString::number(v, 'f', 2);
+    return QString::number(v, 'f', 3);
 }
 
 void print_table() {
@@ -241,6 +237,11 @@ void measure(const Case& c, const QString& set, sql_floor::Connection* floor_con
                 }
             }));
         }
+        if (replayed.statements == 0) {
+            row.floor_kind = QStringLiteral("no SQL ran");
+            results.push_back(row);
+            return;
+        }
         row.floor = stats_of(floors);
         row.floor_kind = QStringLiteral("C API replay: %1 statements, %2 rows%3")
                              .arg(replayed.statements)
@@ -315,7 +316,6 @@ void storage_cases(const QString& set) {
     }
 }
 
-#ifdef KRONLIST_BENCH_WINDOW
 template <class Page>
 QLineEdit* search_field(Page* page, const char* name) {
     if (!page) return nullptr;
@@ -349,7 +349,6 @@ void window_cases(const QString& set) {
             QApplication::processEvents();
         };
     };
-#ifdef KRONLIST_BENCH_PAGES
     const QString events = QStringLiteral("call + processEvents (layout, paint)");
     const std::pair<QString, std::function<void()>> pages[] = {
         {QStringLiteral("TodayPage::refresh_today"), [&] { window.today_page->refresh_today(); }},
@@ -363,14 +362,12 @@ void window_cases(const QString& set) {
     };
     for (const auto& [name, call] : pages)
         measure({name, nullptr, with_events(call), std::nullopt, events, false}, set, &floor_conn);
-#endif
     Aim refresh_aim = large ? Aim{50.0, 4.0} : Aim{10.0, std::nullopt};
     measure({QStringLiteral("MainWindow::refresh_all"), nullptr, with_events([&] { window.refresh_all(); }),
              set == QLatin1String("S") ? std::nullopt : std::optional<Aim>(refresh_aim),
              QStringLiteral("call + processEvents (layout, paint)"), false},
             set, &floor_conn);
 
-#ifdef KRONLIST_BENCH_PAGES
     const std::tuple<QString, QLineEdit*, int> fields[] = {
         {QStringLiteral("keystroke in client_search (\"о\" → \"ол\")"),
          search_field(window.clients_page, "client_search"), MainWindow::CLIENTS},
@@ -399,9 +396,7 @@ void window_cases(const QString& set) {
         f->clear();
         QApplication::processEvents();
     }
-#endif
 }
-#endif
 
 // ---- start-up and memory, from outside ---------------------------------------------------------
 
@@ -562,11 +557,7 @@ int main(int argc, char** argv) {
             point_program_at(work);
             err << "data set " << size->name << " (working copy " << work << ")" << Qt::endl;
             storage_cases(size->name);
-#ifdef KRONLIST_BENCH_WINDOW
             window_cases(size->name);
-#else
-            not_available(QStringLiteral("MainWindow rows"), size->name, QStringLiteral("no MainWindow yet"));
-#endif
             if (x) start_cases(size->name, work, probe, kronlist, empty_window, *x);
         } catch (const std::exception& e) {
             ++failures;

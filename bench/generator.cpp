@@ -497,25 +497,43 @@ GeneratedCounts generate_data_set(const DataSetSize& size, const QString& out_ro
         c.updated_at = stamp(c.since, r.between(8 * 3600, 21 * 3600));
     }
 
-    // ---- jobs: one first job per client near its first contact, the rest spread by season,
-    // more often for long-standing clients ----
-    std::vector<Job> jobs(static_cast<std::size_t>(size.jobs));
-    std::vector<QDate> since_sorted;
-    for (const Client& c : clients) since_sorted.push_back(c.since);
-    for (int k = 0; k < size.jobs; ++k) {
-        Job& j = jobs[static_cast<std::size_t>(k)];
-        if (k < size.clients) {
-            j.client = k;
-            j.date = std::min(clients[static_cast<std::size_t>(k)].since.addDays(r.below(30)), horizon);
-        } else {
-            j.date = seasonal_day(r, origin, horizon, origin, span);
-            const int known = static_cast<int>(
-                std::upper_bound(since_sorted.begin(), since_sorted.end(), j.date) - since_sorted.begin());
-            if (known == 0) {
-                j.client = 0;
-                j.date = std::max(j.date, clients[0].since);
-            } else {
-                j.client = static_cast<int>(known * std::pow(r.unit(), 1.6));
+    // ---- jobs: one first job per client near its first contact; the rest shared out by how
+    // long a client has been with us and what kind of client it is (one-off, usual, regular),
+    // on days that follow the seasons ----
+    std::vector<Job> jobs;
+    jobs.reserve(static_cast<std::size_t>(size.jobs));
+    {
+        std::vector<double> weight;
+        double total = 0;
+        for (const Client& c : clients) {
+            const double kind = std::initializer_list<double>{0.2, 1.0, 3.0}.begin()[r.weighted({40, 45, 15})];
+            weight.push_back(kind * static_cast<double>(std::max<qint64>(30, c.since.daysTo(horizon))));
+            total += weight.back();
+        }
+        const int extra = std::max(0, size.jobs - size.clients);
+        std::vector<int> share(clients.size());
+        std::vector<std::pair<double, int>> remainders;
+        int given = 0;
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            const double exact = extra * weight[i] / total;
+            share[i] = static_cast<int>(exact);
+            given += share[i];
+            remainders.push_back({exact - share[i], static_cast<int>(i)});
+        }
+        std::stable_sort(remainders.begin(), remainders.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (int i = 0; given < extra; ++i, ++given) ++share[static_cast<std::size_t>(remainders[static_cast<std::size_t>(i)].second)];
+        for (std::size_t i = 0; i < clients.size() && static_cast<int>(jobs.size()) < size.jobs; ++i) {
+            const QDate since = clients[i].since;
+            Job first;
+            first.client = static_cast<int>(i);
+            first.date = std::min(since.addDays(r.below(30)), horizon);
+            jobs.push_back(first);
+            for (int n = 0; n < share[i]; ++n) {
+                Job j;
+                j.client = static_cast<int>(i);
+                j.date = seasonal_day(r, since, horizon, origin, span);
+                jobs.push_back(j);
             }
         }
     }
@@ -585,7 +603,7 @@ GeneratedCounts generate_data_set(const DataSetSize& size, const QString& out_ro
     // About 5 % of clients are archived, mostly those not seen for a while.
     for (Client& c : clients) {
         const QDate last = c.jobs.empty() ? c.since : jobs[static_cast<std::size_t>(c.jobs.back())].date;
-        const double p = last.daysTo(today) > 365 ? 0.22 : 0.02;
+        const double p = last.daysTo(today) > 365 ? 0.3 : 0.02;
         if (r.chance(p)) {
             const QDate at = std::min(last.addDays(r.between(30, 300)), today);
             c.archived_at = stamp(at, r.between(9 * 3600, 20 * 3600));
