@@ -171,6 +171,33 @@ bool write_file(const QString& path, const QByteArray& bytes) {
 
 }  // namespace
 
+// The chevrons of drop-down lists and spin buttons (the style sheet replaces the native ones).
+QImage arrow_image(bool up) {
+    QImage img(24, 16, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    if (up) {
+        path.moveTo(3, 12);
+        path.lineTo(12, 3);
+        path.lineTo(21, 12);
+    } else {
+        path.moveTo(3, 4);
+        path.lineTo(12, 13);
+        path.lineTo(21, 4);
+    }
+    QPen pen(QColor(0x4e, 0x5f, 0x56));
+    pen.setWidthF(3.0);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    p.drawPath(path);
+    p.end();
+    img.setDevicePixelRatio(2);
+    return img;
+}
+
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QTextStream err(stderr);
@@ -182,7 +209,9 @@ int main(int argc, char** argv) {
     QList<QImage> sizes;
     for (int size : {16, 24, 32, 48, 64, 128, 256}) sizes << icon_image(size);
     const bool ok = write_file(dir.filePath(QStringLiteral("kronlist.ico")), ico_bytes(sizes)) &&
-                    emblem_image().save(dir.filePath(QStringLiteral("kronlist_emblem.png")));
+                    emblem_image().save(dir.filePath(QStringLiteral("kronlist_emblem.png"))) &&
+                    arrow_image(false).save(dir.filePath(QStringLiteral("arrow_down.png"))) &&
+                    arrow_image(true).save(dir.filePath(QStringLiteral("arrow_up.png")));
     if (!ok) err << "cannot write the brand pictures into " << dir.path() << "\n";
     return ok ? 0 : 2;
 }

@@ -24,6 +24,23 @@ QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox, QDateEdit {
 }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QSpinBox:focus,
 QDateEdit:focus { border: 2px solid #2a704d; background: #ffffff; }
+/* Once the frame is styled Qt draws the native arrow buttons as dark boxes; plain chevrons instead. */
+QComboBox::drop-down, QDateEdit::drop-down { border: none; width: 32px; }
+QComboBox::down-arrow, QDateEdit::down-arrow { image: url(:/arrow_down.png); width: 12px; height: 8px; }
+QSpinBox::up-button, QSpinBox::down-button, QDateEdit::up-button, QDateEdit::down-button {
+    border: none; width: 26px;
+}
+QSpinBox::up-arrow, QDateEdit::up-arrow { image: url(:/arrow_up.png); width: 10px; height: 7px; }
+QSpinBox::down-arrow, QDateEdit::down-arrow { image: url(:/arrow_down.png); width: 10px; height: 7px; }
+/* The page-colour rule for every widget leaves scroll bars as bare lines; give them a plain handle. */
+QScrollBar:vertical { background: transparent; width: 12px; margin: 2px; border: none; }
+QScrollBar:horizontal { background: transparent; height: 12px; margin: 2px; border: none; }
+QScrollBar::handle { background: #cbd8cf; border-radius: 4px; }
+QScrollBar::handle:vertical { min-height: 32px; }
+QScrollBar::handle:horizontal { min-width: 32px; }
+QScrollBar::handle:hover { background: #9fb3a6; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 /* Honoured from Qt 6.5 on; Qt 6.4 derives the placeholder from the text colour (#898f8c). */
 QLineEdit { placeholder-text-color: #89958d; }
 
