@@ -11,7 +11,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImage>
 #include <QListWidget>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextStream>
 #include <functional>
 #include <memory>
@@ -20,6 +24,7 @@
 #include "editors/job_dialog.h"
 #include "storage/storage.h"
 #include "ui/main_window.h"
+#include "ui/pages/clients_page.h"
 #include "ui/translations.h"
 
 namespace {
@@ -42,6 +47,45 @@ QWidget* show_job_dialog(MainWindow& window, std::optional<long long> job_id) {
     return dialog;
 }
 
+// Two site photos drawn here, added to the first demo client with jobs; the card is scrolled
+// down to its job history and photo grid.
+QWidget* show_client_photos(MainWindow& window) {
+    Storage& store = window.storage();
+    const Rows jobs = store.jobs();
+    if (jobs.isEmpty()) return show_page(window, MainWindow::CLIENTS);
+    const long long client = jobs.first().integer(QStringLiteral("client_id"));
+    if (store.photos(client).isEmpty()) {
+        const QString folder = QDir(app_paths().DATA_ROOT).filePath(QStringLiteral("shot_sources"));
+        QDir().mkpath(folder);
+        const QList<QPair<QString, QColor>> pictures = {{"Яблоня до обрезки.jpg", QColor(0x4f, 0x8a, 0x4a)},
+                                                        {"Туи вдоль забора.png", QColor(0x2f, 0x6b, 0x52)}};
+        for (const auto& [name, colour] : pictures) {
+            QImage image(1200, 800, QImage::Format_RGB32);
+            image.fill(QColor(0xcf, 0xe6, 0xf5));
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillRect(0, 560, 1200, 240, QColor(0x8d, 0xb8, 0x6b));
+            painter.setBrush(QColor(0x6b, 0x4a, 0x2b));
+            painter.setPen(Qt::NoPen);
+            painter.drawRect(560, 380, 80, 260);
+            painter.setBrush(colour);
+            painter.drawEllipse(QPoint(600, 330), 260, 210);
+            painter.end();
+            const QString path = QDir(folder).filePath(name);
+            image.save(path);
+            store.add_photo(client, path);
+        }
+    }
+    window.open_today_client_id(client);
+    QApplication::processEvents();
+    // Rebuilt once laid out, so the grid takes its real width for its columns.
+    window.clients_page->refresh_client_photos(client);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    QScrollBar* bar = window.clients_page->client_form_scroll->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    return &window;
+}
+
 QList<Shot> shots() {
     QList<Shot> list;
     const char* const pages[] = {"today",  "clients", "calendar", "jobs",
@@ -59,6 +103,7 @@ QList<Shot> shots() {
                              return show_job_dialog(w, job.integer("id"));
                      return nullptr;
                  }};
+    list << Shot{QStringLiteral("11_client_card_photos"), show_client_photos};
     return list;
 }
 

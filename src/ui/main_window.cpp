@@ -372,8 +372,26 @@ QLabel* MainWindow::empty_today_label() {
     return label;
 }
 
+QLabel* MainWindow::today_label(const QString& text, const QString& object_name, bool wrap) {
+    auto* label = new QLabel(text);
+    label->setObjectName(object_name);
+    label->setWordWrap(wrap);
+    return label;
+}
+
+QLabel* MainWindow::today_status_label(const QString& status) {
+    auto* label = new QLabel(status);
+    label->setObjectName(QStringLiteral("statusPill"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(false);
+    label->setMinimumWidth(0);
+    return label;
+}
+
 QWidget* MainWindow::field_box(const QString& caption, QWidget* widget) {
     auto* box = new QWidget;
+    // Fields sit on white cards and panels: the box must not paint the page colour there.
+    box->setObjectName(QStringLiteral("transparentBox"));
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);

@@ -117,6 +117,12 @@ public:
     static void add_soft_shadow(QWidget* widget);
     static QLabel* block_title(const QString& text);
     static QLabel* empty_today_label();
+    // A label with that object name, word wrap on or off (the Today page's cards and table).
+    static QLabel* today_label(const QString& text,
+                               const QString& object_name = QStringLiteral("todayText"),
+                               bool wrap = true);
+    // A status pill: centred, never wrapped.
+    static QLabel* today_status_label(const QString& status);
     static QWidget* field_box(const QString& caption, QWidget* widget);
     static QWidget* clearable_date_box(DateEdit* date_field);
 

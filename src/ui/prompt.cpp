@@ -104,12 +104,16 @@ struct ScriptAccess {
 };
 
 QString choose(QWidget* parent, Icon icon, const QString& title, const QString& text,
-               const QList<Button>& buttons, const QString& default_button) {
-    if (active_script)
-        return ScriptAccess::button(message_asked(icon, title, text, buttons, default_button),
-                                    buttons);
+               const QList<Button>& buttons, const QString& default_button,
+               const QString& informative) {
+    if (active_script) {
+        Asked asked = message_asked(icon, title, text, buttons, default_button);
+        asked.informative = informative;
+        return ScriptAccess::button(asked, buttons);
+    }
 
     QMessageBox box(box_icon(icon), title, text, QMessageBox::NoButton, parent);
+    if (!informative.isEmpty()) box.setInformativeText(informative);
     QList<QPushButton*> made;
     QPushButton* escape = nullptr;
     for (const Button& b : buttons) {
@@ -166,10 +170,12 @@ bool question(QWidget* parent, const QString& text, const QString& title, bool d
 }
 
 bool confirm_destructive(QWidget* parent, const QString& text, const QString& destructive_text,
-                         const QString& cancel_text, const QString& title) {
+                         const QString& cancel_text, const QString& title,
+                         const QString& informative) {
     const QString answer =
         choose(parent, Icon::Warning, title, text,
-               {{destructive_text, Role::Destructive}, {cancel_text, Role::Reject}}, cancel_text);
+               {{destructive_text, Role::Destructive}, {cancel_text, Role::Reject}}, cancel_text,
+               informative);
     return answer == destructive_text;
 }
 

@@ -74,6 +74,7 @@ struct Asked {
     Kind kind = Kind::Message;
     QString title;
     QString text;                // message text, or the label of an input dialog
+    QString informative;         // message boxes: the informative text under it, "" if none
     Icon icon = Icon::None;
     QStringList buttons;         // button texts in order (YES/NO for the standard ones)
     QString default_button;      // text of the default button, "" if none
@@ -95,14 +96,16 @@ bool question(QWidget* parent, const QString& text, const QString& title = APP_N
 
 // A warning box whose destructive button is the only one that goes on; the other button
 // ("Отмена" by default) is the reject and default button, so Enter never destroys.
+// informative: a second text shown under the first one, if not empty.
 bool confirm_destructive(QWidget* parent, const QString& text, const QString& destructive_text,
                          const QString& cancel_text = QStringLiteral("Отмена"),
-                         const QString& title = APP_NAME);
+                         const QString& title = APP_NAME, const QString& informative = QString());
 
 // Any buttons. Returns the text of the button pressed; Escape or closing the box picks the
 // first Reject button, or "" when there is none. default_button names the default one.
 QString choose(QWidget* parent, Icon icon, const QString& title, const QString& text,
-               const QList<Button>& buttons, const QString& default_button = QString());
+               const QList<Button>& buttons, const QString& default_button = QString(),
+               const QString& informative = QString());
 
 // File dialogs; an empty result means cancelled.
 QString open_file(QWidget* parent, const QString& title, const QString& directory,

@@ -309,8 +309,10 @@ private Q_SLOTS:
         primary->setObjectName(QStringLiteral("primary"));
         auto* plain = new QPushButton(QStringLiteral("Отмена"));
         QWidget* page = qobject_cast<QScrollArea*>(window->stack->widget(MainWindow::TODAY))->widget();
-        page->layout()->addWidget(primary);
-        page->layout()->addWidget(plain);
+        // Right under the header, so they are in view however long the page grows.
+        auto* page_layout = qobject_cast<QVBoxLayout*>(page->layout());
+        page_layout->insertWidget(1, primary);
+        page_layout->insertWidget(2, plain);
         QApplication::processEvents();
         const QImage shot = window->grab().toImage();
         const auto colour_at = [&](QWidget* w, QPoint p) {
@@ -318,7 +320,8 @@ private Q_SLOTS:
         };
         QCOMPARE(colour_at(primary, QPoint(6, primary->height() / 2)), QStringLiteral("#287047"));
         QCOMPARE(colour_at(plain, QPoint(6, plain->height() / 2)), QStringLiteral("#ffffff"));
-        QCOMPARE(colour_at(page, QPoint(page->width() - 5, page->height() - 5)),
+        // The page's top-left margin: in view even when a narrow screen makes the page scroll.
+        QCOMPARE(colour_at(page, QPoint(5, 5)),
                  QStringLiteral("#f3f7ef"));
         QWidget* side = window->findChild<QWidget*>("sidebarWrap");
         QCOMPARE(colour_at(side, QPoint(100, side->height() - 5)), QStringLiteral("#e7f1e7"));

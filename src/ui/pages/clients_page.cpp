@@ -1,23 +1,462 @@
 #include "ui/pages/clients_page.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "app/log.h"
+#include "app/values.h"
+#include "editors/no_wheel.h"
 #include "ui/main_window.h"
+#include "ui/pages/card_frame.h"
+#include "ui/pages/page_action.h"
+#include "ui/pages/today_overview.h"
+#include "ui/prompt.h"
+
+namespace {
+const QString NO_CLIENTS_FOUND = QStringLiteral("Клиенты не найдены");
+
+QPushButton* button(const QString& text, const QString& object_name = QString()) {
+    auto* b = new QPushButton(text);
+    if (!object_name.isEmpty()) b->setObjectName(object_name);
+    return b;
+}
+
+// A block title with a stretch and one button on the right.
+QHBoxLayout* block_head(const QString& title, QPushButton* action) {
+    auto* head = new QHBoxLayout;
+    head->addWidget(MainWindow::block_title(title));
+    head->addStretch(1);
+    head->addWidget(action);
+    return head;
+}
+
+QGridLayout* field_grid() {
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(14);
+    grid->setVerticalSpacing(12);
+    return grid;
+}
+}  // namespace
 
 ClientsPage::ClientsPage(MainWindow& window) : PageWidget(window) {
-    back_to_calls = new QPushButton(QStringLiteral("Назад к обзвону"));
+    back_to_calls = button(QStringLiteral("Назад к обзвону"));
     back_to_calls->hide();
-    layout = MainWindow::page(this, QStringLiteral("Клиенты"), {{back_to_calls, 0}});
-    layout->addStretch(1);
+    client_search = new QLineEdit;
+    client_search->setPlaceholderText(QStringLiteral("Найти клиента"));
+    add_client_button = button(QStringLiteral("Добавить клиента"), QStringLiteral("primary"));
+    layout = MainWindow::page(this, QStringLiteral("Клиенты"),
+                              {{back_to_calls, 0}, {client_search, 2}, {add_client_button, 0}});
+
+    auto* body = new QHBoxLayout;
+    auto* list_column = new QVBoxLayout;
+    list_column->setContentsMargins(0, 0, 0, 0);
+    auto* tabs = new QHBoxLayout;
+    active_clients_button = button(QStringLiteral("Активные"), QStringLiteral("archiveTab"));
+    archived_clients_button = button(QStringLiteral("Архив"), QStringLiteral("archiveTab"));
+    for (QPushButton* tab : {active_clients_button, archived_clients_button}) {
+        tab->setCheckable(true);
+        tabs->addWidget(tab);
+    }
+    active_clients_button->setChecked(true);
+    tabs->addStretch(1);
+    list_column->addLayout(tabs);
+    client_table = new QTableWidget(0, 1);
+    client_table->setHorizontalHeaderLabels({QStringLiteral("Имя")});
+    client_table->verticalHeader()->hide();
+    client_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    client_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    client_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    client_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    list_column->addWidget(client_table, 1);
+    body->addLayout(list_column, 2);
+
+    build_card();
+    body->addWidget(client_form_scroll, 4);
+    layout->addLayout(body, 1);
+
+    connect(client_search, &QLineEdit::textChanged, this, [this] {
+        run_page_action(&this->window, QStringLiteral("Client search"), [this] { refresh_clients(); });
+    });
+    connect(add_client_button, &QPushButton::clicked, this, [this] {
+        run_page_action(&this->window, QStringLiteral("Client add"), [this] { new_client(); });
+    });
+    connect(back_to_calls, &QPushButton::clicked, this,
+            [this] { this->window.nav->setCurrentRow(MainWindow::CALLS); });
+    connect(active_clients_button, &QPushButton::clicked, this, [this] {
+        run_page_action(&this->window, QStringLiteral("Client list mode"),
+                        [this] { set_client_archive_mode(false); });
+    });
+    connect(archived_clients_button, &QPushButton::clicked, this, [this] {
+        run_page_action(&this->window, QStringLiteral("Client list mode"),
+                        [this] { set_client_archive_mode(true); });
+    });
+    connect(client_table, &QTableWidget::itemSelectionChanged, this, [this] {
+        run_page_action(&this->window, QStringLiteral("Client pick"),
+                        [this] { select_client_from_table(); });
+    });
+    connect(save_client_button, &QPushButton::clicked, this, [this] { save_client(true); });
+    connect(archive_client_button, &QPushButton::clicked, this, [this] {
+        run_page_action(&this->window, QStringLiteral("Client archive"),
+                        [this] { archive_current_client(); });
+    });
+    connect(restore_client_button, &QPushButton::clicked, this, [this] {
+        run_page_action(&this->window, QStringLiteral("Client restore"),
+                        [this] { restore_current_client(); });
+    });
+    connect(delete_client_forever_button, &QPushButton::clicked, this, [this] {
+        run_page_action(&this->window, QStringLiteral("Client delete"),
+                        [this] { delete_client_permanently(); });
+    });
+    connect(add_job_button, &QPushButton::clicked, this, [this] {
+        run_page_action(&this->window, QStringLiteral("Client job add"),
+                        [this] { add_job_for_client(); });
+    });
+    connect(add_photos_button, &QPushButton::clicked, this, [this] { add_client_photos(); });
+    auto dirty = [this] { this->window.mark_client_dirty(); };
+    for (QLineEdit* field : {client_name, client_phone, client_address, client_contact_details})
+        connect(field, &QLineEdit::textChanged, this, dirty);
+    for (QPlainTextEdit* field : {client_note, client_trees})
+        connect(field, &QPlainTextEdit::textChanged, this, dirty);
+    connect(client_contact, &QComboBox::currentTextChanged, this, dirty);
+
+    connect(&window, &MainWindow::refreshed, this, [this] {
+        run_page_action(&this->window, QStringLiteral("Client card sync"),
+                        [this] { keep_card_in_step(); });
+    });
 }
 
-void ClientsPage::refresh_clients() {}
+void ClientsPage::build_card() {
+    client_form_scroll = new QScrollArea;
+    client_form_scroll->setObjectName(QStringLiteral("clientScroll"));
+    client_form_scroll->setWidgetResizable(true);
+    auto* content = new QWidget;
+    // The card shows the scroll area's white surface, not the page colour of a plain widget.
+    content->setObjectName(QStringLiteral("transparentBox"));
+    auto* card = new QVBoxLayout(content);
+    card->setContentsMargins(18, 18, 18, 18);
+    card->setSpacing(14);
 
-void ClientsPage::load_client(long long) {}
+    auto* head = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Карточка клиента"));
+    title->setObjectName(QStringLiteral("sectionTitle"));
+    head->addWidget(title);
+    head->addStretch(1);
+    archive_client_button = button(QStringLiteral("Переместить в архив"));
+    restore_client_button = button(QStringLiteral("Вернуть из архива"));
+    delete_client_forever_button = button(QStringLiteral("Удалить навсегда"), QStringLiteral("danger"));
+    save_client_button = button(QStringLiteral("Сохранить"), QStringLiteral("primary"));
+    for (QPushButton* b : {archive_client_button, restore_client_button,
+                           delete_client_forever_button, save_client_button})
+        head->addWidget(b);
+    card->addLayout(head);
+    update_client_action_buttons(false);
 
-bool ClientsPage::save_client(bool) {
-    diagnostic_log(QStringLiteral("Client save skipped: the client card is not built"));
-    return false;
+    client_name = new QLineEdit;
+    client_phone = new QLineEdit;
+    client_address = new QLineEdit;
+    client_contact = new NoWheelComboBox;
+    client_contact->addItems(CONTACTS);
+    client_contact_details = new QLineEdit;
+    client_note = new QPlainTextEdit;
+    client_trees = new QPlainTextEdit;
+
+    card->addWidget(MainWindow::block_title(QStringLiteral("Контактные данные")));
+    auto* contact = field_grid();
+    contact->addWidget(MainWindow::field_box(QStringLiteral("Фамилия и имя"), client_name), 0, 0);
+    contact->addWidget(MainWindow::field_box(QStringLiteral("Телефон / Доп. телефон"), client_phone),
+                       0, 1);
+    contact->addWidget(MainWindow::field_box(QStringLiteral("Адрес"), client_address), 1, 0, 1, 2);
+    contact->addWidget(MainWindow::field_box(QStringLiteral("Удобная связь"), client_contact), 2, 0);
+    contact->addWidget(
+        MainWindow::field_box(QStringLiteral("Контакт для связи"), client_contact_details), 2, 1);
+    contact->addWidget(MainWindow::field_box(QStringLiteral("Примечание"), client_note), 3, 0, 1, 2);
+    card->addLayout(contact);
+
+    card->addWidget(MainWindow::block_title(QStringLiteral("Информация об участке")));
+    auto* site = field_grid();
+    site->addWidget(MainWindow::field_box(QStringLiteral("Деревья и кустарники"), client_trees), 0,
+                    0, 1, 2);
+    card->addLayout(site);
+
+    add_job_button = button(QStringLiteral("Добавить работу"));
+    card->addLayout(block_head(QStringLiteral("История работ"), add_job_button));
+    client_jobs_layout = new QVBoxLayout;
+    client_jobs_layout->setSpacing(10);
+    card->addLayout(client_jobs_layout);
+
+    add_photos_button = button(QStringLiteral("Выбрать файлы"));
+    card->addLayout(block_head(QStringLiteral("Фотографии"), add_photos_button));
+    photo_grid_widget = new QWidget;
+    photo_grid_widget->setObjectName(QStringLiteral("photoGrid"));
+    photo_grid = new QGridLayout(photo_grid_widget);
+    photo_grid->setContentsMargins(0, 0, 0, 0);
+    photo_grid->setSpacing(12);
+    card->addWidget(photo_grid_widget);
+    card->addStretch(1);
+
+    client_form_scroll->setWidget(content);
 }
+
+// ---- List ----
+
+void ClientsPage::refresh_clients() {
+    const QString search = client_search->text().trimmed();
+    const Rows clients = window.storage().clients(search, window.client_archive_mode);
+
+    // The rows are refilled in place: the highlight stays on its row position, and only a
+    // change of the highlight loads a client.
+    client_table->setColumnCount(1);
+    client_table->setRowCount(int(clients.size()));
+    client_form_scroll->setVisible(!clients.isEmpty());
+
+    if (!search.isEmpty() && clients.isEmpty()) {
+        client_table->setRowCount(1);
+        auto* item = new QTableWidgetItem(NO_CLIENTS_FOUND);
+        item->setTextAlignment(Qt::AlignCenter);
+        item->setFlags(Qt::NoItemFlags);
+        client_table->setItem(0, 0, item);
+        MainWindow::normalize_table(client_table);
+        return;
+    }
+    for (int row = 0; row < clients.size(); ++row) {
+        const Row& client = clients[row];
+        auto* item = new QTableWidgetItem(client.text(QStringLiteral("name")));
+        item->setData(Qt::UserRole, client.integer(QStringLiteral("id")));
+        MainWindow::set_item_weight(item);
+        client_table->setItem(row, 0, item);
+    }
+    MainWindow::normalize_table(client_table);
+    client_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+
+    if (!clients.isEmpty() && !window.selected_client_id && search.isEmpty()) {
+        window.selected_client_id = clients.first().integer(QStringLiteral("id"));
+        load_client(*window.selected_client_id);
+    }
+}
+
+void ClientsPage::set_tabs_checked() {
+    active_clients_button->setChecked(!window.client_archive_mode);
+    archived_clients_button->setChecked(window.client_archive_mode);
+}
+
+void ClientsPage::set_client_archive_mode(bool archived) {
+    // A click on the active tab would otherwise leave it unchecked.
+    if (archived == window.client_archive_mode || !window.confirm_client_navigation()) {
+        set_tabs_checked();
+        return;
+    }
+    window.client_archive_mode = archived;
+    set_tabs_checked();
+    window.selected_client_id.reset();
+    client_search->clear();
+    refresh_clients();
+}
+
+void ClientsPage::update_client_action_buttons(bool archived) {
+    archive_client_button->setVisible(!archived);
+    restore_client_button->setVisible(archived);
+    delete_client_forever_button->setVisible(archived);
+}
+
+void ClientsPage::select_client_from_table() {
+    if (window.restoring_selection) return;
+    const QList<QTableWidgetItem*> picked = client_table->selectedItems();
+    if (picked.isEmpty()) return;
+    const QVariant id_value = picked.first()->data(Qt::UserRole);
+    if (!id_value.isValid()) return;
+    const long long id = id_value.toLongLong();
+    if (window.selected_client_id && *window.selected_client_id != id &&
+        !window.confirm_client_navigation()) {
+        // Put the highlight back on the edited client; the card keeps its edits.
+        window.restoring_selection = true;
+        client_table->clearSelection();
+        for (int row = 0; row < client_table->rowCount(); ++row) {
+            QTableWidgetItem* item = client_table->item(row, 0);
+            if (item && item->data(Qt::UserRole).toLongLong() == *window.selected_client_id) {
+                client_table->selectRow(row);
+                break;
+            }
+        }
+        window.restoring_selection = false;
+        return;
+    }
+    window.selected_client_id = id;
+    load_client(id);
+}
+
+// ---- Card ----
+
+void ClientsPage::load_client(long long client_id) {
+    const OptRow client = window.storage().client(client_id);
+    if (!client) return;
+    update_client_action_buttons(!client->text(QStringLiteral("archived_at")).isEmpty());
+    struct Loading {
+        bool& flag;
+        explicit Loading(bool& f) : flag(f) { flag = true; }
+        ~Loading() { flag = false; }
+    } loading(window.loading_client);
+
+    // From here on the card holds this client: a save writes to it and nothing else.
+    card_client_id_ = client_id;
+    window.selected_client_id = client_id;
+    client_name->setText(client->text(QStringLiteral("name")));
+    client_phone->setText(combined_phone(*client));
+    client_address->setText(client->text(QStringLiteral("address")));
+    QString method = client->text(QStringLiteral("contact_method"));
+    if (method.isEmpty()) method = QStringLiteral("Звонок");
+    const int index = client_contact->findText(method);
+    client_contact->setCurrentIndex(index >= 0 ? index : 0);
+    client_contact_details->setText(client->text(QStringLiteral("contact_details")));
+    client_note->setPlainText(client->text(QStringLiteral("note")));
+    client_trees->setPlainText(client->text(QStringLiteral("trees")));
+
+    fill_job_history(client_id);
+    refresh_client_photos(client_id);
+    window.client_dirty = false;
+}
+
+void ClientsPage::fill_job_history(long long client_id) {
+    MainWindow::clear_layout(client_jobs_layout);
+    const Rows jobs = window.storage().jobs(client_id);
+    for (const Row& job : jobs) client_jobs_layout->addWidget(client_job_card(job));
+    if (jobs.isEmpty()) client_jobs_layout->addWidget(MainWindow::empty_today_label());
+}
+
+Fields ClientsPage::client_values() const {
+    const QString name = client_name->text().trimmed();
+    return {
+        {QStringLiteral("name"), name.isEmpty() ? QStringLiteral("Без имени") : name},
+        {QStringLiteral("phone"), client_phone->text().trimmed()},
+        // The one phone field carries both numbers.
+        {QStringLiteral("phone2"), QStringLiteral("")},
+        {QStringLiteral("address"), client_address->text().trimmed()},
+        {QStringLiteral("contact_method"), client_contact->currentText()},
+        {QStringLiteral("contact_details"), client_contact_details->text().trimmed()},
+        {QStringLiteral("note"), client_note->toPlainText().trimmed()},
+        {QStringLiteral("trees"), client_trees->toPlainText().trimmed()},
+    };
+}
+
+QWidget* ClientsPage::client_job_card(const Row& job) {
+    auto* card = new CardFrame;
+    card->setObjectName(QStringLiteral("clientJobCard"));
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(12);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(5);
+    text->addWidget(MainWindow::today_label(readable_date(job.text(QStringLiteral("job_date"))) +
+                                                QStringLiteral(" — ") +
+                                                job.text(QStringLiteral("work_type")),
+                                            QStringLiteral("todayWork")));
+    QString more = job.text(QStringLiteral("details"));
+    if (more.isEmpty()) more = job.text(QStringLiteral("comment"));
+    if (!more.isEmpty()) text->addWidget(MainWindow::today_label(more));
+    row->addLayout(text, 1);
+    row->addWidget(MainWindow::today_label(money(job_net(job)), QStringLiteral("todayTableClient"),
+                                           false),
+                   0, Qt::AlignTop | Qt::AlignRight);
+    const long long id = job.integer(QStringLiteral("id"));
+    connect(card, &CardFrame::double_clicked, this, [this, id] {
+        run_page_action(&window, QStringLiteral("Open job"), [&] { window.open_job_dialog(id); });
+    });
+    return card;
+}
+
+void ClientsPage::keep_card_in_step() {
+    // Nothing selected is a state of its own (after archive, restore or delete with a search
+    // text): the card keeps what it shows and a save makes a new client.
+    if (!window.selected_client_id || !card_client_id_) return;
+    if (*window.selected_client_id != *card_client_id_) {
+        // A job saved for another client made that client the selected one. A clean card
+        // follows it; a card with edits stays, and so does the selection.
+        if (!window.client_dirty) load_client(*window.selected_client_id);
+        if (*window.selected_client_id != *card_client_id_) {
+            window.selected_client_id = card_client_id_;
+        } else {
+            return;  // loaded afresh, job history included
+        }
+    }
+    // The job history may have changed (a job added, edited or deleted); it holds no edits.
+    fill_job_history(*card_client_id_);
+}
+
+void ClientsPage::new_client() {
+    Fields values;
+    for (const QString& field : CLIENT_FIELDS) values.insert(field, QStringLiteral(""));
+    values.insert(QStringLiteral("name"), QStringLiteral("Новый клиент"));
+    values.insert(QStringLiteral("contact_method"), QStringLiteral("Звонок"));
+    const long long id = window.storage().add_client(values);
+    window.selected_client_id = id;
+    refresh_clients();
+    load_client(id);
+}
+
+bool ClientsPage::save_client(bool show_message) {
+    long long id = 0;
+    try {
+        if (!window.selected_client_id) new_client();
+        id = *window.selected_client_id;
+        if (card_client_id_ && *card_client_id_ != id) {
+            // The card's fields belong to the client they were loaded from.
+            diagnostic_log(QStringLiteral("Client save target corrected: selected=%1; card=%2")
+                               .arg(id)
+                               .arg(*card_client_id_));
+            id = *card_client_id_;
+            window.selected_client_id = id;
+        }
+        window.storage().update_client(id, client_values());
+    } catch (const std::exception& e) {
+        const QString text = QString::fromStdString(e.what());
+        diagnostic_log(QStringLiteral("Client save exception: id=%1; error=%2").arg(id).arg(text));
+        prompt::critical(&window,
+                         QStringLiteral("Не удалось сохранить карточку. Данные не записаны.\n\n") +
+                             text);
+        return false;
+    }
+    window.client_dirty = false;
+    window.refresh_all();
+    if (show_message) prompt::information(&window, QStringLiteral("Карточка клиента сохранена."));
+    return true;
+}
+
+void ClientsPage::archive_current_client() {
+    if (!window.selected_client_id || !window.confirm_client_navigation()) return;
+    if (!prompt::question(&window, QStringLiteral("Переместить клиента в архив?\n\n"
+                                                  "Работы, фотографии и история сохранятся.")))
+        return;
+    window.storage().archive_client(*window.selected_client_id);
+    window.selected_client_id.reset();
+    window.refresh_all();
+}
+
+void ClientsPage::restore_current_client() {
+    if (!window.selected_client_id || !window.confirm_client_navigation()) return;
+    window.storage().restore_client(*window.selected_client_id);
+    window.selected_client_id.reset();
+    window.refresh_all();
+}
+
+void ClientsPage::delete_client_permanently() {
+    if (!window.selected_client_id) return;
+    if (!prompt::confirm_destructive(
+            &window, QStringLiteral("Удалить клиента навсегда?"), QStringLiteral("Удалить навсегда"),
+            QStringLiteral("Отмена"), APP_NAME,
+            QStringLiteral("Будут удалены карточка клиента, связанные работы, расходы, напоминания "
+                           "и записи фотографий. Восстановить их будет невозможно.")))
+        return;
+    window.storage().delete_client(*window.selected_client_id);
+    window.selected_client_id.reset();
+    window.refresh_all();
+}
+
+void ClientsPage::add_job_for_client() { window.open_job_dialog(std::nullopt, window.selected_client_id); }

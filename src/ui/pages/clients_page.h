@@ -1,20 +1,92 @@
 #pragma once
+#include <optional>
+
+#include "storage/row.h"
+#include "storage/storage.h"
 #include "ui/pages/page_widget.h"
 
+class QDialog;
+class QGridLayout;
+class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
+class QTableWidget;
+class NoWheelComboBox;
 
-// "Клиенты": for now the page header with its "Назад к обзвону" button, which the window
-// hides on every page change; the list and the client card come with their own work.
+// "Клиенты": the list of active or archived clients with its search, and the card of one
+// client (contact data, note, trees, job history, photos) edited in place. The window's
+// selected_client_id names the client whose card is shown; the card remembers which client
+// its fields came from, so a save never lands on another one.
 class ClientsPage : public PageWidget {
     Q_OBJECT
 public:
     explicit ClientsPage(MainWindow& window);
+
+    // List and card.
     void refresh_clients();
-    // Fills the card from the database (not built yet: does nothing).
+    void set_client_archive_mode(bool archived);
+    void update_client_action_buttons(bool archived);
+    void select_client_from_table();
+    // Fills the card from the database; an id that no longer exists is ignored.
     void load_client(long long client_id);
+    Fields client_values() const;
+    QWidget* client_job_card(const Row& job);
+    void new_client();
     // Writes the card; true on success. The window's unsaved-changes question calls it with
-    // show_message false. Without a card there is nothing to write: reports failure.
+    // show_message false.
     bool save_client(bool show_message = true);
+    void archive_current_client();
+    void restore_current_client();
+    void delete_client_permanently();
+    void add_job_for_client();
+    // The client whose fields the card holds, if it was ever filled.
+    std::optional<long long> card_client_id() const { return card_client_id_; }
+
+    // Photos of the client shown.
+    void refresh_client_photos(long long client_id);
+    // Columns for a photo area of that width: 1 below 560 px, 2 below 820 px, else 3; a
+    // width of 0 (not laid out yet) gives 3.
+    static int photo_columns_for_width(int width);
+    int photo_columns() const;
+    QWidget* photo_thumb(const Row& photo);
+    void view_photo(const QString& path);
+    // The viewer of view_photo, not yet shown; nullptr when the file is not a picture.
+    QDialog* make_photo_viewer(const QString& path);
+    void delete_client_photo(long long photo_id);
+    void add_client_photos();
 
     QPushButton* back_to_calls = nullptr;
+    QLineEdit* client_search = nullptr;
+    QPushButton* add_client_button = nullptr;
+    QPushButton* active_clients_button = nullptr;
+    QPushButton* archived_clients_button = nullptr;
+    QTableWidget* client_table = nullptr;
+    QScrollArea* client_form_scroll = nullptr;
+    QPushButton* save_client_button = nullptr;
+    QPushButton* archive_client_button = nullptr;
+    QPushButton* restore_client_button = nullptr;
+    QPushButton* delete_client_forever_button = nullptr;
+    QPushButton* add_job_button = nullptr;
+    QPushButton* add_photos_button = nullptr;
+    QLineEdit* client_name = nullptr;
+    QLineEdit* client_phone = nullptr;
+    QLineEdit* client_address = nullptr;
+    NoWheelComboBox* client_contact = nullptr;
+    QLineEdit* client_contact_details = nullptr;
+    QPlainTextEdit* client_note = nullptr;
+    QPlainTextEdit* client_trees = nullptr;
+    QVBoxLayout* client_jobs_layout = nullptr;
+    QWidget* photo_grid_widget = nullptr;
+    QGridLayout* photo_grid = nullptr;
+
+private:
+    void build_card();
+    void fill_job_history(long long client_id);
+    // After every refresh of the window: a job saved elsewhere may have made another client
+    // the selected one; bring the card and the selection back into step.
+    void keep_card_in_step();
+    void set_tabs_checked();
+
+    std::optional<long long> card_client_id_;
 };

@@ -1,0 +1,159 @@
+// The photo block of the client card: grid of thumbnails, viewer, deletion and adding.
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/log.h"
+#include "editors/fit_window.h"
+#include "storage/storage.h"
+#include "ui/main_window.h"
+#include "ui/pages/card_frame.h"
+#include "ui/pages/clients_page.h"
+#include "ui/pages/page_action.h"
+#include "ui/prompt.h"
+
+int ClientsPage::photo_columns_for_width(int width) {
+    if (width > 0 && width < 560) return 1;
+    if (width > 0 && width < 820) return 2;
+    return 3;
+}
+
+int ClientsPage::photo_columns() const { return photo_columns_for_width(photo_grid_widget->width()); }
+
+void ClientsPage::refresh_client_photos(long long client_id) {
+    MainWindow::clear_layout(photo_grid);
+    const Rows photos = window.storage().photos(client_id);
+    // Taken now only: a later resize does not rearrange the grid.
+    const int columns = photo_columns();
+    for (int i = 0; i < photos.size(); ++i)
+        photo_grid->addWidget(photo_thumb(photos[i]), i / columns, i % columns);
+    if (photos.isEmpty()) photo_grid->addWidget(MainWindow::empty_today_label(), 0, 0, 1, columns);
+}
+
+QWidget* ClientsPage::photo_thumb(const Row& photo) {
+    Storage& store = window.storage();
+    const QString stored = photo.text(QStringLiteral("file_path"));
+    const QString full_path = store.photo_path(stored);
+    const long long id = photo.integer(QStringLiteral("id"));
+
+    auto* card = new CardFrame;
+    card->setObjectName(QStringLiteral("photoThumb"));
+    card->setFixedWidth(238);
+    auto* box = new QVBoxLayout(card);
+    box->setContentsMargins(8, 8, 8, 8);
+    box->setSpacing(7);
+
+    auto* image = new QLabel;
+    image->setObjectName(QStringLiteral("photoImage"));
+    image->setFixedSize(220, 140);
+    image->setAlignment(Qt::AlignCenter);
+    const QPixmap picture(store.thumbnail_for(stored));
+    if (picture.isNull())
+        image->setText(QStringLiteral("Фото"));
+    else
+        image->setPixmap(picture.scaled(220, 140, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    box->addWidget(image);
+
+    QString caption = photo.text(QStringLiteral("caption"));
+    if (caption.isEmpty()) caption = QFileInfo(stored).fileName();
+    auto* name = new QLabel(caption);
+    name->setObjectName(QStringLiteral("muted"));
+    name->setWordWrap(true);
+    name->setMaximumWidth(220);
+    box->addWidget(name);
+
+    auto* buttons = new QHBoxLayout;
+    auto* view = new QPushButton(QStringLiteral("Просмотреть"));
+    auto* remove = new QPushButton(QStringLiteral("Удалить"));
+    for (QPushButton* b : {view, remove}) {
+        b->setObjectName(QStringLiteral("smallButton"));
+        buttons->addWidget(b);
+    }
+    box->addLayout(buttons);
+
+    connect(view, &QPushButton::clicked, this, [this, full_path] { view_photo(full_path); });
+    connect(card, &CardFrame::double_clicked, this, [this, full_path] { view_photo(full_path); });
+    connect(remove, &QPushButton::clicked, this, [this, id] {
+        run_page_action(&window, QStringLiteral("Photo delete"), [&] { delete_client_photo(id); });
+    });
+    return card;
+}
+
+QDialog* ClientsPage::make_photo_viewer(const QString& path) {
+    const QPixmap picture(path);
+    if (picture.isNull()) return nullptr;
+    auto* dialog = new QDialog(&window);
+    dialog->setWindowTitle(QFileInfo(path).fileName());
+
+    QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
+    int width = 860;
+    int height = 580;
+    if (screen) {
+        const QRect available = screen->availableGeometry();
+        width = std::min(860, int(available.width() * 0.72));
+        height = std::min(580, int(available.height() * 0.68));
+    }
+
+    auto* layout = new QVBoxLayout(dialog);
+    auto* image = new QLabel;
+    image->setAlignment(Qt::AlignCenter);
+    image->setPixmap(picture.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    layout->addWidget(image, 1);
+    auto* close = new QPushButton(QStringLiteral("Закрыть"));
+    connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    fit_window_to_screen(dialog, width + 56, height + 120, 520, 420, 80, 0.88);
+    return dialog;
+}
+
+void ClientsPage::view_photo(const QString& path) {
+    QDialog* dialog = make_photo_viewer(path);
+    if (!dialog) {
+        prompt::warning(&window, QStringLiteral("Не удалось открыть фотографию."));
+        return;
+    }
+    dialog->exec();
+    delete dialog;
+}
+
+void ClientsPage::delete_client_photo(long long photo_id) {
+    if (!prompt::question(&window, QStringLiteral("Удалить фотографию?"))) return;
+    window.storage().delete_photo(photo_id);
+    if (window.selected_client_id) refresh_client_photos(*window.selected_client_id);
+}
+
+void ClientsPage::add_client_photos() {
+    if (!window.selected_client_id) {
+        prompt::warning(&window, QStringLiteral("Сначала выберите клиента."));
+        return;
+    }
+    const QStringList files = prompt::open_files(
+        &window, QStringLiteral("Выберите фотографии участка"), QDir::homePath(),
+        QStringLiteral("Изображения (*.png *.jpg *.jpeg *.webp *.bmp);;Все файлы (*.*)"));
+    if (files.isEmpty()) return;
+    const long long client_id = *window.selected_client_id;
+    for (const QString& file : files) {
+        try {
+            window.storage().add_photo(client_id, file);
+        } catch (const std::exception& e) {
+            // Files added before this one stay added.
+            const QString text = QString::fromStdString(e.what());
+            diagnostic_log(
+                QStringLiteral("Photo save exception: client_id=%1; error=%2").arg(client_id).arg(text));
+            prompt::critical(&window,
+                             QStringLiteral("Не удалось сохранить фотографию.\n\n") + text);
+            return;
+        }
+    }
+    run_page_action(&window, QStringLiteral("Photo refresh"),
+                    [&] { refresh_client_photos(client_id); });
+}
