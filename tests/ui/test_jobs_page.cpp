@@ -18,6 +18,7 @@
 #include "storage/storage.h"
 #include "support/dialog_catcher.h"
 #include "support/test_env.h"
+#include "support/ui_helpers.h"
 #include "ui/main_window.h"
 #include "ui/pages/jobs_filter.h"
 #include "ui/pages/jobs_page.h"
@@ -39,16 +40,6 @@ Row job_row(long long id, const QString& client, const QString& town, const QStr
     if (details.isValid()) row.set("details", details);  // else missing altogether
     row.set("comment", comment);
     return row;
-}
-
-// Types text key by key, as the user would (QTest::keyClicks knows Latin-1 only).
-void type_text(QWidget* widget, const QString& text) {
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(widget, &press);
-        QApplication::sendEvent(widget, &release);
-    }
 }
 
 }  // namespace

@@ -322,6 +322,9 @@ void ClientsPage::load_client(long long client_id) {
     fill_job_history(client_id);
     refresh_client_photos(client_id);
     window.client_dirty = false;
+    // A client loaded while the list shows none (a new client next to an empty archive, or
+    // one opened from another page over a search that finds nothing) still gets its card.
+    client_form_scroll->show();
 }
 
 void ClientsPage::fill_job_history(long long client_id) {

@@ -1,0 +1,573 @@
+// The clients page and the client photos of the real window over a fresh data folder.
+#include <QtTest>
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QGridLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "app/clock.h"
+#include "app/paths.h"
+#include "editors/job_dialog.h"
+#include "editors/no_wheel.h"
+#include "storage/storage.h"
+#include "support/dialog_catcher.h"
+#include "support/test_env.h"
+#include "support/ui_helpers.h"
+#include "ui/main_window.h"
+#include "ui/pages/clients_page.h"
+#include "ui/prompt.h"
+
+namespace {
+const QString GUARD_TEXT =
+    QStringLiteral("В карточке клиента есть несохраненные изменения. Сохранить их?");
+const QString SAVED = QStringLiteral("Карточка клиента сохранена.");
+
+QString read_log() {
+    QFile log(app_paths().LOG_PATH);
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
+
+}  // namespace
+
+class TestClientsPage : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDataRoot> root;
+    std::unique_ptr<PinnedClock> clock;
+    std::unique_ptr<MainWindow> window;
+    long long anna = 0, boris = 0, vera = 0;
+
+    Storage& storage() { return window->storage(); }
+    ClientsPage* page() { return window->clients_page; }
+    QTableWidget* table() { return page()->client_table; }
+    QStringList list_texts() {
+        QStringList out;
+        for (int r = 0; r < table()->rowCount(); ++r) out << table()->item(r, 0)->text();
+        return out;
+    }
+    QString highlighted() {
+        const QList<QTableWidgetItem*> items = table()->selectedItems();
+        return items.isEmpty() ? QString() : items.first()->text();
+    }
+    void click_row(const QString& name) {
+        const QList<QTableWidgetItem*> found = table()->findItems(name, Qt::MatchExactly);
+        QVERIFY2(!found.isEmpty(), qPrintable(name));
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {},
+                          table()->visualItemRect(found.first()).center());
+    }
+    void click_nav(int row) {
+        QTest::mouseClick(window->nav->viewport(), Qt::LeftButton, {},
+                          window->nav->visualItemRect(window->nav->item(row)).center());
+    }
+    bool card_shown() { return !page()->client_form_scroll->isHidden(); }
+    QString stored(long long id, const char* column) { return storage().client(id)->text(column); }
+    // A picture file in the test's folder.
+    QString picture(const QString& name) {
+        const QString path = root->path() + QLatin1Char('/') + name;
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        image.save(path);
+        return path;
+    }
+    QStringList photo_captions() {
+        QStringList out;
+        for (const Row& p : storage().photos(anna)) out << p.text("caption");
+        return out;
+    }
+
+private Q_SLOTS:
+    void init() {
+        root = std::make_unique<TestDataRoot>();
+        clock = std::make_unique<PinnedClock>(QDateTime(QDate(2025, 5, 14), QTime(9, 30)));
+        prepare_database_location();
+        window = std::make_unique<MainWindow>();
+        Storage& s = storage();
+        for (const Row& c : s.clients()) s.delete_client(c.integer("id"));
+        anna = s.add_client({{"name", "Анна Петрова"}, {"phone", "8 900"}, {"phone2", "8 901"},
+                             {"address", "ул. Садовая, 12"}, {"contact_method", "Пейджер"},
+                             {"town", "Гатчина"}, {"note", "Собака"}, {"trees", "Две яблони"}});
+        boris = s.add_client({{"name", "Борис Орлов"}, {"contact_method", "Telegram"}});
+        vera = s.add_client({{"name", "Вера Соколова"}});
+        s.add_job({{"client_id", anna}, {"job_date", "2025-05-05"}, {"status", "Выполнено"},
+                   {"work_type", "Кронирование"}, {"comment", "Ворота со двора"}, {"paid", 7000},
+                   {"expenses", 1500}});
+        s.add_job({{"client_id", anna}, {"job_date", "2025-06-01"}, {"status", "Запланировано"},
+                   {"work_type", "Стрижка туй"}});
+        window->selected_client_id.reset();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        click_nav(MainWindow::CLIENTS);
+    }
+
+    void cleanup() {
+        window.reset();
+        clock.reset();
+        root.reset();
+    }
+
+    void first_client_is_shown_without_highlight() {
+        QCOMPARE(list_texts(), QStringList({"Анна Петрова", "Борис Орлов", "Вера Соколова"}));
+        QCOMPARE(table()->item(0, 0)->data(Qt::UserRole).toLongLong(), anna);
+        QCOMPARE(table()->item(0, 0)->font().weight(), QFont::DemiBold);
+        QCOMPARE(window->selected_client_id, std::optional<long long>(anna));
+        QVERIFY(card_shown());
+        QCOMPARE(highlighted(), QString());
+        QVERIFY(!window->client_dirty);
+
+        // Job history: newest first, details else comment, net amount.
+        const QList<QWidget*> jobs = layout_widgets(page()->client_jobs_layout);
+        QCOMPARE(jobs.size(), 2);
+        QCOMPARE(jobs[0]->findChild<QLabel*>("todayWork")->text(),
+                 QStringLiteral("1 июня 2025 г. — Стрижка туй"));
+        QVERIFY(!jobs[0]->findChild<QLabel*>("todayText"));
+        QCOMPARE(jobs[1]->findChild<QLabel*>("todayText")->text(), QStringLiteral("Ворота со двора"));
+        QCOMPARE(jobs[1]->findChild<QLabel*>("todayTableClient")->text(), QStringLiteral("5 500 ₽"));
+
+        // A client without jobs shows the empty label.
+        click_row("Борис Орлов");
+        const QList<QWidget*> none = layout_widgets(page()->client_jobs_layout);
+        QCOMPARE(none.size(), 1);
+        QCOMPARE(qobject_cast<QLabel*>(none[0])->text(), QStringLiteral("Пока ничего нет"));
+    }
+
+    void empty_list_hides_the_card_data() {
+        QTest::addColumn<bool>("archive");
+        QTest::newRow("empty database") << false;
+        QTest::newRow("empty archive") << true;
+    }
+
+    void empty_list_hides_the_card() {
+        QFETCH(bool, archive);
+        if (archive) {
+            page()->archived_clients_button->click();
+            QVERIFY(window->client_archive_mode);
+        } else {
+            for (long long id : {anna, boris, vera}) storage().delete_client(id);
+            window->selected_client_id.reset();
+            window->refresh_all();
+        }
+        QCOMPARE(table()->rowCount(), 0);
+        QVERIFY(!card_shown());
+        QVERIFY(!window->selected_client_id);
+    }
+
+    void search_that_finds_nothing() {
+        type_text(page()->client_search, QStringLiteral("Бор"));
+        QCOMPARE(list_texts(), QStringList({"Борис Орлов"}));
+        // Typing never loads another client.
+        QCOMPARE(window->selected_client_id, std::optional<long long>(anna));
+        QCOMPARE(page()->client_name->text(), QStringLiteral("Анна Петрова"));
+
+        type_text(page()->client_search, QStringLiteral("щ"));
+        QCOMPARE(list_texts(), QStringList({"Клиенты не найдены"}));
+        QCOMPARE(table()->item(0, 0)->flags(), Qt::NoItemFlags);
+        QVERIFY(!card_shown());
+        click_row("Клиенты не найдены");
+        QCOMPARE(highlighted(), QString());
+        QCOMPARE(window->selected_client_id, std::optional<long long>(anna));
+
+        page()->client_search->clear();
+        QVERIFY(card_shown());
+        QCOMPARE(list_texts().size(), 3);
+        QCOMPARE(page()->client_name->text(), QStringLiteral("Анна Петрова"));
+    }
+
+    void save_writes_the_card_values() {
+        // Two phone columns in one field; an unknown contact method shows the first entry.
+        QCOMPARE(page()->client_phone->text(), QStringLiteral("8 900 / 8 901"));
+        QCOMPARE(page()->client_contact->currentText(), QStringLiteral("Звонок"));
+        QVERIFY(!window->client_dirty);
+
+        page()->client_name->clear();
+        page()->client_address->setText(QStringLiteral("  ул. Лесная, 3  "));
+        QVERIFY(window->client_dirty);
+        prompt::Script script;
+        page()->save_client_button->click();
+
+        QCOMPARE(script.asked().size(), 1);
+        QCOMPARE(script.last().text, SAVED);
+        QCOMPARE(script.last().icon, prompt::Icon::Information);
+        QVERIFY(!window->client_dirty);
+        QCOMPARE(stored(anna, "name"), QStringLiteral("Без имени"));
+        QCOMPARE(stored(anna, "phone"), QStringLiteral("8 900 / 8 901"));
+        QCOMPARE(stored(anna, "phone2"), QString());
+        QCOMPARE(stored(anna, "contact_method"), QStringLiteral("Звонок"));
+        QCOMPARE(stored(anna, "address"), QStringLiteral("ул. Лесная, 3"));
+        QCOMPARE(stored(anna, "town"), QStringLiteral("Гатчина"));  // not on the card
+        // The field stays empty until the card is loaded again; the list moved the name.
+        QCOMPARE(page()->client_name->text(), QString());
+        QCOMPARE(list_texts(), QStringList({"Без имени", "Борис Орлов", "Вера Соколова"}));
+    }
+
+    void active_tab_stays_checked() {
+        page()->client_name->setText(QStringLiteral("Правка"));
+        prompt::Script script;
+        page()->active_clients_button->click();
+        QVERIFY(page()->active_clients_button->isChecked());
+        QVERIFY(!page()->archived_clients_button->isChecked());
+        QVERIFY(!window->client_archive_mode);
+        QCOMPARE(script.asked().size(), 0);
+        QCOMPARE(page()->client_name->text(), QStringLiteral("Правка"));
+
+        // Refusing the guard on the other tab puts both tabs back.
+        script.press(QStringLiteral("Отмена"));
+        page()->archived_clients_button->click();
+        QCOMPARE(script.last().text, GUARD_TEXT);
+        QVERIFY(page()->active_clients_button->isChecked());
+        QVERIFY(!page()->archived_clients_button->isChecked());
+        QVERIFY(!window->client_archive_mode);
+    }
+
+    void guard_on_picking_another_client() {
+        click_row("Вера Соколова");
+        page()->client_note->setPlainText(QStringLiteral("Правка"));
+        prompt::Script script;
+        script.press(QStringLiteral("Отмена"));
+        click_row("Борис Орлов");
+        QCOMPARE(script.last().text, GUARD_TEXT);
+        QCOMPARE(highlighted(), QStringLiteral("Вера Соколова"));
+        QCOMPARE(window->selected_client_id, std::optional<long long>(vera));
+        QCOMPARE(page()->client_note->toPlainText(), QStringLiteral("Правка"));
+        QVERIFY(window->client_dirty);
+        QVERIFY(!window->restoring_selection);
+
+        script.press(QStringLiteral("Сохранить"));
+        click_row("Борис Орлов");
+        QCOMPARE(stored(vera, "note"), QStringLiteral("Правка"));
+        QCOMPARE(window->selected_client_id, std::optional<long long>(boris));
+        QCOMPARE(page()->client_name->text(), QStringLiteral("Борис Орлов"));
+        QCOMPARE(page()->client_contact->currentText(), QStringLiteral("Telegram"));
+        QCOMPARE(script.asked().size(), 2);  // no success message from the guard's save
+        QCOMPARE(script.unanswered(), 0);
+    }
+
+    void guard_save_that_fails_keeps_the_card() {
+        page()->client_name->setText(QStringLiteral("Анна Иванова"));
+        storage().delete_client(anna);  // gone underneath: the save cannot write
+        prompt::Script script;
+        script.press(QStringLiteral("Сохранить"));
+        click_nav(MainWindow::CALENDAR);
+
+        QCOMPARE(window->nav->currentRow(), int(MainWindow::CLIENTS));
+        QCOMPARE(window->stack->currentIndex(), int(MainWindow::CLIENTS));
+        QVERIFY(window->client_dirty);
+        QCOMPARE(page()->client_name->text(), QStringLiteral("Анна Иванова"));
+        QCOMPARE(script.asked().size(), 2);
+        QCOMPARE(script.last().icon, prompt::Icon::Critical);
+        QCOMPARE(script.last().text,
+                 QStringLiteral("Не удалось сохранить карточку. Данные не записаны.\n\n"
+                                "Клиент не найден в базе. Данные не записаны."));
+        QVERIFY(read_log().contains(
+            QStringLiteral("Client save exception: id=%1; error=Клиент не найден в базе. "
+                           "Данные не записаны.")
+                .arg(anna)));
+
+        // The same path with a save that works goes on to the page.
+        click_row("Борис Орлов");  // the guard: discard the failed edits
+        QCOMPARE(script.last().text, GUARD_TEXT);
+        script.press(QStringLiteral("Не сохранять"));
+        click_row("Борис Орлов");
+        page()->client_name->setText(QStringLiteral("Борис Орлов-Мельников"));
+        script.press(QStringLiteral("Сохранить"));
+        click_nav(MainWindow::CALENDAR);
+        QCOMPARE(window->nav->currentRow(), int(MainWindow::CALENDAR));
+        QCOMPARE(stored(boris, "name"), QStringLiteral("Борис Орлов-Мельников"));
+        QVERIFY(!window->client_dirty);
+    }
+
+    void archive_restore_and_delete_for_good() {
+        QVERIFY(page()->archive_client_button->isVisibleTo(page()));
+        QVERIFY(!page()->restore_client_button->isVisibleTo(page()));
+        QVERIFY(!page()->delete_client_forever_button->isVisibleTo(page()));
+        prompt::Script script;
+        script.press_no();
+        page()->archive_client_button->click();
+        QCOMPARE(script.last().text, QStringLiteral("Переместить клиента в архив?\n\n"
+                                                    "Работы, фотографии и история сохранятся."));
+        QVERIFY(stored(anna, "archived_at").isEmpty());
+
+        script.press_yes();
+        page()->archive_client_button->click();
+        QVERIFY(!stored(anna, "archived_at").isEmpty());
+        QCOMPARE(list_texts(), QStringList({"Борис Орлов", "Вера Соколова"}));
+        QCOMPARE(page()->client_name->text(), QStringLiteral("Борис Орлов"));
+
+        page()->archived_clients_button->click();
+        QCOMPARE(list_texts(), QStringList({"Анна Петрова"}));
+        QCOMPARE(page()->client_name->text(), QStringLiteral("Анна Петрова"));
+        QCOMPARE(layout_widgets(page()->client_jobs_layout).size(), 2);  // history kept
+        QVERIFY(!page()->archive_client_button->isVisibleTo(page()));
+        QVERIFY(page()->restore_client_button->isVisibleTo(page()));
+        QVERIFY(page()->delete_client_forever_button->isVisibleTo(page()));
+
+        script.clear_asked();
+        page()->restore_client_button->click();  // no question
+        QCOMPARE(script.asked().size(), 0);
+        QVERIFY(stored(anna, "archived_at").isEmpty());
+        QCOMPARE(table()->rowCount(), 0);
+        QVERIFY(!card_shown());
+
+        storage().archive_client(boris);
+        window->refresh_all();
+        QCOMPARE(page()->client_name->text(), QStringLiteral("Борис Орлов"));
+        page()->client_name->setText(QStringLiteral("Правка"));  // the guard is not asked
+        script.press(QStringLiteral("Отмена"));
+        page()->delete_client_forever_button->click();
+        QCOMPARE(script.asked().size(), 1);
+        const prompt::Asked& asked = script.last();
+        QCOMPARE(asked.icon, prompt::Icon::Warning);
+        QCOMPARE(asked.text, QStringLiteral("Удалить клиента навсегда?"));
+        QCOMPARE(asked.informative,
+                 QStringLiteral("Будут удалены карточка клиента, связанные работы, расходы, "
+                                "напоминания и записи фотографий. Восстановить их будет "
+                                "невозможно."));
+        QCOMPARE(asked.buttons, QStringList({"Удалить навсегда", "Отмена"}));
+        QVERIFY(storage().client(boris));
+
+        script.press(QStringLiteral("Удалить навсегда"));
+        page()->delete_client_forever_button->click();
+        QVERIFY(!storage().client(boris));
+        QCOMPARE(table()->rowCount(), 0);
+        QCOMPARE(script.unanswered(), 0);
+    }
+
+    void new_client_while_the_archive_is_listed() {
+        page()->archived_clients_button->click();
+        QVERIFY(!card_shown());
+        page()->add_client_button->click();
+        const long long added = *window->selected_client_id;
+        QCOMPARE(stored(added, "name"), QStringLiteral("Новый клиент"));
+        QCOMPARE(stored(added, "contact_method"), QStringLiteral("Звонок"));
+        QVERIFY(card_shown());
+        QCOMPARE(page()->client_name->text(), QStringLiteral("Новый клиент"));
+        QVERIFY(page()->archive_client_button->isVisibleTo(page()));
+        QVERIFY(window->client_archive_mode);
+        QCOMPARE(table()->rowCount(), 0);
+    }
+
+    // A job saved in the editor makes its client the selected one; the card must follow or
+    // keep the selection, so that "Сохранить" writes the fields it shows onto their client.
+    void save_never_writes_onto_another_client_data() {
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("card with edits") << true;
+        QTest::newRow("clean card") << false;
+    }
+
+    void save_never_writes_onto_another_client() {
+        QFETCH(bool, edited);
+        if (edited) page()->client_note->setPlainText(QStringLiteral("Новая заметка"));
+        prompt::Script script;
+        {
+            DialogCatcher catcher([&](QDialog* d) {
+                auto* editor = qobject_cast<JobDialog*>(d);
+                QCOMPARE(editor->client_combo->currentData().toLongLong(), anna);
+                editor->client_combo->setCurrentIndex(editor->client_combo->findData(boris));
+                editor->work_type_combo->setEditText(QStringLiteral("Полив"));
+                editor->save_button->click();
+            });
+            page()->add_job_button->click();
+            QCOMPARE(catcher.shown, QStringList({"JobDialog"}));
+        }
+        QCOMPARE(storage().jobs(boris).size(), 1);
+        const long long shown = edited ? anna : boris;
+        QCOMPARE(window->selected_client_id, std::optional<long long>(shown));
+        QCOMPARE(page()->card_client_id(), std::optional<long long>(shown));
+        QCOMPARE(window->client_dirty, edited);
+        QCOMPARE(page()->client_name->text(), stored(shown, "name"));
+        QCOMPARE(layout_widgets(page()->client_jobs_layout).size(), edited ? 2 : 1);
+
+        page()->client_trees->setPlainText(QStringLiteral("Сосна"));
+        page()->save_client_button->click();
+        QCOMPARE(stored(shown, "trees"), QStringLiteral("Сосна"));
+        QCOMPARE(stored(edited ? boris : anna, "trees"), edited ? QString() : QStringLiteral("Две яблони"));
+        if (edited) QCOMPARE(stored(anna, "note"), QStringLiteral("Новая заметка"));
+    }
+
+    void save_goes_to_the_card_client_whatever_is_selected() {
+        page()->client_name->setText(QStringLiteral("Анна Иванова"));
+        window->selected_client_id = boris;  // moved by someone without loading the card
+        prompt::Script script;
+        page()->save_client_button->click();
+        QCOMPARE(stored(anna, "name"), QStringLiteral("Анна Иванова"));
+        QCOMPARE(stored(boris, "name"), QStringLiteral("Борис Орлов"));
+        QCOMPARE(stored(boris, "contact_method"), QStringLiteral("Telegram"));
+        QCOMPARE(window->selected_client_id, std::optional<long long>(anna));
+    }
+
+    void job_history_follows_changes_and_opens_jobs() {
+        const long long job = storage().jobs(anna).first().integer("id");
+        page()->client_note->setPlainText(QStringLiteral("Правка"));
+        storage().delete_job(job);
+        window->refresh_all();
+        // The history holds no edits: it is rebuilt, the fields are not.
+        QCOMPARE(layout_widgets(page()->client_jobs_layout).size(), 1);
+        QCOMPARE(page()->client_note->toPlainText(), QStringLiteral("Правка"));
+
+        std::optional<long long> opened;
+        QWidget* card = layout_widgets(page()->client_jobs_layout).first();
+        {
+            DialogCatcher catcher([&](QDialog* d) { opened = qobject_cast<JobDialog*>(d)->job_id; });
+            QTest::mouseDClick(card, Qt::LeftButton, {}, QPoint(6, 6));
+        }
+        QCOMPARE(opened, std::optional<long long>(storage().jobs(anna).first().integer("id")));
+    }
+
+    // ---- Photos ----
+
+    void photo_columns_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("not laid out") << 0 << 3;
+        QTest::newRow("400") << 400 << 1;
+        QTest::newRow("559") << 559 << 1;
+        QTest::newRow("560") << 560 << 2;
+        QTest::newRow("700") << 700 << 2;
+        QTest::newRow("819") << 819 << 2;
+        QTest::newRow("820") << 820 << 3;
+        QTest::newRow("1000") << 1000 << 3;
+    }
+
+    void photo_columns() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QCOMPARE(ClientsPage::photo_columns_for_width(width), columns);
+    }
+
+    void photo_grid_lays_out_newest_first() {
+        QGridLayout* grid = page()->photo_grid;
+        QWidget* empty = grid->itemAtPosition(0, 0)->widget();
+        QCOMPARE(empty->objectName(), QStringLiteral("todayEmpty"));
+        int row, column, rows, columns;
+        grid->getItemPosition(grid->indexOf(empty), &row, &column, &rows, &columns);
+        QCOMPARE(columns, page()->photo_columns());
+
+        for (int i = 1; i <= 7; ++i) storage().add_photo(anna, picture(QStringLiteral("p%1.png").arg(i)));
+        page()->photo_grid_widget->resize(700, 300);
+        page()->refresh_client_photos(anna);
+        QStringList laid_out;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 2; ++c)
+                if (QLayoutItem* item = grid->itemAtPosition(r, c))
+                    laid_out << item->widget()->findChild<QLabel*>("muted")->text();
+        QCOMPARE(laid_out, QStringList({"p7.png", "p6.png", "p5.png", "p4.png", "p3.png", "p2.png",
+                                        "p1.png"}));
+        QVERIFY(!grid->itemAtPosition(0, 2));
+        auto* thumb = grid->itemAtPosition(0, 0)->widget();
+        QCOMPARE(thumb->objectName(), QStringLiteral("photoThumb"));
+        QCOMPARE(thumb->width(), 238);
+        QVERIFY(!thumb->findChild<QLabel*>("photoImage")->pixmap().isNull());
+    }
+
+    void missing_picture_shows_a_placeholder_and_cannot_be_viewed() {
+        const QString copy = storage().add_photo(anna, picture(QStringLiteral("site.png")));
+        const Row photo = storage().photos(anna).first();
+        // No caption: the stored file name stands in; no file and no thumbnail: "Фото".
+        QSqlQuery(storage().conn).exec(QStringLiteral("UPDATE photos SET caption = ''"));
+        QFile::remove(copy);
+        QFile::remove(storage().thumbnail_path(photo.text("file_path")));
+        page()->refresh_client_photos(anna);
+        QWidget* thumb = page()->photo_grid->itemAtPosition(0, 0)->widget();
+        QCOMPARE(thumb->findChild<QLabel*>("photoImage")->text(), QStringLiteral("Фото"));
+        QCOMPARE(thumb->findChild<QLabel*>("muted")->text(),
+                 photo.text("file_path").section(QLatin1Char('/'), -1));
+
+        prompt::Script script;
+        for (QPushButton* b : thumb->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Просмотреть")) b->click();
+        QCOMPARE(script.asked().size(), 1);
+        QCOMPARE(script.last().icon, prompt::Icon::Warning);
+        QCOMPARE(script.last().text, QStringLiteral("Не удалось открыть фотографию."));
+    }
+
+    void viewer_shows_the_picture() {
+        const QString copy = storage().add_photo(anna, picture(QStringLiteral("site.png")));
+        page()->refresh_client_photos(anna);
+        QWidget* thumb = page()->photo_grid->itemAtPosition(0, 0)->widget();
+        QString title;
+        DialogCatcher catcher([&](QDialog* d) {
+            title = d->windowTitle();
+            QVERIFY(d->findChild<QLabel*>() && !d->findChild<QLabel*>()->pixmap().isNull());
+            for (QPushButton* b : d->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("Закрыть")) b->click();
+        });
+        QTest::mouseDClick(thumb, Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(catcher.shown.size(), 1);
+        QCOMPARE(title, QFileInfo(copy).fileName());
+    }
+
+    void deleting_a_photo_asks_first() {
+        storage().add_photo(anna, picture(QStringLiteral("site.png")));
+        page()->refresh_client_photos(anna);
+        auto remove_button = [&] {
+            QWidget* thumb = page()->photo_grid->itemAtPosition(0, 0)->widget();
+            for (QPushButton* b : thumb->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("Удалить")) return b;
+            return static_cast<QPushButton*>(nullptr);
+        };
+        prompt::Script script;
+        script.press_no();
+        remove_button()->click();
+        QCOMPARE(script.last().text, QStringLiteral("Удалить фотографию?"));
+        QCOMPARE(photo_captions().size(), 1);
+        script.press_yes();
+        remove_button()->click();
+        QCOMPARE(photo_captions().size(), 0);
+        QCOMPARE(page()->photo_grid->itemAtPosition(0, 0)->widget()->objectName(),
+                 QStringLiteral("todayEmpty"));
+    }
+
+    void adding_photos_stops_at_the_first_failure() {
+        const QString one = picture(QStringLiteral("one.png"));
+        const QString two = picture(QStringLiteral("two.jpg"));
+        const QString missing = root->path() + QStringLiteral("/missing.png");
+        prompt::Script script;
+        script.choose_files({one, missing, two});
+        page()->add_photos_button->click();
+
+        const prompt::Asked& dialog = script.asked().first();
+        QCOMPARE(dialog.kind, prompt::Kind::OpenFiles);
+        QCOMPARE(dialog.title, QStringLiteral("Выберите фотографии участка"));
+        QCOMPARE(dialog.directory, QDir::homePath());
+        QCOMPARE(dialog.filter,
+                 QStringLiteral("Изображения (*.png *.jpg *.jpeg *.webp *.bmp);;Все файлы (*.*)"));
+        QCOMPARE(photo_captions(), QStringList({"one.png"}));
+        QCOMPARE(script.last().icon, prompt::Icon::Critical);
+        QVERIFY(script.last().text.startsWith(QStringLiteral("Не удалось сохранить фотографию.\n\n")));
+        QVERIFY(script.last().text.size() > QStringLiteral("Не удалось сохранить фотографию.\n\n").size());
+        QVERIFY(read_log().contains(QStringLiteral("Photo save exception: client_id=%1; error=").arg(anna)));
+        // The grid is not rebuilt on this path.
+        QCOMPARE(page()->photo_grid->itemAtPosition(0, 0)->widget()->objectName(),
+                 QStringLiteral("todayEmpty"));
+
+        script.choose_files({two, one});
+        page()->add_photos_button->click();
+        QCOMPARE(photo_captions(), QStringList({"one.png", "two.jpg", "one.png"}));
+        QCOMPARE(page()->photo_grid->itemAtPosition(0, 0)->widget()->objectName(),
+                 QStringLiteral("photoThumb"));
+    }
+
+    void adding_photos_needs_a_client() {
+        window->selected_client_id.reset();
+        prompt::Script script;
+        page()->add_photos_button->click();
+        QCOMPARE(script.asked().size(), 1);
+        QCOMPARE(script.last().icon, prompt::Icon::Warning);
+        QCOMPARE(script.last().text, QStringLiteral("Сначала выберите клиента."));
+    }
+};
+
+QTEST_MAIN(TestClientsPage)
+#include "test_clients_page.moc"

@@ -1,0 +1,222 @@
+// The Today page of the real window over a fresh data folder on a pinned date.
+#include <QtTest>
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "app/clock.h"
+#include "app/paths.h"
+#include "editors/job_dialog.h"
+#include "storage/storage.h"
+#include "support/dialog_catcher.h"
+#include "support/test_env.h"
+#include "support/ui_helpers.h"
+#include "ui/main_window.h"
+#include "ui/pages/clients_page.h"
+#include "ui/pages/today_page.h"
+#include "ui/prompt.h"
+
+namespace {
+const QDate TODAY(2025, 5, 14);
+
+QString day(int offset) { return TODAY.addDays(offset).toString(Qt::ISODate); }
+
+QString label_text(QWidget* card, const char* object_name) {
+    auto* label = card->findChild<QLabel*>(object_name);
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+QStringList label_texts(QWidget* card, const char* object_name) {
+    QStringList out;
+    for (QLabel* label : card->findChildren<QLabel*>(object_name)) out << label->text();
+    return out;
+}
+
+void double_click(QWidget* card) { QTest::mouseDClick(card, Qt::LeftButton, {}, QPoint(8, 8)); }
+}  // namespace
+
+class TestTodayPage : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDataRoot> root;
+    std::unique_ptr<PinnedClock> clock;
+    std::unique_ptr<MainWindow> window;
+
+    Storage& storage() { return window->storage(); }
+    TodayPage* page() { return window->today_page; }
+    QStringList figures() {
+        return {page()->m_today->value_label->text(), page()->m_calls->value_label->text(),
+                page()->m_overdue->value_label->text(), page()->m_profit->value_label->text()};
+    }
+    // The rows of the month table below its header, each as its cells' texts.
+    QList<QStringList> table_rows() {
+        QGridLayout* grid = page()->recent_jobs_grid;
+        QList<QStringList> rows;
+        for (int r = 1; r < grid->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                QLayoutItem* item = grid->itemAtPosition(r, c);
+                if (!item || !item->widget()) continue;
+                QStringList texts;
+                for (QLabel* label : item->widget()->findChildren<QLabel*>()) texts << label->text();
+                if (auto* own = qobject_cast<QLabel*>(item->widget())) texts << own->text();
+                cells << texts.join(QLatin1Char('|'));
+            }
+            if (!cells.isEmpty()) rows << cells;
+        }
+        return rows;
+    }
+
+private Q_SLOTS:
+    void init() {
+        root = std::make_unique<TestDataRoot>();
+        clock = std::make_unique<PinnedClock>(QDateTime(TODAY, QTime(9, 30)));
+        prepare_database_location();
+        window = std::make_unique<MainWindow>();
+        // The demo clients of a new database are not wanted here.
+        for (const Row& c : storage().clients()) storage().delete_client(c.integer("id"));
+        window->selected_client_id.reset();
+        window->refresh_all();
+    }
+
+    void cleanup() {
+        window.reset();
+        clock.reset();
+        root.reset();
+    }
+
+    void empty_database_shows_zeros_and_empty_lists() {
+        QCOMPARE(figures(), QStringList({"0", "0", "0", "0 ₽"}));
+        for (QLayout* list : {static_cast<QLayout*>(page()->upcoming_cards),
+                              static_cast<QLayout*>(page()->today_calls_cards)}) {
+            const QList<QWidget*> items = layout_widgets(list);
+            QCOMPARE(items.size(), 1);
+            QCOMPARE(items[0]->objectName(), QStringLiteral("todayEmpty"));
+            QCOMPARE(qobject_cast<QLabel*>(items[0])->text(), QStringLiteral("Пока ничего нет"));
+        }
+        // The table keeps its header row; the empty label spans all six columns below it.
+        QGridLayout* grid = page()->recent_jobs_grid;
+        QStringList headers;
+        for (int c = 0; c < 6; ++c)
+            headers << qobject_cast<QLabel*>(grid->itemAtPosition(0, c)->widget())->text();
+        QCOMPARE(headers, QStringList({"Дата", "Клиент", "Работа", "Статус", "Получено",
+                                       "Чистый доход"}));
+        QWidget* empty = grid->itemAtPosition(1, 0)->widget();
+        QCOMPARE(empty->objectName(), QStringLiteral("todayEmpty"));
+        QCOMPARE(grid->itemAtPosition(1, 5)->widget(), empty);
+    }
+
+    void figures_and_lists_on_a_pinned_day() {
+        Storage& s = storage();
+        const long long anna = s.add_client({{"name", "Анна"}, {"phone", "8 900"}});
+        for (int i = 1; i <= 13; ++i)
+            s.add_client({{"name", QStringLiteral("Клиент %1").arg(i, 2, 10, QLatin1Char('0'))},
+                          {"next_contact", QStringLiteral("2025-05-%1").arg(i, 2, 10, QLatin1Char('0'))}});
+        const long long archived = s.add_client({{"name", "Архивный"}, {"next_contact", day(-40)}});
+        s.archive_client(archived);
+        s.add_job({{"client_id", anna}, {"job_date", day(0)}, {"status", "Отменено"},
+                   {"work_type", "Отменённая работа"}, {"paid", 100}});
+        s.add_job({{"client_id", anna}, {"job_date", day(7)}, {"status", "Запланировано"},
+                   {"work_type", "Стрижка туй"}});
+        s.add_job({{"client_id", anna}, {"job_date", day(8)}, {"status", "Подтверждено"},
+                   {"work_type", "Кронирование"}, {"comment", "Ворота со двора"}});
+        s.add_job({{"client_id", anna}, {"job_date", day(31)}, {"status", "Запланировано"},
+                   {"work_type", "Удаление дерева"}});
+        s.add_job({{"client_id", anna}, {"job_date", ""}, {"status", "Запланировано"},
+                   {"work_type", "Консультация"}});
+        s.add_job({{"client_id", archived}, {"job_date", day(1)}, {"status", "Выполнено"},
+                   {"work_type", "Обследование дерева"}, {"details", "Старая береза"},
+                   {"paid", 3000}, {"expenses", 500}});
+        window->refresh_all();
+
+        // Today's cancelled job counts; the empty date is overdue; the archived client's own
+        // date is ignored but its job counts in the month.
+        QCOMPARE(figures(), QStringList({"1", "13", "1", "2 600 ₽"}));
+
+        const QList<QWidget*> week = layout_widgets(page()->upcoming_cards);
+        QStringList titles, lines, statuses;
+        for (QWidget* card : week) {
+            QCOMPARE(card->objectName(), QStringLiteral("todayItem"));
+            titles << label_text(card, "todayWork");
+            lines << label_text(card, "todayText");
+            statuses << label_text(card, "statusPill");
+        }
+        QCOMPARE(titles, QStringList({"15 мая 2025 г. — Обследование дерева",
+                                      "21 мая 2025 г. — Стрижка туй"}));
+        QCOMPARE(lines, QStringList({"Архивный. Старая береза", "Анна. "}));
+        QCOMPARE(statuses, QStringList({"Выполнено", "Запланировано"}));
+
+        const QList<QWidget*> calls = layout_widgets(page()->today_calls_cards);
+        QCOMPARE(calls.size(), 12);
+        QCOMPARE(label_text(calls.first(), "todayClientName"), QStringLiteral("Клиент 01"));
+        QCOMPARE(label_text(calls.first(), "todayDate"), QStringLiteral("01.05.2025"));
+        QCOMPARE(label_texts(calls.first(), "todayText"),
+                 QStringList({"Телефон не указан", "Причина звонка: работ еще нет"}));
+        QCOMPARE(label_text(calls.last(), "todayClientName"), QStringLiteral("Клиент 12"));
+
+        QCOMPARE(table_rows(),
+                 (QList<QStringList>{
+                     {"15 мая 2025 г.", "Архивный", "Обследование дерева|Старая береза",
+                      "Выполнено", "3 000 ₽", "2 500 ₽"},
+                     {"21 мая 2025 г.", "Анна", "Стрижка туй", "Запланировано", "0 ₽", "0 ₽"},
+                     {"22 мая 2025 г.", "Анна", "Кронирование|Ворота со двора", "Подтверждено",
+                      "0 ₽", "0 ₽"}}));
+    }
+
+    void double_clicks_open_the_job_and_the_client() {
+        Storage& s = storage();
+        const long long anna = s.add_client({{"name", "Анна"}, {"phone", "8 900"}});
+        const long long boris = s.add_client({{"name", "Борис"}, {"next_contact", day(-1)}});
+        const long long job = s.add_job({{"client_id", anna}, {"job_date", day(2)},
+                                         {"status", "Запланировано"}, {"work_type", "Стрижка туй"}});
+        window->refresh_all();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+        std::optional<long long> opened;
+        {
+            DialogCatcher catcher([&](QDialog* d) { opened = qobject_cast<JobDialog*>(d)->job_id; });
+            double_click(layout_widgets(page()->upcoming_cards).first());
+            QCOMPARE(catcher.shown, QStringList({"JobDialog"}));
+        }
+        QCOMPARE(opened, std::optional<long long>(job));
+
+        QWidget* client_card = layout_widgets(page()->today_calls_cards).first();
+        QCOMPARE(label_text(client_card, "todayClientName"), QStringLiteral("Борис"));
+        prompt::Script script;
+        double_click(client_card);
+        QCOMPARE(window->nav->currentRow(), int(MainWindow::CLIENTS));
+        QCOMPARE(window->selected_client_id, std::optional<long long>(boris));
+        QCOMPARE(window->clients_page->client_name->text(), QStringLiteral("Борис"));
+        QCOMPARE(script.asked().size(), 0);
+    }
+
+    void head_buttons_go_to_their_pages_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("row");
+        QTest::newRow("Календарь") << "Календарь" << int(MainWindow::CALENDAR);
+        QTest::newRow("Обзвон") << "Обзвон" << int(MainWindow::CALLS);
+        QTest::newRow("Все работы") << "Все работы" << int(MainWindow::JOBS);
+    }
+
+    void head_buttons_go_to_their_pages() {
+        QFETCH(QString, button);
+        QFETCH(int, row);
+        QPushButton* found = nullptr;
+        for (QPushButton* b : page()->findChildren<QPushButton*>())
+            if (b->text() == button) found = b;
+        QVERIFY(found);
+        found->click();
+        QCOMPARE(window->nav->currentRow(), row);
+        QCOMPARE(window->stack->currentIndex(), row);
+    }
+};
+
+QTEST_MAIN(TestTodayPage)
+#include "test_today_page.moc"
