@@ -232,6 +232,13 @@ private Q_SLOTS:
     }
 
     void guard_on_picking_another_client() {
+        // The first client was loaded without a highlight; picking its own row keeps the edits.
+        page()->client_note->setPlainText(QStringLiteral("Правка Анны"));
+        click_row("Анна Петрова");
+        QCOMPARE(page()->client_note->toPlainText(), QStringLiteral("Правка Анны"));
+        QVERIFY(window->client_dirty);
+        window->client_dirty = false;
+
         click_row("Вера Соколова");
         page()->client_note->setPlainText(QStringLiteral("Правка"));
         prompt::Script script;

@@ -274,6 +274,8 @@ void ClientsPage::select_client_from_table() {
     const QVariant id_value = picked.first()->data(Qt::UserRole);
     if (!id_value.isValid()) return;
     const long long id = id_value.toLongLong();
+    // Picking the client whose edited card is open would reload it and drop the edits.
+    if (window.client_dirty && window.selected_client_id == id && card_client_id_ == id) return;
     if (window.selected_client_id && *window.selected_client_id != id &&
         !window.confirm_client_navigation()) {
         // Put the highlight back on the edited client; the card keeps its edits.
