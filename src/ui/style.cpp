@@ -41,8 +41,9 @@ QScrollBar::handle:horizontal { min-width: 32px; }
 QScrollBar::handle:hover { background: #9fb3a6; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
-/* Honoured from Qt 6.5 on; Qt 6.4 derives the placeholder from the text colour (#898f8c). */
-QLineEdit { placeholder-text-color: #89958d; }
+/* Qt 6.4 style sheets have no placeholder colour (the property only warns there); it derives
+   #898f8c from the text colour, next to the intended #89958d. */
+QWidget#photoGrid { background: transparent; }
 
 QTableView {
     background: #ffffff; border: 1px solid #d4dfd7; border-radius: 10px; gridline-color: #e1e9e3;
