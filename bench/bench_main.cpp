@@ -201,6 +201,18 @@ struct Case {
 };
 
 int runs_wanted = 7;
+QString only;  // --only: measure just the rows whose name holds this text
+// A figure whose single run takes long gets fewer runs (at least 3), so that the whole bench
+// stays within minutes; the row says so.
+constexpr double ROW_BUDGET_MS = 10000;
+
+int runs_for(double one_run_ms) {
+    if (one_run_ms * runs_wanted <= ROW_BUDGET_MS) return runs_wanted;
+    return std::clamp(static_cast<int>(ROW_BUDGET_MS / std::max(one_run_ms, 1.0)), std::min(3, runs_wanted),
+                      runs_wanted);
+}
+
+bool wanted(const QString& operation) { return only.isEmpty() || operation.contains(only); }
 
 double time_once(const std::function<void()>& f) {
     QElapsedTimer t;
@@ -209,7 +221,12 @@ double time_once(const std::function<void()>& f) {
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
+// The timed runs go through here and nowhere else, so a profiler can collect just them:
+// valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*profiled_run*'
+__attribute__((noinline)) double profiled_run(const std::function<void()>& f) { return time_once(f); }
+
 void measure(const Case& c, const QString& set, sql_floor::Connection* floor_conn) {
+    if (!wanted(c.operation)) return;
     ResultRow row;
     row.operation = c.operation;
     row.set = set;
@@ -218,12 +235,16 @@ void measure(const Case& c, const QString& set, sql_floor::Connection* floor_con
     try {
         if (c.prepare) c.prepare();
         sql_floor::start();
-        c.run();
+        const double first = time_once(c.run);
         const std::vector<std::string> statements = sql_floor::stop();
+        const int runs = runs_for(first);
+        if (runs < runs_wanted)
+            row.note += (row.note.isEmpty() ? QString() : QStringLiteral("; ")) +
+                        QStringLiteral("%1 runs (slow)").arg(runs);
         std::vector<double> times, floors;
-        for (int i = 0; i < runs_wanted; ++i) {
+        for (int i = 0; i < runs; ++i) {
             if (c.prepare) c.prepare();
-            times.push_back(time_once(c.run));
+            times.push_back(profiled_run(c.run));
         }
         row.value = stats_of(times);
         sql_floor::Connection::Result replayed;
@@ -435,7 +456,7 @@ private:
 };
 
 struct ProbeResult {
-    double painted_ms = 0, maxrss_mb = 0;
+    double mapped_ms = 0, painted_ms = 0, maxrss_mb = 0;
 };
 
 ProbeResult probe_once(const QString& probe, const QString& program, const QString& display,
@@ -453,6 +474,7 @@ ProbeResult probe_once(const QString& probe, const QString& program, const QStri
     ProbeResult r;
     for (const QString& part : QString::fromLatin1(p.readAllStandardOutput()).simplified().split(QLatin1Char(' '))) {
         const QString key = part.section(QLatin1Char('='), 0, 0), value = part.section(QLatin1Char('='), 1);
+        if (key == QLatin1String("mapped_ms")) r.mapped_ms = value.toDouble();
         if (key == QLatin1String("painted_ms")) r.painted_ms = value.toDouble();
         if (key == QLatin1String("maxrss_kb")) r.maxrss_mb = value.toDouble() / 1024.0;
     }
@@ -463,15 +485,19 @@ void start_cases(const QString& set, const QString& work, const QString& probe, 
                  const QString& empty_window, XServer& x) {
     const QString operation = QStringLiteral("process start → first painted window (kronlist)");
     const QString memory = QStringLiteral("peak memory, max RSS (kronlist, start + 0.3 s)");
+    if (!wanted(operation) && !wanted(memory)) return;
     try {
         // One unmeasured start of each warms the file cache and any first-start work.
-        probe_once(probe, kronlist, x.display(), work);
+        const ProbeResult warm = probe_once(probe, kronlist, x.display(), work);
         probe_once(probe, empty_window, x.display(), work);
-        std::vector<double> paint, paint_empty, rss, rss_empty;
-        for (int i = 0; i < runs_wanted; ++i) {
+        const int runs = runs_for(warm.painted_ms + 600);  // each start also waits 0.3 s twice
+        std::vector<double> paint, paint_empty, rss, rss_empty, mapped, mapped_empty;
+        for (int i = 0; i < runs; ++i) {
             const ProbeResult a = probe_once(probe, kronlist, x.display(), work);
             const ProbeResult b = probe_once(probe, empty_window, x.display(), work);
             paint.push_back(a.painted_ms);
+            mapped.push_back(a.mapped_ms);
+            mapped_empty.push_back(b.mapped_ms);
             rss.push_back(a.maxrss_mb);
             paint_empty.push_back(b.painted_ms);
             rss_empty.push_back(b.maxrss_mb);
@@ -482,6 +508,9 @@ void start_cases(const QString& set, const QString& work, const QString& probe, 
         start.value = stats_of(paint);
         start.floor = stats_of(paint_empty);
         start.floor_kind = QStringLiteral("floor = empty Qt window started the same way (Xvfb, Xlib probe)");
+        start.note = QStringLiteral("window mapped at %1 ms (empty: %2 ms), medians")
+                         .arg(num(stats_of(mapped).median), num(stats_of(mapped_empty).median));
+        if (runs < runs_wanted) start.note += QStringLiteral("; %1 runs (slow)").arg(runs);
         if (is_large(set)) start.aim = Aim{std::nullopt, 2.0};
         results.push_back(start);
         ResultRow mem;
@@ -516,11 +545,14 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("data"), QStringLiteral("Folder for the generated data sets (cached)."),
                       QStringLiteral("dir"), QStringLiteral("bench-data")});
     parser.addOption({QStringLiteral("no-start"), QStringLiteral("Skip the process start and memory rows.")});
+    parser.addOption({QStringLiteral("only"), QStringLiteral("Measure only the rows whose operation holds this text."),
+                      QStringLiteral("text")});
     parser.addOption({QStringLiteral("kronlist"), QStringLiteral("The program to start."), QStringLiteral("path"),
                       QStringLiteral(KRONLIST_EXE)});
     parser.process(app);
 
     runs_wanted = std::max(1, parser.value(QStringLiteral("runs")).toInt());
+    only = parser.value(QStringLiteral("only"));
     const QString data_dir = QDir(parser.value(QStringLiteral("data"))).absolutePath();
     const QString kronlist = parser.value(QStringLiteral("kronlist"));
     const QString probe = QStringLiteral(KRONLIST_STARTPROBE_EXE);
