@@ -38,8 +38,8 @@ int main(int argc, char** argv) {
                        QStringLiteral("; error=") + error);
         prompt::critical(nullptr, QStringLiteral("Не удалось открыть или обновить базу данных.\n\n"
                                                  "Файл: ") +
-                                      QDir::toNativeSeparators(db_path) +
-                                      QStringLiteral("\n\n") + error);
+                                      QDir::toNativeSeparators(db_path) + QStringLiteral("\n\n") +
+                                      error);
         return 3;
     }
     window->show();

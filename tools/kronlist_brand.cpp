@@ -52,9 +52,10 @@ void draw_tree(QPainter& p, const QRectF& box, const Palette& c, bool detailed) 
 
     // Crown: overlapping rounds united into one outline.
     QPainterPath crown;
-    const struct { double x, y, r; } lobes[] = {{0.50, 0.30, 0.21}, {0.31, 0.40, 0.17},
-                                               {0.69, 0.40, 0.17}, {0.38, 0.22, 0.15},
-                                               {0.63, 0.22, 0.15}, {0.50, 0.46, 0.15}};
+    const struct {
+        double x, y, r;
+    } lobes[] = {{0.50, 0.30, 0.21}, {0.31, 0.40, 0.17}, {0.69, 0.40, 0.17},
+                 {0.38, 0.22, 0.15}, {0.63, 0.22, 0.15}, {0.50, 0.46, 0.15}};
     for (const auto& l : lobes) {
         QPainterPath round;
         round.addEllipse(at(l.x, l.y), l.r * s, l.r * s);
@@ -81,9 +82,10 @@ void draw_tree(QPainter& p, const QRectF& box, const Palette& c, bool detailed) 
         QColor leaf = c.leaves;
         leaf.setAlpha(150);
         p.setBrush(leaf);
-        const struct { double x, y, r; } spots[] = {
-            {0.40, 0.20, 0.045}, {0.57, 0.16, 0.035}, {0.27, 0.38, 0.035},
-            {0.47, 0.33, 0.03},  {0.68, 0.33, 0.04},  {0.60, 0.44, 0.03}};
+        const struct {
+            double x, y, r;
+        } spots[] = {{0.40, 0.20, 0.045}, {0.57, 0.16, 0.035}, {0.27, 0.38, 0.035},
+                     {0.47, 0.33, 0.03},  {0.68, 0.33, 0.04},  {0.60, 0.44, 0.03}};
         for (const auto& sp : spots) p.drawEllipse(at(sp.x, sp.y), sp.r * s, sp.r * s);
     }
 }

@@ -57,8 +57,9 @@ QWidget* show_client_photos(MainWindow& window) {
     if (store.photos(client).isEmpty()) {
         const QString folder = QDir(app_paths().DATA_ROOT).filePath(QStringLiteral("shot_sources"));
         QDir().mkpath(folder);
-        const QList<QPair<QString, QColor>> pictures = {{"Яблоня до обрезки.jpg", QColor(0x4f, 0x8a, 0x4a)},
-                                                        {"Туи вдоль забора.png", QColor(0x2f, 0x6b, 0x52)}};
+        const QList<QPair<QString, QColor>> pictures = {
+            {"Яблоня до обрезки.jpg", QColor(0x4f, 0x8a, 0x4a)},
+            {"Туи вдоль забора.png", QColor(0x2f, 0x6b, 0x52)}};
         for (const auto& [name, colour] : pictures) {
             QImage image(1200, 800, QImage::Format_RGB32);
             image.fill(QColor(0xcf, 0xe6, 0xf5));
@@ -88,14 +89,13 @@ QWidget* show_client_photos(MainWindow& window) {
 
 QList<Shot> shots() {
     QList<Shot> list;
-    const char* const pages[] = {"today",  "clients", "calendar", "jobs",
-                                 "calls",  "money",   "reports",  "settings"};
+    const char* const pages[] = {"today", "clients", "calendar", "jobs",
+                                 "calls", "money",   "reports",  "settings"};
     for (int row = 0; row < 8; ++row)
         list << Shot{QStringLiteral("%1_%2").arg(row + 1, 2, 10, QLatin1Char('0')).arg(pages[row]),
                      [row](MainWindow& w) { return show_page(w, row); }};
-    list << Shot{QStringLiteral("09_job_new"), [](MainWindow& w) {
-                     return show_job_dialog(w, std::nullopt);
-                 }};
+    list << Shot{QStringLiteral("09_job_new"),
+                 [](MainWindow& w) { return show_job_dialog(w, std::nullopt); }};
     // A stored job with two expense lines or more: the expense box with its lines.
     list << Shot{QStringLiteral("10_job_stored"), [](MainWindow& w) -> QWidget* {
                      for (const Row& job : w.storage().jobs())

@@ -5,7 +5,7 @@
 #include <QString>
 
 namespace clock_ {
-QDateTime now();            // local time
+QDateTime now();  // local time
 QDate today();
 void pin(const QDateTime& at);  // tests: freeze the clock
 void unpin();

@@ -18,7 +18,9 @@ std::optional<AppPaths>& current() {
     return p;
 }
 
-QString join(const QString& a, const QString& b) { return QDir(a).filePath(b); }
+QString join(const QString& a, const QString& b) {
+    return QDir(a).filePath(b);
+}
 
 QString resolved(const QString& path) {
     const QFileInfo fi(path);
@@ -26,7 +28,9 @@ QString resolved(const QString& path) {
     return canon.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canon;
 }
 
-bool make_dir(const QString& path) { return QDir().mkpath(path); }
+bool make_dir(const QString& path) {
+    return QDir().mkpath(path);
+}
 }  // namespace
 
 void init_paths() {
@@ -105,9 +109,9 @@ void prepare_database_location() {
     for (const QString& dir : {p.DB_DIR, p.BACKUP_DIR}) {
         if (!make_dir(dir)) {
             diagnostic_log(QStringLiteral("Startup failed: cannot create folder ") + dir);
-            throw std::runtime_error(
-                (QStringLiteral("Не удалось создать папку данных:\n") + QDir::toNativeSeparators(dir))
-                    .toStdString());
+            throw std::runtime_error((QStringLiteral("Не удалось создать папку данных:\n") +
+                                      QDir::toNativeSeparators(dir))
+                                         .toStdString());
         }
     }
     diagnostic_log(QStringLiteral("Database path: ") + QDir::toNativeSeparators(p.DB_PATH));
@@ -127,7 +131,8 @@ void prepare_database_location() {
         }
     }
     if (best.isEmpty()) {
-        diagnostic_log(QStringLiteral("No existing database found, a new database will be created"));
+        diagnostic_log(
+            QStringLiteral("No existing database found, a new database will be created"));
         return;
     }
     diagnostic_log(QStringLiteral("Initial database migration from: ") + best);

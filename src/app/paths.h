@@ -12,9 +12,9 @@ inline const QString BRAND_ICON_FILE = QStringLiteral("kronlist.ico");
 inline const QString BRAND_EMBLEM_FILE = QStringLiteral("kronlist_emblem.png");
 
 struct AppPaths {
-    QString ROOT;        // folder of the executable, links resolved
-    QString DATA_ROOT;   // per-user data root
-    QString DATA_DIR;    // DATA_ROOT/Data (also DB_DIR)
+    QString ROOT;       // folder of the executable, links resolved
+    QString DATA_ROOT;  // per-user data root
+    QString DATA_DIR;   // DATA_ROOT/Data (also DB_DIR)
     QString DB_DIR;
     QString DB_PATH;     // DATA_DIR/kronlist.sqlite3
     QString PHOTO_DIR;   // DATA_DIR/Photos
@@ -35,7 +35,8 @@ QStringList legacy_database_candidates();
 // C*10000 + J*100 + P for a usable database, 0 otherwise.
 long long database_score(const QString& path);
 // Creates the data folders and adopts the best older database when none exists yet.
-// Throws std::runtime_error (with a Russian message) when a folder cannot be made or the copy fails.
+// Throws std::runtime_error (with a Russian message) when a folder cannot be made or the copy
+// fails.
 void prepare_database_location();
 
 // First existing candidate for a brand picture, else the first candidate.

@@ -12,9 +12,13 @@
 
 namespace platform {
 
-QString home_dir() { return QDir::homePath(); }
+QString home_dir() {
+    return QDir::homePath();
+}
 
-QString documents_dir() { return QDir(home_dir()).filePath(QStringLiteral("Documents")); }
+QString documents_dir() {
+    return QDir(home_dir()).filePath(QStringLiteral("Documents"));
+}
 
 QString data_root() {
     const QString local = qEnvironmentVariable("LOCALAPPDATA");

@@ -9,8 +9,8 @@
 namespace {
 const QStringList WEEKDAYS = {"понедельник", "вторник", "среда",      "четверг",
                               "пятница",     "суббота", "воскресенье"};
-const QStringList MONTHS_GENITIVE = {"января", "февраля", "марта",    "апреля",
-                                     "мая",    "июня",    "июля",     "августа",
+const QStringList MONTHS_GENITIVE = {"января",   "февраля", "марта",  "апреля",
+                                     "мая",      "июня",    "июля",   "августа",
                                      "сентября", "октября", "ноября", "декабря"};
 
 QString group_digits(unsigned long long value) {
@@ -26,7 +26,9 @@ QString group_digits(unsigned long long value) {
 }
 }  // namespace
 
-QString today_iso() { return iso_from_qdate(clock_::today()); }
+QString today_iso() {
+    return iso_from_qdate(clock_::today());
+}
 
 std::optional<QDate> parse_iso(const QString& text) {
     if (text.isEmpty()) return std::nullopt;
@@ -122,5 +124,6 @@ QString combined_phone(const QString& phone_in, const QString& phone2_in) {
 }
 
 QString combined_phone(const Row& client) {
-    return combined_phone(client.text(QStringLiteral("phone")), client.text(QStringLiteral("phone2")));
+    return combined_phone(client.text(QStringLiteral("phone")),
+                          client.text(QStringLiteral("phone2")));
 }

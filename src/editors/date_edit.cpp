@@ -11,7 +11,8 @@
 #include "app/clock.h"
 #include "app/values.h"
 
-DateEdit::DateEdit(bool allow_empty_, QWidget* parent) : QDateEdit(parent), allow_empty(allow_empty_) {
+DateEdit::DateEdit(bool allow_empty_, QWidget* parent)
+    : QDateEdit(parent), allow_empty(allow_empty_) {
     setCalendarPopup(true);
     setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     setMinimumWidth(150);
@@ -33,7 +34,9 @@ void DateEdit::set_iso(const QString& text) {
     setDate(qdate_from_iso(text));
 }
 
-bool DateEdit::is_empty() const { return allow_empty && date() == EMPTY_DATE; }
+bool DateEdit::is_empty() const {
+    return allow_empty && date() == EMPTY_DATE;
+}
 
 QString DateEdit::iso() const {
     if (is_empty()) return QString();

@@ -85,8 +85,8 @@ QPushButton* named_button(const QString& text, const QString& object_name) {
 
 QString expense_amount_text(long long kopecks) {
     const bool negative = kopecks < 0;
-    const unsigned long long abs =
-        negative ? 0ULL - static_cast<unsigned long long>(kopecks) : static_cast<unsigned long long>(kopecks);
+    const unsigned long long abs = negative ? 0ULL - static_cast<unsigned long long>(kopecks)
+                                            : static_cast<unsigned long long>(kopecks);
     const QString digits = QString::number(abs / 100);
     QString grouped;
     for (int i = 0; i < digits.size(); ++i) {

@@ -122,7 +122,8 @@ JobDialog::JobDialog(QWidget* parent, Storage& storage_, std::optional<long long
 
     next_contact_edit = new DateEdit(true, form_widget);
     next_contact_reason_edit = new QLineEdit(form_widget);
-    next_contact_reason_edit->setPlaceholderText(QStringLiteral("Например: повторный осмотр яблонь"));
+    next_contact_reason_edit->setPlaceholderText(
+        QStringLiteral("Например: повторный осмотр яблонь"));
     comment_edit = new QPlainTextEdit(form_widget);
 
     form->addRow(QStringLiteral("Клиент"), client_combo);
@@ -156,7 +157,9 @@ JobDialog::JobDialog(QWidget* parent, Storage& storage_, std::optional<long long
     fit_to_screen();
 }
 
-void JobDialog::fit_to_screen() { fit_window_to_screen(this, 760, 820, 620, 520, 96, 0.88); }
+void JobDialog::fit_to_screen() {
+    fit_window_to_screen(this, 760, 820, 620, 520, 96, 0.88);
+}
 
 void JobDialog::select_client(long long client_id) {
     int index = client_combo->findData(client_id);
@@ -260,7 +263,8 @@ void JobDialog::run_expense_change(F&& change) {
         diagnostic_log(QStringLiteral("Expense change failed: job_id=%1; error=%2")
                            .arg(job_id.value_or(0))
                            .arg(error.message()));
-        prompt::critical(this, QStringLiteral("Не удалось сохранить расход.\n\n") + error.message());
+        prompt::critical(this,
+                         QStringLiteral("Не удалось сохранить расход.\n\n") + error.message());
     }
     refresh_expenses();
 }
@@ -294,7 +298,8 @@ void JobDialog::remove_expense(const Row& expense) {
 Fields JobDialog::values() const {
     Fields v;
     const QVariant client = client_combo->currentData();
-    if (client.isValid() && !client.isNull()) v.insert(QStringLiteral("client_id"), client.toLongLong());
+    if (client.isValid() && !client.isNull())
+        v.insert(QStringLiteral("client_id"), client.toLongLong());
     v.insert(QStringLiteral("job_date"), job_date_edit->iso());
     v.insert(QStringLiteral("status"), status_combo->currentText());
     v.insert(QStringLiteral("season"), _legacy_season);
@@ -333,10 +338,11 @@ void JobDialog::accept() {
 bool JobDialog::confirm_unsaved_close() {
     if (!has_changes()) return true;
     const QString close_text = QStringLiteral("Закрыть без сохранения");
-    const QString answer = prompt::choose(
-        this, prompt::Icon::Warning, APP_NAME, QStringLiteral("Изменения не сохранены. Закрыть окно?"),
-        {{close_text, prompt::Role::Destructive},
-         {QStringLiteral("Вернуться к редактированию"), prompt::Role::Reject}});
+    const QString answer =
+        prompt::choose(this, prompt::Icon::Warning, APP_NAME,
+                       QStringLiteral("Изменения не сохранены. Закрыть окно?"),
+                       {{close_text, prompt::Role::Destructive},
+                        {QStringLiteral("Вернуться к редактированию"), prompt::Role::Reject}});
     return answer == close_text;
 }
 

@@ -2,6 +2,10 @@
 
 #include <QWheelEvent>
 
-void NoWheelComboBox::wheelEvent(QWheelEvent* event) { event->ignore(); }
+void NoWheelComboBox::wheelEvent(QWheelEvent* event) {
+    event->ignore();
+}
 
-void NoWheelSpinBox::wheelEvent(QWheelEvent* event) { event->ignore(); }
+void NoWheelSpinBox::wheelEvent(QWheelEvent* event) {
+    event->ignore();
+}

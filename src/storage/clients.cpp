@@ -17,12 +17,12 @@ long long Storage::add_client(const Fields& data) {
     for (const QString& field : CLIENT_FIELDS) params << text_value(data.value(field));
     params << portable_model::new_uuid() << now_iso();
     Transaction tx(conn);
-    const QSqlQuery q = sql_exec(conn,
-                                 QStringLiteral("INSERT INTO clients (%1, uuid, updated_at) VALUES (%2)")
-                                     .arg(CLIENT_FIELDS.join(QStringLiteral(", ")),
-                                          QStringList(params.size(), QStringLiteral("?"))
-                                              .join(QStringLiteral(", "))),
-                                 params);
+    const QSqlQuery q = sql_exec(
+        conn,
+        QStringLiteral("INSERT INTO clients (%1, uuid, updated_at) VALUES (%2)")
+            .arg(CLIENT_FIELDS.join(QStringLiteral(", ")),
+                 QStringList(params.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+        params);
     const long long id = q.lastInsertId().toLongLong();
     const QString next_contact = text_value(data.value(QStringLiteral("next_contact")));
     if (!next_contact.isEmpty())
@@ -33,7 +33,8 @@ long long Storage::add_client(const Fields& data) {
 
 void Storage::update_client(long long id, const Fields& data) {
     const QString sid = QString::number(id);
-    diagnostic_log(QStringLiteral("Client save start: id=") + sid + QStringLiteral("; db=") + db_path);
+    diagnostic_log(QStringLiteral("Client save start: id=") + sid + QStringLiteral("; db=") +
+                   db_path);
     QStringList fields;
     for (const QString& field : CLIENT_FIELDS)
         if (data.contains(field)) fields << field;
@@ -48,13 +49,14 @@ void Storage::update_client(long long id, const Fields& data) {
     params << now_iso() << id;
     {
         Transaction tx(conn);
-        const QSqlQuery q = sql_exec(
-            conn,
-            QStringLiteral("UPDATE clients SET %1, updated_at = ? WHERE id = ?")
-                .arg(sets.join(QStringLiteral(", "))),
-            params);
+        const QSqlQuery q =
+            sql_exec(conn,
+                     QStringLiteral("UPDATE clients SET %1, updated_at = ? WHERE id = ?")
+                         .arg(sets.join(QStringLiteral(", "))),
+                     params);
         const int changed = q.numRowsAffected();
-        diagnostic_log(QStringLiteral("Client save update rows: id=%1; rows=%2").arg(sid).arg(changed));
+        diagnostic_log(
+            QStringLiteral("Client save update rows: id=%1; rows=%2").arg(sid).arg(changed));
         if (changed != 1) {
             diagnostic_log(QStringLiteral("Client save failed: id=%1; update affected %2 rows")
                                .arg(sid)
@@ -62,8 +64,8 @@ void Storage::update_client(long long id, const Fields& data) {
             throw StorageError(QStringLiteral("Клиент не найден в базе. Данные не записаны."));
         }
         if (data.contains(QStringLiteral("next_contact")))
-            portable_model::upsert_reminder(
-                conn, id, std::nullopt, text_value(data.value(QStringLiteral("next_contact"))));
+            portable_model::upsert_reminder(conn, id, std::nullopt,
+                                            text_value(data.value(QStringLiteral("next_contact"))));
         tx.commit();
     }
 
@@ -99,16 +101,17 @@ void Storage::delete_client(long long id) {
         tx.commit();
     }
     auto failed = [id](const QString& error) {
-        diagnostic_log(QStringLiteral("Permanent client photo cleanup failed: client_id=%1; error=")
-                           .arg(id) +
-                       error);
+        diagnostic_log(
+            QStringLiteral("Permanent client photo cleanup failed: client_id=%1; error=").arg(id) +
+            error);
     };
     for (const QString& stored : paths) {
         const QString file = photo_path(stored);
         const QString inside = resolved_photo_file(file);
         if (inside.isEmpty() && QFileInfo::exists(file)) {
             // Never delete a file of the user's own that a row happened to point at.
-            failed(QStringLiteral("photo outside ") + app_paths().PHOTO_DIR + QStringLiteral(": ") + file);
+            failed(QStringLiteral("photo outside ") + app_paths().PHOTO_DIR + QStringLiteral(": ") +
+                   file);
             continue;
         }
         if (!inside.isEmpty()) {
@@ -127,7 +130,8 @@ void Storage::delete_client(long long id) {
 void Storage::archive_client(long long id) {
     const QString now = now_iso();
     Transaction tx(conn);
-    sql_exec(conn, "UPDATE clients SET archived_at = ?, updated_at = ? WHERE id = ?", {now, now, id});
+    sql_exec(conn, "UPDATE clients SET archived_at = ?, updated_at = ? WHERE id = ?",
+             {now, now, id});
     tx.commit();
 }
 
@@ -152,28 +156,27 @@ Rows Storage::clients(const QString& search, bool archived) const {
     // The texts of every client's jobs come from one grouped subquery, not a query per client.
     // Code-point order: no language rules, whatever collation an older file declared.
     const Rows found = sql_rows(
-        conn, QStringLiteral(
-                  "SELECT c.*, ifnull(js.texts, '') AS job_search FROM clients c"
-                  " LEFT JOIN (SELECT client_id, group_concat(ifnull(work_type, '') || ' ' ||"
-                  "   ifnull(details, '') || ' ' || ifnull(comment, ''), ' ') AS texts"
-                  "   FROM jobs GROUP BY client_id) js ON js.client_id = c.id"
-                  " WHERE %1 ORDER BY c.name COLLATE BINARY")
-                  .arg(state));
+        conn,
+        QStringLiteral("SELECT c.*, ifnull(js.texts, '') AS job_search FROM clients c"
+                       " LEFT JOIN (SELECT client_id, group_concat(ifnull(work_type, '') || ' ' ||"
+                       "   ifnull(details, '') || ' ' || ifnull(comment, ''), ' ') AS texts"
+                       "   FROM jobs GROUP BY client_id) js ON js.client_id = c.id"
+                       " WHERE %1 ORDER BY c.name COLLATE BINARY")
+            .arg(state));
     const QString folded = search.trimmed().toCaseFolded();
     if (folded.isEmpty()) return found;
     const QString digits = digits_only(folded);
-    static const QStringList searched = {"name",  "phone",       "phone2",     "town",
-                                         "address", "contact_details", "trees", "note",
+    static const QStringList searched = {"name",        "phone",           "phone2", "town",
+                                         "address",     "contact_details", "trees",  "note",
                                          "site_access", "job_search"};
     Rows kept;
     for (const Row& r : found) {
         QStringList texts;
         for (const QString& column : searched) texts << r.text(column);
         if (texts.join(QLatin1Char(' ')).toCaseFolded().contains(folded) ||
-            (!digits.isEmpty() &&
-             digits_only(r.text(QStringLiteral("phone")) + QLatin1Char(' ') +
-                         r.text(QStringLiteral("phone2")))
-                 .contains(digits)))
+            (!digits.isEmpty() && digits_only(r.text(QStringLiteral("phone")) + QLatin1Char(' ') +
+                                              r.text(QStringLiteral("phone2")))
+                                      .contains(digits)))
             kept.append(r);
     }
     return kept;

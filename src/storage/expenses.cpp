@@ -11,15 +11,13 @@ void Storage::_set_legacy_expense(long long job_id, long long total_kopecks) {
         {job_id, LEGACY_EXPENSE_COMMENT});
     const long long legacy_id = legacy ? legacy->integer(QStringLiteral("id")) : 0;
     // Everything but the legacy line itself, whatever its comment (even none).
-    const long long others =
-        sql_scalar(conn,
-                   "SELECT ifnull(SUM(amount_kopecks), 0) FROM work_expenses"
-                   " WHERE job_id = ? AND id <> ?",
-                   {job_id, legacy_id})
-            .toLongLong();
+    const long long others = sql_scalar(conn,
+                                        "SELECT ifnull(SUM(amount_kopecks), 0) FROM work_expenses"
+                                        " WHERE job_id = ? AND id <> ?",
+                                        {job_id, legacy_id})
+                                 .toLongLong();
     const long long remainder = total_kopecks - others;
-    if (remainder < 0)
-        throw StorageError(QStringLiteral("Расходы меньше суммы отдельных записей"));
+    if (remainder < 0) throw StorageError(QStringLiteral("Расходы меньше суммы отдельных записей"));
     const QString now = now_iso();
     if (legacy) {
         sql_exec(conn, "UPDATE work_expenses SET amount_kopecks = ?, updated_at = ? WHERE id = ?",
@@ -55,10 +53,12 @@ bool Storage::add_expense_category(const QString& name) {
         sql_exec(conn, "UPDATE expense_categories SET archived = 0, updated_at = ? WHERE id = ?",
                  {now, existing->integer(QStringLiteral("id"))});
     } else {
-        sql_exec(conn,
-                 "INSERT INTO expense_categories (uuid, name, sort_order, archived, created_at, updated_at)"
-                 " VALUES (?, ?, (SELECT COUNT(*) FROM expense_categories WHERE archived = 0), 0, ?, ?)",
-                 {portable_model::new_uuid(), trimmed, now, now});
+        sql_exec(
+            conn,
+            "INSERT INTO expense_categories (uuid, name, sort_order, archived, created_at, "
+            "updated_at)"
+            " VALUES (?, ?, (SELECT COUNT(*) FROM expense_categories WHERE archived = 0), 0, ?, ?)",
+            {portable_model::new_uuid(), trimmed, now, now});
     }
     tx.commit();
     return true;
@@ -69,11 +69,13 @@ bool Storage::rename_expense_category(long long id, const QString& name) {
     if (trimmed.isEmpty()) return false;
     Transaction tx(conn);
     // The unique name would refuse the change; asking first keeps real database errors apart.
-    if (sql_scalar(conn, "SELECT 1 FROM expense_categories WHERE name = ? AND id <> ?", {trimmed, id})
+    if (sql_scalar(conn, "SELECT 1 FROM expense_categories WHERE name = ? AND id <> ?",
+                   {trimmed, id})
             .isValid())
         return false;
-    const QSqlQuery q = sql_exec(conn, "UPDATE expense_categories SET name = ?, updated_at = ? WHERE id = ?",
-                                 {trimmed, now_iso(), id});
+    const QSqlQuery q =
+        sql_exec(conn, "UPDATE expense_categories SET name = ?, updated_at = ? WHERE id = ?",
+                 {trimmed, now_iso(), id});
     if (q.numRowsAffected() != 1) return false;
     tx.commit();
     return true;
@@ -81,8 +83,9 @@ bool Storage::rename_expense_category(long long id, const QString& name) {
 
 bool Storage::delete_expense_category(long long id) {
     Transaction tx(conn);
-    const QSqlQuery q = sql_exec(
-        conn, "UPDATE expense_categories SET archived = 1, updated_at = ? WHERE id = ?", {now_iso(), id});
+    const QSqlQuery q =
+        sql_exec(conn, "UPDATE expense_categories SET archived = 1, updated_at = ? WHERE id = ?",
+                 {now_iso(), id});
     if (q.numRowsAffected() != 1) return false;
     tx.commit();
     return true;
@@ -142,8 +145,8 @@ bool Storage::update_work_expense(long long expense_id, long long job_id, long l
 
 bool Storage::delete_work_expense(long long expense_id, long long job_id) {
     Transaction tx(conn);
-    const QSqlQuery q =
-        sql_exec(conn, "DELETE FROM work_expenses WHERE id = ? AND job_id = ?", {expense_id, job_id});
+    const QSqlQuery q = sql_exec(conn, "DELETE FROM work_expenses WHERE id = ? AND job_id = ?",
+                                 {expense_id, job_id});
     if (q.numRowsAffected() == 0) return false;
     _refresh_job_expenses(job_id);
     tx.commit();
@@ -152,12 +155,14 @@ bool Storage::delete_work_expense(long long expense_id, long long job_id) {
 
 long long Storage::_refresh_job_expenses(long long job_id) {
     const long long total =
-        sql_scalar(conn, "SELECT ifnull(SUM(amount_kopecks), 0) FROM work_expenses WHERE job_id = ?",
+        sql_scalar(conn,
+                   "SELECT ifnull(SUM(amount_kopecks), 0) FROM work_expenses WHERE job_id = ?",
                    {job_id})
             .toLongLong();
     // Whole roubles rounded down, also for a (never written here) negative sum.
     const long long roubles = total >= 0 ? total / 100 : -((-total + 99) / 100);
-    sql_exec(conn, "UPDATE jobs SET expenses_kopecks = ?, expenses = ?, updated_at = ? WHERE id = ?",
+    sql_exec(conn,
+             "UPDATE jobs SET expenses_kopecks = ?, expenses = ?, updated_at = ? WHERE id = ?",
              {total, roubles, now_iso(), job_id});
     return total;
 }

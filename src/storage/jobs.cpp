@@ -25,7 +25,8 @@ QVariantList base_values(const Fields& data, bool default_repeat_rule) {
 }
 
 QVariant work_type_uuid(const QSqlDatabase& conn, const QString& work_type) {
-    const QVariant uuid = sql_scalar(conn, "SELECT uuid FROM work_types WHERE name = ?", {work_type});
+    const QVariant uuid =
+        sql_scalar(conn, "SELECT uuid FROM work_types WHERE name = ?", {work_type});
     return uuid.isValid() && !uuid.isNull() ? uuid : sql_null();
 }
 
@@ -59,7 +60,8 @@ long long Storage::add_job(const Fields& data) {
     if (expenses > 0) _set_legacy_expense(id, expenses * 100);
     if (!next_contact.isEmpty()) {
         portable_model::upsert_reminder(conn, client_id, id, next_contact, reason);
-        sql_exec(conn, "UPDATE clients SET next_contact = ? WHERE id = ?", {next_contact, client_id});
+        sql_exec(conn, "UPDATE clients SET next_contact = ? WHERE id = ?",
+                 {next_contact, client_id});
     }
     tx.commit();
     return id;
@@ -104,14 +106,16 @@ void Storage::update_job(long long id, const Fields& data) {
         _set_legacy_expense(id, expenses_kopecks);
     portable_model::upsert_reminder(conn, client_id, id, next_contact, reason, now);
     if (!next_contact.isEmpty())
-        sql_exec(conn, "UPDATE clients SET next_contact = ? WHERE id = ?", {next_contact, client_id});
+        sql_exec(conn, "UPDATE clients SET next_contact = ? WHERE id = ?",
+                 {next_contact, client_id});
     tx.commit();
 }
 
 void Storage::delete_job(long long id) {
     Transaction tx(conn);
     if (sql_scalar(conn, "SELECT COUNT(*) FROM photos WHERE job_id = ?", {id}).toLongLong() > 0)
-        throw StorageError(QStringLiteral("У работы есть фотографии. Удалите их после подтверждения."));
+        throw StorageError(
+            QStringLiteral("У работы есть фотографии. Удалите их после подтверждения."));
     sql_exec(conn, "DELETE FROM jobs WHERE id = ?", {id});
     tx.commit();
 }
@@ -124,8 +128,9 @@ const QString JOB_SELECT = QStringLiteral(
 
 Rows Storage::jobs(long long client_id) const {
     if (client_id != 0)
-        return sql_rows(conn, JOB_SELECT + QStringLiteral(" WHERE j.client_id = ?"
-                                                          " ORDER BY j.job_date DESC, j.id DESC"),
+        return sql_rows(conn,
+                        JOB_SELECT + QStringLiteral(" WHERE j.client_id = ?"
+                                                    " ORDER BY j.job_date DESC, j.id DESC"),
                         {client_id});
     return sql_rows(conn, JOB_SELECT + QStringLiteral(" ORDER BY j.job_date DESC, j.id DESC"));
 }

@@ -105,7 +105,8 @@ struct ModelIndex {
 // SQLite treats NULLs as distinct in UNIQUE, so a client's own reminder (no job) is keyed as 0.
 const ModelIndex MODEL_INDEXES[] = {
     {"idx_reminders_owner",
-     "CREATE UNIQUE INDEX IF NOT EXISTS idx_reminders_owner ON reminders(client_id, ifnull(job_id, 0))"},
+     "CREATE UNIQUE INDEX IF NOT EXISTS idx_reminders_owner ON reminders(client_id, ifnull(job_id, "
+     "0))"},
     {"idx_reminders_job", "CREATE INDEX IF NOT EXISTS idx_reminders_job ON reminders(job_id)"},
     {"idx_work_expenses_job",
      "CREATE INDEX IF NOT EXISTS idx_work_expenses_job ON work_expenses(job_id)"},
@@ -114,12 +115,18 @@ const ModelIndex MODEL_INDEXES[] = {
 };
 
 // Tables whose rows carry uuid / created_at / updated_at once the model is complete.
-const char* const UUID_TABLES[] = {"clients",       "jobs",      "photos",
-                                   "work_types",    "call_statuses", "reminders",
-                                   "expense_categories", "work_expenses"};
-const char* const STAMPED_TABLES[] = {"work_types", "clients",       "jobs",
-                                      "photos",     "settings",      "call_statuses",
-                                      "reminders",  "expense_categories", "work_expenses"};
+const char* const UUID_TABLES[] = {"clients",
+                                   "jobs",
+                                   "photos",
+                                   "work_types",
+                                   "call_statuses",
+                                   "reminders",
+                                   "expense_categories",
+                                   "work_expenses"};
+const char* const STAMPED_TABLES[] = {
+    "work_types",   "clients",       "jobs",      "photos",
+    "settings",     "call_statuses", "reminders", "expense_categories",
+    "work_expenses"};
 
 bool index_exists(const QSqlDatabase& conn, const QString& name) {
     return sql_scalar(conn, "SELECT 1 FROM sqlite_master WHERE type='index' AND name=?", {name})
@@ -127,9 +134,10 @@ bool index_exists(const QSqlDatabase& conn, const QString& name) {
 }
 
 bool has_user_data(const QSqlDatabase& conn) {
-    static const char* const tables[] = {"clients",       "jobs",      "photos",
-                                         "settings",      "work_types", "call_statuses",
-                                         "reminders",     "expense_categories", "work_expenses"};
+    static const char* const tables[] = {
+        "clients",      "jobs",          "photos",    "settings",
+        "work_types",   "call_statuses", "reminders", "expense_categories",
+        "work_expenses"};
     for (const char* t : tables) {
         const QString table = QString::fromLatin1(t);
         // Names from the fixed list above only.
@@ -154,8 +162,9 @@ void complete_schema(const QSqlDatabase& conn) {
         const QString table = QString::fromLatin1(c.table);
         if (!columns.contains(table)) columns.insert(table, table_columns(conn, table));
         if (columns[table].contains(QLatin1String(c.column))) continue;
-        sql_exec_plain(conn, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                                 .arg(table, QLatin1String(c.column), QLatin1String(c.declaration)));
+        sql_exec_plain(conn,
+                       QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                           .arg(table, QLatin1String(c.column), QLatin1String(c.declaration)));
         columns[table] << QString::fromLatin1(c.column);
     }
     for (const ModelIndex& i : MODEL_INDEXES) sql_exec_plain(conn, QString::fromLatin1(i.create));
@@ -182,7 +191,8 @@ void fill_rows(const QSqlDatabase& conn, const QString& now) {
         if (table == QLatin1String("jobs")) {
             // Rouble figures are whole numbers; CAST cuts a fraction toward zero.
             for (const char* money : {"price", "paid", "expenses"}) {
-                sets << QStringLiteral("%1_kopecks = ifnull(%1_kopecks, CAST(ifnull(%1, 0) AS INTEGER) * 100)")
+                sets << QStringLiteral(
+                            "%1_kopecks = ifnull(%1_kopecks, CAST(ifnull(%1, 0) AS INTEGER) * 100)")
                             .arg(QLatin1String(money));
                 missing << QStringLiteral("%1_kopecks IS NULL").arg(QLatin1String(money));
             }
@@ -194,68 +204,75 @@ void fill_rows(const QSqlDatabase& conn, const QString& now) {
                 "(work_type_uuid IS NULL AND ifnull(work_type, '') <> ''"
                 " AND EXISTS (SELECT 1 FROM work_types w WHERE w.name = jobs.work_type))");
         }
-        sql_exec(conn,
-                 QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                     .arg(table, sets.join(QStringLiteral(", ")),
-                          missing.join(QStringLiteral(" OR "))),
-                 params);
+        sql_exec(
+            conn,
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                .arg(table, sets.join(QStringLiteral(", ")), missing.join(QStringLiteral(" OR "))),
+            params);
     }
 }
 
 void fill_expenses(const QSqlDatabase& conn, const QString& now) {
-    sql_exec(conn,
-             QStringLiteral(
-                 "INSERT INTO expense_categories (uuid, name, sort_order, archived, created_at, updated_at)"
-                 " SELECT %1, ?, (SELECT COUNT(*) FROM expense_categories WHERE archived = 0), 0, ?, ?"
-                 " WHERE NOT EXISTS (SELECT 1 FROM expense_categories WHERE name = ?)")
-                 .arg(UUID_SQL),
-             {OTHER_EXPENSE_CATEGORY, now, now, OTHER_EXPENSE_CATEGORY});
+    sql_exec(
+        conn,
+        QStringLiteral(
+            "INSERT INTO expense_categories (uuid, name, sort_order, archived, created_at, "
+            "updated_at)"
+            " SELECT %1, ?, (SELECT COUNT(*) FROM expense_categories WHERE archived = 0), 0, ?, ?"
+            " WHERE NOT EXISTS (SELECT 1 FROM expense_categories WHERE name = ?)")
+            .arg(UUID_SQL),
+        {OTHER_EXPENSE_CATEGORY, now, now, OTHER_EXPENSE_CATEGORY});
     // A job's figure without lines becomes its legacy line. The precise kopeck figure is
     // taken when it agrees with the roubles, so an amount with kopecks is not rounded away.
-    sql_exec(conn,
-             QStringLiteral(
-                 "INSERT INTO work_expenses (uuid, job_id, category_id, amount_kopecks, comment,"
-                 " created_at, updated_at)"
-                 " SELECT %1, id, (SELECT id FROM expense_categories WHERE name = ?), amount, ?, ?, ?"
-                 " FROM (SELECT j.id AS id,"
-                 "   CASE WHEN ifnull(j.expenses_kopecks, 0) > 0"
-                 "     AND j.expenses_kopecks / 100 = CAST(j.expenses AS INTEGER)"
-                 "   THEN j.expenses_kopecks ELSE CAST(j.expenses AS INTEGER) * 100 END AS amount"
-                 "   FROM jobs j WHERE j.expenses > 0"
-                 "   AND NOT EXISTS (SELECT 1 FROM work_expenses e WHERE e.job_id = j.id))"
-                 " WHERE amount > 0")
-                 .arg(UUID_SQL),
-             {OTHER_EXPENSE_CATEGORY, LEGACY_EXPENSE_COMMENT, now, now});
+    sql_exec(
+        conn,
+        QStringLiteral(
+            "INSERT INTO work_expenses (uuid, job_id, category_id, amount_kopecks, comment,"
+            " created_at, updated_at)"
+            " SELECT %1, id, (SELECT id FROM expense_categories WHERE name = ?), amount, ?, ?, ?"
+            " FROM (SELECT j.id AS id,"
+            "   CASE WHEN ifnull(j.expenses_kopecks, 0) > 0"
+            "     AND j.expenses_kopecks / 100 = CAST(j.expenses AS INTEGER)"
+            "   THEN j.expenses_kopecks ELSE CAST(j.expenses AS INTEGER) * 100 END AS amount"
+            "   FROM jobs j WHERE j.expenses > 0"
+            "   AND NOT EXISTS (SELECT 1 FROM work_expenses e WHERE e.job_id = j.id))"
+            " WHERE amount > 0")
+            .arg(UUID_SQL),
+        {OTHER_EXPENSE_CATEGORY, LEGACY_EXPENSE_COMMENT, now, now});
 }
 
 void fill_reminders(const QSqlDatabase& conn, const QString& now) {
     // "> ''" rather than "<> ''" lets the next_contact indexes serve the scan.
     // Jobs of a client that no longer exists (older files kept no foreign keys) are skipped:
     // a reminder for them would break the foreign key.
+    sql_exec(
+        conn,
+        QStringLiteral(
+            "INSERT INTO reminders (uuid, client_id, job_id, due_date, reason, created_at, "
+            "updated_at)"
+            " SELECT %1, j.client_id, j.id, j.next_contact, ifnull(j.next_contact_reason, ''), ?, ?"
+            " FROM jobs j WHERE j.next_contact > ''"
+            " AND EXISTS (SELECT 1 FROM clients c WHERE c.id = j.client_id)"
+            " AND NOT EXISTS (SELECT 1 FROM reminders r"
+            "   WHERE r.client_id = j.client_id AND ifnull(r.job_id, 0) = j.id)")
+            .arg(UUID_SQL),
+        {now, now});
     sql_exec(conn,
-             QStringLiteral(
-                 "INSERT INTO reminders (uuid, client_id, job_id, due_date, reason, created_at, updated_at)"
-                 " SELECT %1, j.client_id, j.id, j.next_contact, ifnull(j.next_contact_reason, ''), ?, ?"
-                 " FROM jobs j WHERE j.next_contact > ''"
-                 " AND EXISTS (SELECT 1 FROM clients c WHERE c.id = j.client_id)"
-                 " AND NOT EXISTS (SELECT 1 FROM reminders r"
-                 "   WHERE r.client_id = j.client_id AND ifnull(r.job_id, 0) = j.id)")
-                 .arg(UUID_SQL),
-             {now, now});
-    sql_exec(conn,
-             QStringLiteral(
-                 "INSERT INTO reminders (uuid, client_id, job_id, due_date, reason, created_at, updated_at)"
-                 " SELECT %1, c.id, NULL, c.next_contact, '', ?, ?"
-                 " FROM clients c WHERE c.next_contact > ''"
-                 " AND NOT EXISTS (SELECT 1 FROM reminders r"
-                 "   WHERE r.client_id = c.id AND ifnull(r.job_id, 0) = 0)")
+             QStringLiteral("INSERT INTO reminders (uuid, client_id, job_id, due_date, reason, "
+                            "created_at, updated_at)"
+                            " SELECT %1, c.id, NULL, c.next_contact, '', ?, ?"
+                            " FROM clients c WHERE c.next_contact > ''"
+                            " AND NOT EXISTS (SELECT 1 FROM reminders r"
+                            "   WHERE r.client_id = c.id AND ifnull(r.job_id, 0) = 0)")
                  .arg(UUID_SQL),
              {now, now});
 }
 
 }  // namespace
 
-QString new_uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString new_uuid() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 bool schema_change_pending(const QSqlDatabase& conn) {
     for (const ModelTable& t : MODEL_TABLES)
@@ -300,20 +317,21 @@ void upsert_reminder(QSqlDatabase conn, long long client_id, std::optional<long 
         sql_exec(conn, "DELETE FROM reminders WHERE job_id = ? AND client_id <> ?",
                  {*job_id, client_id});
     // A changed date is a new reminder: the previous outcome belonged to the old date.
-    sql_exec(conn,
-             "INSERT INTO reminders (uuid, client_id, job_id, due_date, reason, status, processed_at,"
-             " last_call_at, result, hidden, created_at, updated_at)"
-             " VALUES (?, ?, ?, ?, ?, '', '', '', '', 0, ?, ?)"
-             " ON CONFLICT (client_id, ifnull(job_id, 0)) DO UPDATE SET"
-             " reason = excluded.reason,"
-             " status = CASE WHEN due_date = excluded.due_date THEN status ELSE '' END,"
-             " processed_at = CASE WHEN due_date = excluded.due_date THEN processed_at ELSE '' END,"
-             " last_call_at = CASE WHEN due_date = excluded.due_date THEN last_call_at ELSE '' END,"
-             " result = CASE WHEN due_date = excluded.due_date THEN result ELSE '' END,"
-             " hidden = CASE WHEN due_date = excluded.due_date THEN hidden ELSE 0 END,"
-             " due_date = excluded.due_date,"
-             " updated_at = excluded.updated_at",
-             {new_uuid(), client_id, job, nonnull(date), nonnull(reason), at, at});
+    sql_exec(
+        conn,
+        "INSERT INTO reminders (uuid, client_id, job_id, due_date, reason, status, processed_at,"
+        " last_call_at, result, hidden, created_at, updated_at)"
+        " VALUES (?, ?, ?, ?, ?, '', '', '', '', 0, ?, ?)"
+        " ON CONFLICT (client_id, ifnull(job_id, 0)) DO UPDATE SET"
+        " reason = excluded.reason,"
+        " status = CASE WHEN due_date = excluded.due_date THEN status ELSE '' END,"
+        " processed_at = CASE WHEN due_date = excluded.due_date THEN processed_at ELSE '' END,"
+        " last_call_at = CASE WHEN due_date = excluded.due_date THEN last_call_at ELSE '' END,"
+        " result = CASE WHEN due_date = excluded.due_date THEN result ELSE '' END,"
+        " hidden = CASE WHEN due_date = excluded.due_date THEN hidden ELSE 0 END,"
+        " due_date = excluded.due_date,"
+        " updated_at = excluded.updated_at",
+        {new_uuid(), client_id, job, nonnull(date), nonnull(reason), at, at});
 }
 
 }  // namespace portable_model

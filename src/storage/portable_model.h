@@ -19,8 +19,7 @@ void migrate(QSqlDatabase conn);
 
 // When the schema is about to change: a safety copy "before_portable_model_<stamp>.sqlite3" in
 // backup_dir (only if the database holds any row), then migrate. Otherwise nothing.
-void migrate_with_safety_copy(QSqlDatabase conn, const QString& db_path,
-                              const QString& backup_dir);
+void migrate_with_safety_copy(QSqlDatabase conn, const QString& db_path, const QString& backup_dir);
 
 // Records the next-contact date of a client (no job) or of a job: one row per (client, job).
 // An empty date keeps the row with an empty due date. A new date makes the reminder a fresh,

@@ -16,7 +16,7 @@ QString make_safety_copy(const QSqlDatabase& conn, const QString& db_path, const
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = QDir(dir).filePath(base + QStringLiteral("_%1.sqlite3").arg(n));
     copy_database_file(conn, db_path, target);
-    diagnostic_log(QStringLiteral("Safety copy created: file=") + target +
-                   QStringLiteral("; db=") + db_path);
+    diagnostic_log(QStringLiteral("Safety copy created: file=") + target + QStringLiteral("; db=") +
+                   db_path);
     return target;
 }

@@ -9,8 +9,8 @@
 
 namespace {
 [[noreturn]] void fail(const QString& sql, const QSqlError& err) {
-    throw StorageError(QStringLiteral("Ошибка базы данных: ") + err.text() +
-                       QStringLiteral(" (") + sql.simplified().left(160) + QStringLiteral(")"));
+    throw StorageError(QStringLiteral("Ошибка базы данных: ") + err.text() + QStringLiteral(" (") +
+                       sql.simplified().left(160) + QStringLiteral(")"));
 }
 }  // namespace
 
@@ -81,7 +81,9 @@ QStringList table_columns(const QSqlDatabase& db, const QString& table) {
     return names;
 }
 
-QVariant sql_null() { return QVariant(QMetaType::fromType<QString>()); }
+QVariant sql_null() {
+    return QVariant(QMetaType::fromType<QString>());
+}
 
 Transaction::Transaction(QSqlDatabase db) : db_(std::move(db)) {
     if (!db_.transaction()) fail(QStringLiteral("BEGIN"), db_.lastError());

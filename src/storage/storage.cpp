@@ -97,8 +97,9 @@ const std::pair<const char*, const char*> DEFAULT_SETTINGS[] = {
 
 Storage::Storage(const QString& path) : db_path(path) {
     const AppPaths& p = app_paths();
-    const QStringList folders = {p.DB_DIR, QFileInfo(db_path).absolutePath(), p.BACKUP_DIR,
-                                 p.EXPORT_DIR, p.PHOTO_DIR, p.THUMB_DIR};
+    const QStringList folders = {p.DB_DIR,     QFileInfo(db_path).absolutePath(),
+                                 p.BACKUP_DIR, p.EXPORT_DIR,
+                                 p.PHOTO_DIR,  p.THUMB_DIR};
     for (const QString& folder : folders)
         if (!QDir().mkpath(folder))
             throw StorageError(QStringLiteral("Не удалось создать папку: ") + folder);
@@ -113,7 +114,9 @@ Storage::Storage(const QString& path) : db_path(path) {
     }
 }
 
-Storage::~Storage() { close_connection(); }
+Storage::~Storage() {
+    close_connection();
+}
 
 void Storage::open_connection() {
     close_connection();
@@ -142,7 +145,8 @@ void Storage::init_schema() {
     const bool had_work_types = table_exists(conn, QStringLiteral("work_types"));
     {
         Transaction tx(conn);
-        for (const char* statement : BASE_TABLES) sql_exec_plain(conn, QString::fromUtf8(statement));
+        for (const char* statement : BASE_TABLES)
+            sql_exec_plain(conn, QString::fromUtf8(statement));
         tx.commit();
     }
     portable_model::migrate_with_safety_copy(conn, db_path, app_paths().BACKUP_DIR);
@@ -168,10 +172,11 @@ void Storage::init_schema() {
 
 void Storage::migrate_schema() {
     const QString backup_dir = app_paths().BACKUP_DIR;
-    if (!table_columns(conn, QStringLiteral("clients")).contains(QStringLiteral("contact_details"))) {
+    if (!table_columns(conn, QStringLiteral("clients"))
+             .contains(QStringLiteral("contact_details"))) {
         make_safety_copy(conn, db_path, backup_dir, QStringLiteral("before_schema_1_0_2_"));
-        sql_exec_plain(conn, QStringLiteral(
-                                 "ALTER TABLE clients ADD COLUMN contact_details TEXT DEFAULT ''"));
+        sql_exec_plain(
+            conn, QStringLiteral("ALTER TABLE clients ADD COLUMN contact_details TEXT DEFAULT ''"));
     }
     if (!table_columns(conn, QStringLiteral("call_statuses")).contains(QStringLiteral("hidden"))) {
         make_safety_copy(conn, db_path, backup_dir, QStringLiteral("before_schema_1_0_3_"));
@@ -196,8 +201,9 @@ QString Storage::setting(const QString& key, const QString& default_value) const
 void Storage::set_setting(const QString& key, const QString& value) {
     const QString now = now_iso();
     Transaction tx(conn);
-    const QSqlQuery q = sql_exec(conn, "UPDATE settings SET value = ?, updated_at = ? WHERE key = ?",
-                                 {nonnull(value), now, key});
+    const QSqlQuery q =
+        sql_exec(conn, "UPDATE settings SET value = ?, updated_at = ? WHERE key = ?",
+                 {nonnull(value), now, key});
     if (q.numRowsAffected() == 0)
         sql_exec(conn,
                  "INSERT INTO settings (key, value, created_at, updated_at) VALUES (?, ?, ?, ?)",

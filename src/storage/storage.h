@@ -36,18 +36,26 @@ struct CallReminder {
 };
 
 inline const QStringList CLIENT_FIELDS = {
-    "name",     "phone", "phone2", "town",       "address", "contact_method", "contact_details",
-    "next_contact", "note", "trees", "tree_count", "height", "site_access"};
-inline const QStringList JOB_FIELDS = {"client_id", "job_date",       "status",       "season",
-                                       "work_type", "repeat_rule",    "details",      "price",
-                                       "paid",      "expenses",       "payment_method",
-                                       "next_contact", "comment"};
-inline const QStringList WORK_TYPES = {
-    "Санитарная обрезка",        "Формирующая обрезка",    "Омолаживающая обрезка",
-    "Кронирование",              "Удаление дерева",        "Удаление аварийных ветвей",
-    "Стрижка живой изгороди",    "Стрижка туй",            "Обработка срезов",
-    "Измельчение веток",         "Вывоз порубочных остатков", "Обследование дерева",
-    "Консультация",              "Работа на высоте",       "Сезонный уход"};
+    "name",         "phone", "phone2", "town",       "address", "contact_method", "contact_details",
+    "next_contact", "note",  "trees",  "tree_count", "height",  "site_access"};
+inline const QStringList JOB_FIELDS = {
+    "client_id", "job_date", "status",   "season",         "work_type",    "repeat_rule", "details",
+    "price",     "paid",     "expenses", "payment_method", "next_contact", "comment"};
+inline const QStringList WORK_TYPES = {"Санитарная обрезка",
+                                       "Формирующая обрезка",
+                                       "Омолаживающая обрезка",
+                                       "Кронирование",
+                                       "Удаление дерева",
+                                       "Удаление аварийных ветвей",
+                                       "Стрижка живой изгороди",
+                                       "Стрижка туй",
+                                       "Обработка срезов",
+                                       "Измельчение веток",
+                                       "Вывоз порубочных остатков",
+                                       "Обследование дерева",
+                                       "Консультация",
+                                       "Работа на высоте",
+                                       "Сезонный уход"};
 inline const QString LEGACY_EXPENSE_COMMENT = QStringLiteral("Расходы из предыдущей версии");
 inline const QString OTHER_EXPENSE_CATEGORY = QStringLiteral("Другое");
 

@@ -5,7 +5,9 @@
 #include <cmath>
 
 // Qt binds a null QString as SQL NULL; text columns get empty text instead.
-inline QString nonnull(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
+inline QString nonnull(const QString& s) {
+    return s.isNull() ? QStringLiteral("") : s;
+}
 
 // A field as text: missing or null gives empty text.
 inline QString text_value(const QVariant& v) {

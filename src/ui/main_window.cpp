@@ -99,8 +99,7 @@ void MainWindow::setup_ui() {
     const QString emblem_path = brand_asset_path(BRAND_EMBLEM_FILE);
     const QPixmap picture(QFileInfo::exists(emblem_path) ? emblem_path : QString());
     if (!picture.isNull()) {
-        emblem->setPixmap(
-            picture.scaled(168, 168, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        emblem->setPixmap(picture.scaled(168, 168, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         emblem->setMinimumHeight(122);
     } else {
         // No picture: the entry list takes the whole height.
@@ -111,9 +110,9 @@ void MainWindow::setup_ui() {
     connect(nav, &QListWidget::currentRowChanged, this, &MainWindow::switch_page);
 
     stack = new QStackedWidget;
-    QWidget* const pages[] = {make_today_page(),    make_clients_page(), make_calendar_page(),
-                              make_jobs_page(),     make_calls_page(),   make_money_page(),
-                              make_reports_page(),  make_settings_page()};
+    QWidget* const pages[] = {make_today_page(),   make_clients_page(), make_calendar_page(),
+                              make_jobs_page(),    make_calls_page(),   make_money_page(),
+                              make_reports_page(), make_settings_page()};
     for (QWidget* built : pages) {
         auto* area = new QScrollArea;
         area->setWidgetResizable(true);
@@ -132,18 +131,38 @@ void MainWindow::setup_ui() {
     nav->setCurrentRow(TODAY);
 }
 
-void MainWindow::apply_style() { ::apply_style(this); }
+void MainWindow::apply_style() {
+    ::apply_style(this);
+}
 
-void MainWindow::fit_to_screen() { fit_window_to_screen(this, 1280, 820, 980, 680, 80, 0.92); }
+void MainWindow::fit_to_screen() {
+    fit_window_to_screen(this, 1280, 820, 980, 680, 80, 0.92);
+}
 
-QWidget* MainWindow::make_today_page() { return today_page = new TodayPage(*this); }
-QWidget* MainWindow::make_clients_page() { return clients_page = new ClientsPage(*this); }
-QWidget* MainWindow::make_calendar_page() { return calendar_page = new CalendarPage(*this); }
-QWidget* MainWindow::make_jobs_page() { return jobs_page = new JobsPage(*this); }
-QWidget* MainWindow::make_calls_page() { return calls_page = new CallsPage(*this); }
-QWidget* MainWindow::make_money_page() { return money_page = new MoneyPage(*this); }
-QWidget* MainWindow::make_reports_page() { return reports_page = new ReportsPage(*this); }
-QWidget* MainWindow::make_settings_page() { return settings_page = new SettingsPage(*this); }
+QWidget* MainWindow::make_today_page() {
+    return today_page = new TodayPage(*this);
+}
+QWidget* MainWindow::make_clients_page() {
+    return clients_page = new ClientsPage(*this);
+}
+QWidget* MainWindow::make_calendar_page() {
+    return calendar_page = new CalendarPage(*this);
+}
+QWidget* MainWindow::make_jobs_page() {
+    return jobs_page = new JobsPage(*this);
+}
+QWidget* MainWindow::make_calls_page() {
+    return calls_page = new CallsPage(*this);
+}
+QWidget* MainWindow::make_money_page() {
+    return money_page = new MoneyPage(*this);
+}
+QWidget* MainWindow::make_reports_page() {
+    return reports_page = new ReportsPage(*this);
+}
+QWidget* MainWindow::make_settings_page() {
+    return settings_page = new SettingsPage(*this);
+}
 
 void MainWindow::switch_page(int row) {
     if (row < 0) return;
@@ -289,8 +308,8 @@ void MainWindow::open_job_dialog(std::optional<long long> job_id,
                 diagnostic_log(QStringLiteral("Job save failed: id=%1; error=%2")
                                    .arg(job_text, error_text(e)));
                 refresh_all();
-                prompt::critical(this, QStringLiteral("Не удалось сохранить работу.\n\n") +
-                                           error_text(e));
+                prompt::critical(
+                    this, QStringLiteral("Не удалось сохранить работу.\n\n") + error_text(e));
                 return;
             }
             select_saved_job_client(*this, values.value(QStringLiteral("client_id")).toLongLong());
@@ -301,7 +320,8 @@ void MainWindow::open_job_dialog(std::optional<long long> job_id,
             refresh_all();
         }
     } catch (const std::exception& e) {
-        diagnostic_log(QStringLiteral("Job dialog failed: id=%1; error=%2").arg(job_text, error_text(e)));
+        diagnostic_log(
+            QStringLiteral("Job dialog failed: id=%1; error=%2").arg(job_text, error_text(e)));
         prompt::critical(this, error_text(e));
     }
 }
@@ -315,9 +335,8 @@ void MainWindow::open_today_client_id(long long client_id) {
     } catch (const std::exception& e) {
         // Called from other pages' slots: the failure is shown, never thrown on.
         const QString text = QString::fromStdString(e.what());
-        diagnostic_log(QStringLiteral("Open client failed: id=%1; error=%2")
-                           .arg(client_id)
-                           .arg(text));
+        diagnostic_log(
+            QStringLiteral("Open client failed: id=%1; error=%2").arg(client_id).arg(text));
         prompt::critical(this, text);
     }
 }

@@ -13,23 +13,34 @@ Script* active_script = nullptr;
 
 QMessageBox::Icon box_icon(Icon icon) {
     switch (icon) {
-    case Icon::Information: return QMessageBox::Information;
-    case Icon::Warning: return QMessageBox::Warning;
-    case Icon::Critical: return QMessageBox::Critical;
-    case Icon::Question: return QMessageBox::Question;
-    case Icon::None: break;
+        case Icon::Information:
+            return QMessageBox::Information;
+        case Icon::Warning:
+            return QMessageBox::Warning;
+        case Icon::Critical:
+            return QMessageBox::Critical;
+        case Icon::Question:
+            return QMessageBox::Question;
+        case Icon::None:
+            break;
     }
     return QMessageBox::NoIcon;
 }
 
 QMessageBox::ButtonRole box_role(Role role) {
     switch (role) {
-    case Role::Accept: return QMessageBox::AcceptRole;
-    case Role::Reject: return QMessageBox::RejectRole;
-    case Role::Destructive: return QMessageBox::DestructiveRole;
-    case Role::Yes: return QMessageBox::YesRole;
-    case Role::No: return QMessageBox::NoRole;
-    case Role::Action: return QMessageBox::ActionRole;
+        case Role::Accept:
+            return QMessageBox::AcceptRole;
+        case Role::Reject:
+            return QMessageBox::RejectRole;
+        case Role::Destructive:
+            return QMessageBox::DestructiveRole;
+        case Role::Yes:
+            return QMessageBox::YesRole;
+        case Role::No:
+            return QMessageBox::NoRole;
+        case Role::Action:
+            return QMessageBox::ActionRole;
     }
     return QMessageBox::AcceptRole;
 }
@@ -162,8 +173,7 @@ bool question(QWidget* parent, const QString& text, const QString& title, bool d
             message_asked(Icon::Question, title, text, buttons, default_yes ? YES : NO);
         return ScriptAccess::button(asked, buttons) == YES;
     }
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
-                    parent);
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(default_yes ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
@@ -195,8 +205,7 @@ QStringList scripted_files(Kind kind, const QString& title, const QString& direc
 
 QString open_file(QWidget* parent, const QString& title, const QString& directory,
                   const QString& filter) {
-    if (active_script)
-        return scripted_files(Kind::OpenFile, title, directory, filter).value(0);
+    if (active_script) return scripted_files(Kind::OpenFile, title, directory, filter).value(0);
     return QFileDialog::getOpenFileName(parent, title, directory, filter);
 }
 
@@ -224,8 +233,7 @@ std::optional<QString> get_text(QWidget* parent, const QString& title, const QSt
         return ScriptAccess::text(a);
     }
     bool ok = false;
-    const QString value =
-        QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
+    const QString value = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
     if (!ok) return std::nullopt;
     return value;
 }
@@ -248,19 +256,33 @@ std::optional<QString> get_item(QWidget* parent, const QString& title, const QSt
     return value;
 }
 
-Script::Script() : previous_(active_script) { active_script = this; }
+Script::Script() : previous_(active_script) {
+    active_script = this;
+}
 
-Script::~Script() { active_script = previous_; }
+Script::~Script() {
+    active_script = previous_;
+}
 
-void Script::press(const QString& button_text) { buttons_ << button_text; }
+void Script::press(const QString& button_text) {
+    buttons_ << button_text;
+}
 
-void Script::press_escape() { buttons_ << std::nullopt; }
+void Script::press_escape() {
+    buttons_ << std::nullopt;
+}
 
-void Script::choose_files(const QStringList& paths) { files_ << paths; }
+void Script::choose_files(const QStringList& paths) {
+    files_ << paths;
+}
 
-void Script::enter_text(const QString& text) { texts_ << text; }
+void Script::enter_text(const QString& text) {
+    texts_ << text;
+}
 
-void Script::cancel_text() { texts_ << std::nullopt; }
+void Script::cancel_text() {
+    texts_ << std::nullopt;
+}
 
 int Script::unanswered() const {
     int n = 0;

@@ -73,16 +73,16 @@ enum class Kind { Message, OpenFile, OpenFiles, SaveFile, Text, Item };
 struct Asked {
     Kind kind = Kind::Message;
     QString title;
-    QString text;                // message text, or the label of an input dialog
-    QString informative;         // message boxes: the informative text under it, "" if none
+    QString text;         // message text, or the label of an input dialog
+    QString informative;  // message boxes: the informative text under it, "" if none
     Icon icon = Icon::None;
-    QStringList buttons;         // button texts in order (YES/NO for the standard ones)
-    QString default_button;      // text of the default button, "" if none
-    QString directory;           // file dialogs: start folder or suggested path
-    QString filter;              // file dialogs: filter list
-    QStringList items;           // get_item: the choices
-    QString initial_text;        // get_text / get_item: the preset text or current item
-    bool answered = true;        // false when no scripted answer was queued
+    QStringList buttons;     // button texts in order (YES/NO for the standard ones)
+    QString default_button;  // text of the default button, "" if none
+    QString directory;       // file dialogs: start folder or suggested path
+    QString filter;          // file dialogs: filter list
+    QStringList items;       // get_item: the choices
+    QString initial_text;    // get_text / get_item: the preset text or current item
+    bool answered = true;    // false when no scripted answer was queued
 };
 
 // Message boxes. The title defaults to the product name.
@@ -132,10 +132,10 @@ public:
     void press(const QString& button_text);  // next message box: press this button
     void press_yes() { press(YES); }
     void press_no() { press(NO); }
-    void press_escape();                      // next message box: Escape / close
+    void press_escape();  // next message box: Escape / close
     void choose_file(const QString& path) { choose_files({path}); }
     void choose_files(const QStringList& paths);  // next file dialog; {} = cancel
-    void enter_text(const QString& text);     // next get_text / get_item
+    void enter_text(const QString& text);         // next get_text / get_item
     void cancel_text();
 
     const QList<Asked>& asked() const { return asked_; }
@@ -145,9 +145,9 @@ public:
 
 private:
     friend struct ScriptAccess;
-    QList<std::optional<QString>> buttons_;      // nullopt = Escape
+    QList<std::optional<QString>> buttons_;  // nullopt = Escape
     QList<QStringList> files_;
-    QList<std::optional<QString>> texts_;        // nullopt = cancel
+    QList<std::optional<QString>> texts_;  // nullopt = cancel
     QList<Asked> asked_;
     Script* previous_ = nullptr;
 };

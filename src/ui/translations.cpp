@@ -9,7 +9,8 @@
 
 void install_russian_translations(QCoreApplication& app) {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    // Look beside the program first (a deployed Windows build ships them there), then in Qt's own folder.
+    // Look beside the program first (a deployed Windows build ships them there), then in Qt's own
+    // folder.
     const QStringList folders = {platform::executable_dir() + QStringLiteral("/translations"),
                                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
     auto* translator = new QTranslator(&app);

@@ -23,7 +23,8 @@ void make_db(const QString& path, int clients, int jobs, int photos, bool with_j
         QVERIFY(db.open());
         QSqlQuery q(db);
         QVERIFY(q.exec("CREATE TABLE clients (id INTEGER PRIMARY KEY, name TEXT)"));
-        if (with_jobs_table) QVERIFY(q.exec("CREATE TABLE jobs (id INTEGER PRIMARY KEY, client_id INTEGER)"));
+        if (with_jobs_table)
+            QVERIFY(q.exec("CREATE TABLE jobs (id INTEGER PRIMARY KEY, client_id INTEGER)"));
         if (with_photos_table) QVERIFY(q.exec("CREATE TABLE photos (id INTEGER PRIMARY KEY)"));
         db.transaction();
         for (int i = 0; i < clients; ++i) QVERIFY(q.exec("INSERT INTO clients(name) VALUES ('x')"));
@@ -134,10 +135,11 @@ private Q_SLOTS:
         const QStringList c = legacy_database_candidates();
         QCOMPARE(c.size(), 6);
         QCOMPARE(c[0], app_paths().DATA_ROOT + "/04 база данных/arborist_grigory.sqlite3");
-        QCOMPARE(c[2], home_->path() + "/Documents/Арборист Григорий/04 база данных/arborist_grigory.sqlite3");
-        make_db(c[1], 1, 1, 0);          // 10100
+        QCOMPARE(c[2], home_->path() +
+                           "/Documents/Арборист Григорий/04 база данных/arborist_grigory.sqlite3");
+        make_db(c[1], 1, 1, 0);               // 10100
         make_db(c[2], 2, 0, 0, true, false);  // 20000, no photos table
-        make_db(c[3], 2, 0, 0);          // 20000, tie: c[2] wins
+        make_db(c[3], 2, 0, 0);               // 20000, tie: c[2] wins
         const QDateTime old_time(QDate(2020, 1, 2), QTime(3, 4, 5));
         {
             QFile f(c[2]);

@@ -75,7 +75,8 @@ private Q_SLOTS:
         QTest::newRow("no zero kopecks") << QVariant(150000) << "1 500 ₽";
         QTest::newRow("five kopecks") << QVariant(5) << "0,05 ₽";
         QTest::newRow("99 kopecks") << QVariant(99) << "0,99 ₽";
-        QTest::newRow("negative uses U+2212") << QVariant(-250) << QString::fromUtf8("\u22122,50 ₽");
+        QTest::newRow("negative uses U+2212")
+            << QVariant(-250) << QString::fromUtf8("\u22122,50 ₽");
         QTest::newRow("minus one rouble") << QVariant(-100) << QString::fromUtf8("\u22121 ₽");
     }
     void money_kopecks() {
@@ -94,13 +95,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("phone2");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("no second") << " 8 900 " << "" << "8 900";
-        QTest::newRow("two phones") << "8 900" << "8 901" << "8 900 / 8 901";
-        QTest::newRow("first empty") << "" << "8 901" << "8 901";
-        QTest::newRow("same number") << "8 900" << "8 900" << "8 900";
-        QTest::newRow("second inside first") << "+7 911 000-00-01" << "000-00-01" << "+7 911 000-00-01";
-        QTest::newRow("same digits other form") << "+7 911 000-00-01" << "911 000 00 01" << "+7 911 000-00-01";
-        QTest::newRow("no digits, different") << "дом" << "работа" << "дом / работа";
+        QTest::newRow("no second") << " 8 900 "
+                                   << ""
+                                   << "8 900";
+        QTest::newRow("two phones") << "8 900"
+                                    << "8 901"
+                                    << "8 900 / 8 901";
+        QTest::newRow("first empty") << ""
+                                     << "8 901"
+                                     << "8 901";
+        QTest::newRow("same number") << "8 900"
+                                     << "8 900"
+                                     << "8 900";
+        QTest::newRow("second inside first") << "+7 911 000-00-01"
+                                             << "000-00-01"
+                                             << "+7 911 000-00-01";
+        QTest::newRow("same digits other form") << "+7 911 000-00-01"
+                                                << "911 000 00 01"
+                                                << "+7 911 000-00-01";
+        QTest::newRow("no digits, different") << "дом"
+                                              << "работа"
+                                              << "дом / работа";
     }
     void combined_phone() {
         QFETCH(QString, phone);

@@ -1,9 +1,9 @@
+#include <QtTest/qtestspontaneevent.h>
 #include <QCalendarWidget>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
-#include <QtTest/qtestspontaneevent.h>
 
 #include "app/clock.h"
 #include "editors/date_edit.h"
@@ -34,22 +34,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("iso");
         for (bool empty : {false, true}) {
             const QByteArray kind = empty ? "with empty: " : "plain: ";
-            QTest::newRow(kind + "date") << empty << "2024-03-05" << "05.03.2024" << "2024-03-05";
-            QTest::newRow(kind + "not a calendar date gives today")
-                << empty << "2024-02-30" << "15.06.2025" << "2025-06-15";
-            QTest::newRow(kind + "garbage gives today")
-                << empty << "завтра" << "15.06.2025" << "2025-06-15";
-            QTest::newRow(kind + "after the range clamps")
-                << empty << "2150-01-01" << "31.12.2100" << "2100-12-31";
+            QTest::newRow(kind + "date") << empty << "2024-03-05"
+                                         << "05.03.2024"
+                                         << "2024-03-05";
+            QTest::newRow(kind + "not a calendar date gives today") << empty << "2024-02-30"
+                                                                    << "15.06.2025"
+                                                                    << "2025-06-15";
+            QTest::newRow(kind + "garbage gives today") << empty << "завтра"
+                                                        << "15.06.2025"
+                                                        << "2025-06-15";
+            QTest::newRow(kind + "after the range clamps") << empty << "2150-01-01"
+                                                           << "31.12.2100"
+                                                           << "2100-12-31";
         }
-        QTest::newRow("plain: empty text gives today") << false << "" << "15.06.2025" << "2025-06-15";
-        QTest::newRow("with empty: empty text empties") << true << "" << "" << "";
-        QTest::newRow("plain: before 2000 clamps") << false << "1999-12-31" << "01.01.2000"
+        QTest::newRow("plain: empty text gives today") << false << ""
+                                                       << "15.06.2025"
+                                                       << "2025-06-15";
+        QTest::newRow("with empty: empty text empties") << true << ""
+                                                        << ""
+                                                        << "";
+        QTest::newRow("plain: before 2000 clamps") << false << "1999-12-31"
+                                                   << "01.01.2000"
                                                    << "2000-01-01";
-        QTest::newRow("with empty: 1950 is a date") << true << "1950-07-01" << "01.07.1950"
+        QTest::newRow("with empty: 1950 is a date") << true << "1950-07-01"
+                                                    << "01.07.1950"
                                                     << "1950-07-01";
-        QTest::newRow("with empty: before 1900 reads as no date")
-            << true << "1899-05-01" << "" << "";
+        QTest::newRow("with empty: before 1900 reads as no date") << true << "1899-05-01"
+                                                                  << ""
+                                                                  << "";
     }
 
     void set_iso() {
@@ -82,10 +94,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("key");  // 0 = mouse on the text, 1 = mouse on the frame
         QTest::addColumn<QDate>("expected");
         const QList<QPair<const char*, int>> presses = {{"mouse on text", 0},
-                                                         {"mouse on frame", 1},
-                                                         {"Return", Qt::Key_Return},
-                                                         {"Enter", Qt::Key_Enter},
-                                                         {"Space", Qt::Key_Space}};
+                                                        {"mouse on frame", 1},
+                                                        {"Return", Qt::Key_Return},
+                                                        {"Enter", Qt::Key_Enter},
+                                                        {"Space", Qt::Key_Space}};
         for (const auto& p : presses) {
             QTest::newRow(QByteArray("empty, ") + p.first) << QString() << p.second << TODAY;
             QTest::newRow(QByteArray("dated, ") + p.first)

@@ -54,13 +54,20 @@ class TestJobDialog : public QObject {
     long long category = 0;  // "Топливо"
 
     long long stored_job(const Fields& extra = {}) {
-        Fields job{{"client_id", client_a},          {"job_date", "2025-05-20"},
-                   {"status", "Выполнено"},          {"season", "Весна"},
-                   {"work_type", "Кронирование"},    {"repeat_rule", "Ежегодно"},
-                   {"details", "Три старые липы"},  {"price", 12000},
-                   {"paid", 5000},                   {"expenses", 0},
-                   {"payment_method", "Перевод"},    {"next_contact", "2026-03-01"},
-                   {"next_contact_reason", "Осмотр лип"}, {"comment", "Ворота со двора"}};
+        Fields job{{"client_id", client_a},
+                   {"job_date", "2025-05-20"},
+                   {"status", "Выполнено"},
+                   {"season", "Весна"},
+                   {"work_type", "Кронирование"},
+                   {"repeat_rule", "Ежегодно"},
+                   {"details", "Три старые липы"},
+                   {"price", 12000},
+                   {"paid", 5000},
+                   {"expenses", 0},
+                   {"payment_method", "Перевод"},
+                   {"next_contact", "2026-03-01"},
+                   {"next_contact_reason", "Осмотр лип"},
+                   {"comment", "Ворота со двора"}};
         for (auto it = extra.begin(); it != extra.end(); ++it) job.insert(it.key(), it.value());
         return storage->add_job(job);
     }
@@ -98,11 +105,16 @@ private Q_SLOTS:
         QTest::newRow("unparsable date gives today")
             << JobDefaults{{"job_date", "2025-02-30"}} << "2025-06-10" << QString("<first>") << "";
         QTest::newRow("listed work type")
-            << JobDefaults{{"work_type", "Стрижка туй"}} << "2025-06-10" << "Стрижка туй" << "";
+            << JobDefaults{{"work_type", "Стрижка туй"}} << "2025-06-10"
+            << "Стрижка туй"
+            << "";
         QTest::newRow("unlisted work type, call details")
-            << JobDefaults{{"job_date", "2025-09-15"}, {"work_type", "Полив саженцев"},
+            << JobDefaults{{"job_date", "2025-09-15"},
+                           {"work_type", "Полив саженцев"},
                            {"details", "Просили напомнить осенью"}}
-            << "2025-09-15" << "Полив саженцев" << "Просили напомнить осенью";
+            << "2025-09-15"
+            << "Полив саженцев"
+            << "Просили напомнить осенью";
     }
     void new_job_values() {
         QFETCH(JobDefaults, defaults);
@@ -153,15 +165,22 @@ private Q_SLOTS:
         QCOMPARE(dialog.expense_total_label->text(), QString("Всего: 1 234.50 ₽"));
         QVERIFY(dialog.add_expense_button->isEnabled());
         QCOMPARE(expense_line_texts(dialog),
-                 QStringList({"Топливо — бензин: 1 000.00 ₽", "Другое — ветки, листья: 234.50 ₽"}));
+                 QStringList({"Топливо — бензин: 1 000.00 ₽",
+                              "Другое — ветки, листья: 234.50 ₽"}));
 
         const Fields v = dialog.values();
-        const Fields expected{{"client_id", client_a},          {"job_date", "2025-05-20"},
-                              {"status", "Выполнено"},          {"season", "Весна"},
-                              {"work_type", "Кронирование"},    {"repeat_rule", "Ежегодно"},
-                              {"details", "Три старые липы"},  {"price", 12000},
-                              {"paid", 5000},                   {"expenses", 1234},
-                              {"payment_method", "Перевод"},    {"next_contact", "2026-03-01"},
+        const Fields expected{{"client_id", client_a},
+                              {"job_date", "2025-05-20"},
+                              {"status", "Выполнено"},
+                              {"season", "Весна"},
+                              {"work_type", "Кронирование"},
+                              {"repeat_rule", "Ежегодно"},
+                              {"details", "Три старые липы"},
+                              {"price", 12000},
+                              {"paid", 5000},
+                              {"expenses", 1234},
+                              {"payment_method", "Перевод"},
+                              {"next_contact", "2026-03-01"},
                               {"next_contact_reason", "Осмотр лип"},
                               {"comment", "Ворота со двора"}};
         QCOMPARE(QStringList(v.keys()), QStringList(expected.keys()));
@@ -256,7 +275,8 @@ private Q_SLOTS:
         Rows lines = storage->work_expenses(id);
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines[0].integer("amount_kopecks"), 29);
-        QCOMPARE(expense_line_texts(dialog), QStringList({"Топливо — ветки, листья: 0.29 ₽"}));
+        QCOMPARE(expense_line_texts(dialog),
+                 QStringList({"Топливо — ветки, листья: 0.29 ₽"}));
         QCOMPARE(dialog.expense_total_label->text(), QString("Всего: 0.29 ₽"));
 
         // The category was deleted meanwhile: the line keeps it when edited.
@@ -294,19 +314,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("close");   // cancel, escape, window
         QTest::addColumn<QString>("answer");  // "" when no question is expected
         QTest::addColumn<bool>("closed");
-        QTest::newRow("opened and cancelled") << "none" << "cancel" << "" << true;
-        QTest::newRow("opened and escaped") << "none" << "escape" << "" << true;
-        QTest::newRow("comment changed back") << "comment_back" << "cancel" << "" << true;
-        QTest::newRow("price, back to editing")
-            << "price" << "cancel" << "Вернуться к редактированию" << false;
-        QTest::newRow("price, window close button")
-            << "price" << "window" << "Закрыть без сохранения" << true;
-        QTest::newRow("price, box closed")
-            << "price" << "escape" << "<escape>" << false;
-        QTest::newRow("expense line added")
-            << "expense_line" << "cancel" << "Закрыть без сохранения" << true;
-        QTest::newRow("few kopecks added")
-            << "kopecks_line" << "window" << "Вернуться к редактированию" << false;
+        QTest::newRow("opened and cancelled") << "none"
+                                              << "cancel"
+                                              << "" << true;
+        QTest::newRow("opened and escaped") << "none"
+                                            << "escape"
+                                            << "" << true;
+        QTest::newRow("comment changed back") << "comment_back"
+                                              << "cancel"
+                                              << "" << true;
+        QTest::newRow("price, back to editing") << "price"
+                                                << "cancel"
+                                                << "Вернуться к редактированию" << false;
+        QTest::newRow("price, window close button") << "price"
+                                                    << "window"
+                                                    << "Закрыть без сохранения" << true;
+        QTest::newRow("price, box closed") << "price"
+                                           << "escape"
+                                           << "<escape>" << false;
+        QTest::newRow("expense line added") << "expense_line"
+                                            << "cancel"
+                                            << "Закрыть без сохранения" << true;
+        QTest::newRow("few kopecks added") << "kopecks_line"
+                                           << "window"
+                                           << "Вернуться к редактированию" << false;
     }
     void close_guard() {
         QFETCH(QString, change);

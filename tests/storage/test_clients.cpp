@@ -63,8 +63,8 @@ void TestClients::search_data() {
     QTest::addColumn<QStringList>("expected");
     // Code-point order: Latin first, Ё before А, small letters after capitals, ё after я.
     QTest::newRow("all, code-point order")
-        << "" << false
-        << QStringList{"Zeta", "Ёжиков", "Елкин", "Иванова Мария", "Олег", "Сергей", "Тихонов", "ёжик"};
+        << "" << false << QStringList{"Zeta", "Ёжиков", "Елкин",   "Иванова Мария",
+                                      "Олег", "Сергей", "Тихонов", "ёжик"};
     QTest::newRow("case folded") << "  ИВАН " << false << QStringList{"Иванова Мария"};
     QTest::newRow("ё is not е") << "ёлка" << false << QStringList{"Сергей"};
     QTest::newRow("е is not ё") << "елк" << false << QStringList{"Елкин"};
@@ -73,7 +73,8 @@ void TestClients::search_data() {
     // "Садовая 12" is not in any text; its digits 12 are in Олег's phone only.
     QTest::newRow("digits rule") << "Садовая 12" << false << QStringList{"Олег"};
     QTest::newRow("job comment") << "КАЛИТКА" << false << QStringList{"Тихонов"};
-    QTest::newRow("job work type and details") << "кронирование спил" << false << QStringList{"Тихонов"};
+    QTest::newRow("job work type and details")
+        << "кронирование спил" << false << QStringList{"Тихонов"};
     QTest::newRow("contact method not searched") << "whatsapp" << false << QStringList{};
     QTest::newRow("archived hidden") << "архипов" << false << QStringList{};
     QTest::newRow("archived found") << "архипов" << true << QStringList{"Архипов"};
@@ -83,17 +84,22 @@ void TestClients::search() {
     QFETCH(QString, search);
     QFETCH(bool, archived);
     QFETCH(QStringList, expected);
-    store->add_client({{"name", "Иванова Мария"}, {"phone", "+7 (911) 000-00-01"},
+    store->add_client({{"name", "Иванова Мария"},
+                       {"phone", "+7 (911) 000-00-01"},
                        {"contact_method", "WhatsApp"}});
     store->add_client({{"name", "Елкин"}, {"phone2", "8 921 555-44-33"}});
     store->add_client({{"name", "Сергей"}, {"trees", "Старая ёлка у ворот"}});
-    store->add_client({{"name", "Zeta"}, {"address", "ул. Садовая, 12"}, {"phone", "+7 900 000 00 00"}});
+    store->add_client(
+        {{"name", "Zeta"}, {"address", "ул. Садовая, 12"}, {"phone", "+7 900 000 00 00"}});
     store->add_client({{"name", "Олег"}, {"phone", "+7 900 112-00-00"}});
     store->add_client({{"name", "ёжик"}});
     store->add_client({{"name", "Ёжиков"}});
     const long long tikhonov = store->add_client({{"name", "Тихонов"}});
-    store->add_job({{"client_id", tikhonov}, {"job_date", "2025-05-01"}, {"work_type", "Кронирование"},
-                    {"details", "спил"}, {"comment", "Калитка синяя"}});
+    store->add_job({{"client_id", tikhonov},
+                    {"job_date", "2025-05-01"},
+                    {"work_type", "Кронирование"},
+                    {"details", "спил"},
+                    {"comment", "Калитка синяя"}});
     store->add_job({{"client_id", tikhonov}, {"job_date", "2025-05-02"}});
     store->archive_client(store->add_client({{"name", "Архипов"}}));
     QCOMPARE(names_of(store->clients(search, archived)), expected);
@@ -106,16 +112,18 @@ void TestClients::add_and_update_client() {
     QCOMPARE(c->text("contact_method"), QString(""));  // no column default
     QVERIFY(!c->is_null("contact_method"));
     QCOMPARE(c->text("uuid").size(), 36);
-    QCOMPARE(store->rows("SELECT due_date FROM reminders WHERE client_id = ?", {id})[0].text("due_date"),
-             QString("2025-06-01"));
+    QCOMPARE(
+        store->rows("SELECT due_date FROM reminders WHERE client_id = ?", {id})[0].text("due_date"),
+        QString("2025-06-01"));
 
     store->update_client(id, {{"phone", "123"}, {"tree_count", 8}, {"next_contact", ""}});
     c = store->client(id);
     QCOMPARE(c->text("name"), QString("Пётр"));  // fields not given stay
     QCOMPARE(c->text("phone"), QString("123"));
     QCOMPARE(c->text("tree_count"), QString("8"));
-    QCOMPARE(store->rows("SELECT due_date FROM reminders WHERE client_id = ?", {id})[0].text("due_date"),
-             QString(""));
+    QCOMPARE(
+        store->rows("SELECT due_date FROM reminders WHERE client_id = ?", {id})[0].text("due_date"),
+        QString(""));
 
     store->archive_client(id);
     QVERIFY(!store->client(id)->text("archived_at").isEmpty());
@@ -185,8 +193,8 @@ void TestClients::delete_client_removes_only_own_photo_files() {
     const QString of_job = QStringLiteral("Photos/%1/job.jpg").arg(id);
     const QString outside = QDir(root->path()).filePath("mine.jpg");
     const QString link = QStringLiteral("Photos/%1/link.jpg").arg(id);
-    for (const QString& f : {store->photo_path(own), store->photo_path(of_job), outside,
-                             store->thumbnail_path(own)})
+    for (const QString& f :
+         {store->photo_path(own), store->photo_path(of_job), outside, store->thumbnail_path(own)})
         touch(f);
     QVERIFY(QFile::link(outside, store->photo_path(link)));
     for (const QString& p : {own, outside, link, QStringLiteral("Photos/missing.jpg")})
@@ -201,7 +209,9 @@ void TestClients::delete_client_removes_only_own_photo_files() {
     QVERIFY(!QFile::exists(store->photo_path(of_job)));
     QVERIFY(!QFile::exists(store->thumbnail_path(own)));
     QVERIFY(QFile::exists(outside));  // neither directly nor through a link
-    QCOMPARE(log_text().count(QStringLiteral("Permanent client photo cleanup failed: client_id=%1;").arg(id)), 2);
+    QCOMPARE(log_text().count(
+                 QStringLiteral("Permanent client photo cleanup failed: client_id=%1;").arg(id)),
+             2);
 }
 
 QTEST_GUILESS_MAIN(TestClients)

@@ -73,8 +73,8 @@ void TestExpenses::lines_set_the_job_totals() {
 }
 
 void TestExpenses::legacy_line_carries_the_job_figure() {
-    const Fields base = {{"client_id", client}, {"job_date", "2025-05-01"}, {"price", 3000},
-                         {"expenses", 500}};
+    const Fields base = {
+        {"client_id", client}, {"job_date", "2025-05-01"}, {"price", 3000}, {"expenses", 500}};
     const long long job = store->add_job(base);
     Rows lines = store->work_expenses(job);
     QCOMPARE(lines.size(), 1);
@@ -137,7 +137,8 @@ void TestExpenses::categories() {
     QVERIFY(!store->add_expense_category("  "));
     QCOMPARE(active(), (QStringList{"Другое", "Топливо", "топливо"}));
 
-    const long long fuel = store->row("SELECT id FROM expense_categories WHERE name = 'Топливо'")->integer("id");
+    const long long fuel =
+        store->row("SELECT id FROM expense_categories WHERE name = 'Топливо'")->integer("id");
     const long long job = store->add_job({{"client_id", client}, {"job_date", "2025-05-01"}});
     store->add_work_expense(job, 100, fuel);
     QVERIFY(store->delete_expense_category(fuel));
@@ -148,7 +149,7 @@ void TestExpenses::categories() {
     QVERIFY(!store->rename_expense_category(fuel, " "));
     QVERIFY(!store->rename_expense_category(9999, "Новое"));
     QVERIFY(store->rename_expense_category(fuel, "Бензин"));  // archived ones too
-    QVERIFY(store->add_expense_category("Бензин"));  // brought back, same id and order
+    QVERIFY(store->add_expense_category("Бензин"));           // brought back, same id and order
     const OptRow back = store->row("SELECT * FROM expense_categories WHERE name = 'Бензин'");
     QCOMPARE(back->integer("id"), fuel);
     QCOMPARE(back->integer("sort_order"), 1);

@@ -14,8 +14,8 @@ class TestJobs : public QObject {
     long long client = 0;
 
     Fields job_data(const QString& date, const QVariant& price) const {
-        return {{"client_id", client}, {"job_date", date},      {"status", "Выполнено"},
-                {"work_type", "Кронирование"}, {"price", price}, {"paid", 300},
+        return {{"client_id", client},         {"job_date", date}, {"status", "Выполнено"},
+                {"work_type", "Кронирование"}, {"price", price},   {"paid", 300},
                 {"payment_method", "Перевод"}};
     }
 
@@ -24,7 +24,9 @@ private Q_SLOTS:
         root = std::make_unique<TestDataRoot>();
         store = std::make_unique<Storage>();
         sql_exec(store->conn, "DELETE FROM clients");  // the demo clients
-        client = store->add_client({{"name", "Клиент"}, {"phone", "+7 1"}, {"town", "Луга"},
+        client = store->add_client({{"name", "Клиент"},
+                                    {"phone", "+7 1"},
+                                    {"town", "Луга"},
                                     {"next_contact", "2025-09-01"}});
     }
     void cleanup() {
@@ -57,7 +59,8 @@ void TestJobs::kopecks_follow_changed_roubles_only() {
     QCOMPARE(store->job(id)->integer("price"), 1500);
     QCOMPARE(store->job(id)->integer("price_kopecks"), 150000);
     QCOMPARE(store->job(id)->integer("paid_kopecks"), 30000);
-    sql_exec(store->conn, "UPDATE jobs SET price_kopecks = 150050, paid_kopecks = 30099 WHERE id = ?", {id});
+    sql_exec(store->conn,
+             "UPDATE jobs SET price_kopecks = 150050, paid_kopecks = 30099 WHERE id = ?", {id});
     Fields data = job_data("2025-05-01", price);
     if (!price.isValid()) data.remove("price");
     store->update_job(id, data);
@@ -67,13 +70,12 @@ void TestJobs::kopecks_follow_changed_roubles_only() {
 
 void TestJobs::update_job_overwrites_and_records_next_contact() {
     // An earlier date still replaces the client's own.
-    const long long id = store->add_job({{"client_id", client}, {"job_date", "2025-05-01"},
+    const long long id = store->add_job({{"client_id", client},
+                                         {"job_date", "2025-05-01"},
                                          {"next_contact", "2025-07-01"},
                                          {"next_contact_reason", "подкормка"}});
     QCOMPARE(store->client(client)->text("next_contact"), QString("2025-07-01"));
-    auto reminder = [&]() {
-        return *store->row("SELECT * FROM reminders WHERE job_id = ?", {id});
-    };
+    auto reminder = [&]() { return *store->row("SELECT * FROM reminders WHERE job_id = ?", {id}); };
     QCOMPARE(reminder().text("reason"), QString("подкормка"));
 
     store->update_job(id, {{"client_id", client}, {"job_date", "2025-05-02"}});
@@ -85,8 +87,10 @@ void TestJobs::update_job_overwrites_and_records_next_contact() {
     QCOMPARE(reminder().text("updated_at"), j->text("updated_at"));
     QCOMPARE(store->client(client)->text("next_contact"), QString("2025-07-01"));
 
-    store->update_job(id, {{"client_id", client}, {"job_date", "2025-05-02"},
-                           {"next_contact", "2025-06-15"}, {"next_contact_reason", ""}});
+    store->update_job(id, {{"client_id", client},
+                           {"job_date", "2025-05-02"},
+                           {"next_contact", "2025-06-15"},
+                           {"next_contact_reason", ""}});
     QCOMPARE(store->client(client)->text("next_contact"), QString("2025-06-15"));
     QCOMPARE(reminder().text("due_date"), QString("2025-06-15"));
     QCOMPARE(reminder().text("reason"), QString(""));
@@ -102,7 +106,8 @@ void TestJobs::update_job_overwrites_and_records_next_contact() {
 
 void TestJobs::delete_job_refused_while_it_has_photos() {
     const long long id = store->add_job(job_data("2025-05-01", 100));
-    sql_exec(store->conn, "INSERT INTO photos (client_id, job_id, file_path) VALUES (?, ?, 'p.jpg')",
+    sql_exec(store->conn,
+             "INSERT INTO photos (client_id, job_id, file_path) VALUES (?, ?, 'p.jpg')",
              {client, id});
     try {
         store->delete_job(id);

@@ -45,7 +45,8 @@ QStringList backups(const QString& prefix) {
 QStringList dump(const QSqlDatabase& db) {
     QStringList out;
     for (const QString& table : names(db, "table"))
-        for (const Row& r : sql_rows(db, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table))) {
+        for (const Row& r :
+             sql_rows(db, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table))) {
             QStringList cells{table};
             for (const QString& c : r.columns()) cells << c + "=" + r.text(c);
             out << cells.join('|');
@@ -62,29 +63,41 @@ void write_old_database(const QString& path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     with_db(path, [](QSqlDatabase& db) {
         for (const char* s : {
-                 "CREATE TABLE clients (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL DEFAULT '',"
-                 " phone TEXT DEFAULT '', phone2 TEXT DEFAULT '', town TEXT DEFAULT '', address TEXT DEFAULT '',"
-                 " contact_method TEXT DEFAULT 'Звонок', next_contact TEXT DEFAULT '', note TEXT DEFAULT '',"
+                 "CREATE TABLE clients (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL "
+                 "DEFAULT '',"
+                 " phone TEXT DEFAULT '', phone2 TEXT DEFAULT '', town TEXT DEFAULT '', address "
+                 "TEXT DEFAULT '',"
+                 " contact_method TEXT DEFAULT 'Звонок', next_contact TEXT DEFAULT '', note TEXT "
+                 "DEFAULT '',"
                  " trees TEXT DEFAULT '', tree_count TEXT DEFAULT '', height TEXT DEFAULT '',"
                  " site_access TEXT DEFAULT '', created_at TEXT DEFAULT CURRENT_TIMESTAMP)",
-                 "CREATE TABLE jobs (id INTEGER PRIMARY KEY AUTOINCREMENT, client_id INTEGER NOT NULL,"
-                 " job_date TEXT NOT NULL, status TEXT DEFAULT 'Запланировано', season TEXT DEFAULT 'Лето',"
-                 " work_type TEXT DEFAULT '', repeat_rule TEXT DEFAULT 'Однократно', details TEXT DEFAULT '',"
+                 "CREATE TABLE jobs (id INTEGER PRIMARY KEY AUTOINCREMENT, client_id INTEGER NOT "
+                 "NULL,"
+                 " job_date TEXT NOT NULL, status TEXT DEFAULT 'Запланировано', season TEXT "
+                 "DEFAULT 'Лето',"
+                 " work_type TEXT DEFAULT '', repeat_rule TEXT DEFAULT 'Однократно', details TEXT "
+                 "DEFAULT '',"
                  " price INTEGER DEFAULT 0, paid INTEGER DEFAULT 0, expenses INTEGER DEFAULT 0,"
                  " payment_method TEXT DEFAULT 'Наличные', next_contact TEXT DEFAULT '',"
                  " comment TEXT DEFAULT '', created_at TEXT DEFAULT CURRENT_TIMESTAMP)",
-                 "CREATE TABLE photos (id INTEGER PRIMARY KEY AUTOINCREMENT, client_id INTEGER NOT NULL,"
+                 "CREATE TABLE photos (id INTEGER PRIMARY KEY AUTOINCREMENT, client_id INTEGER NOT "
+                 "NULL,"
                  " file_path TEXT NOT NULL, caption TEXT DEFAULT '')",
                  "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT DEFAULT '')",
-                 "CREATE TABLE work_types (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE)",
-                 "CREATE TABLE call_statuses (id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL DEFAULT '',"
+                 "CREATE TABLE work_types (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT "
+                 "NULL UNIQUE)",
+                 "CREATE TABLE call_statuses (id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT "
+                 "NULL DEFAULT '',"
                  " client_id INTEGER NOT NULL, job_id INTEGER NOT NULL DEFAULT 0,"
                  " call_date TEXT NOT NULL DEFAULT '', status TEXT NOT NULL DEFAULT '',"
-                 " processed_at TEXT DEFAULT '', last_call_at TEXT DEFAULT '', result TEXT DEFAULT '',"
+                 " processed_at TEXT DEFAULT '', last_call_at TEXT DEFAULT '', result TEXT DEFAULT "
+                 "'',"
                  " comment TEXT DEFAULT '', UNIQUE (kind, client_id, job_id, call_date))",
-                 "INSERT INTO clients (name, phone, next_contact) VALUES ('Анна', '123', '2024-05-01')",
+                 "INSERT INTO clients (name, phone, next_contact) VALUES ('Анна', '123', "
+                 "'2024-05-01')",
                  "INSERT INTO work_types (name) VALUES ('Кронирование')",
-                 "INSERT INTO jobs (client_id, job_date, work_type, price, paid, expenses, next_contact)"
+                 "INSERT INTO jobs (client_id, job_date, work_type, price, paid, expenses, "
+                 "next_contact)"
                  " VALUES (1, '2024-04-01', 'Кронирование', 1500, 1000, 500, '2024-06-01')",
                  "INSERT INTO jobs (client_id, job_date, price) VALUES (1, '2024-04-02', 700)",
                  "INSERT INTO jobs (client_id, job_date, expenses, next_contact)"
@@ -148,13 +161,19 @@ void TestSchema::deletions_cascade_and_ids_are_not_reused() {
     TestDataRoot root;
     Storage s;
     const long long client = s.add_client({{"name", "Пётр"}, {"next_contact", "2025-01-01"}});
-    const long long job = s.add_job({{"client_id", client}, {"job_date", "2025-01-02"},
-                                     {"expenses", 10}, {"next_contact", "2025-02-01"}});
-    const long long other = s.add_job({{"client_id", client}, {"job_date", "2025-01-03"},
-                                       {"expenses", 5}, {"next_contact", "2025-03-01"}});
+    const long long job = s.add_job({{"client_id", client},
+                                     {"job_date", "2025-01-02"},
+                                     {"expenses", 10},
+                                     {"next_contact", "2025-02-01"}});
+    const long long other = s.add_job({{"client_id", client},
+                                       {"job_date", "2025-01-03"},
+                                       {"expenses", 5},
+                                       {"next_contact", "2025-03-01"}});
     sql_exec(s.conn, "INSERT INTO photos (client_id, job_id, file_path) VALUES (?, ?, 'x.jpg')",
              {client, job});
-    sql_exec(s.conn, "INSERT INTO call_statuses (kind, client_id, job_id, call_date) VALUES ('Работа', ?, ?, '')",
+    sql_exec(s.conn,
+             "INSERT INTO call_statuses (kind, client_id, job_id, call_date) VALUES ('Работа', ?, "
+             "?, '')",
              {client, job});
     auto count = [&s](const QString& sql, long long id) {
         return sql_scalar(s.conn, sql, {id}).toLongLong();
@@ -165,7 +184,9 @@ void TestSchema::deletions_cascade_and_ids_are_not_reused() {
     QCOMPARE(count("SELECT COUNT(*) FROM reminders WHERE job_id = ?", other), 0);
     sql_exec(s.conn, "DELETE FROM clients WHERE id = ?", {client});
     for (const char* table : {"jobs", "photos", "call_statuses", "reminders"})
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE client_id = ?").arg(table), client), 0);
+        QCOMPARE(
+            count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE client_id = ?").arg(table), client),
+            0);
     QCOMPARE(count("SELECT COUNT(*) FROM work_expenses WHERE job_id = ?", job), 0);
     QVERIFY(s.add_client({{"name", "Новый"}}) > client);
 }
@@ -183,7 +204,7 @@ void TestSchema::settings_read_write_and_defaults() {
     }
     PinnedClock later(QDateTime(QDate(2025, 3, 2), QTime(11, 0, 0)));
     Storage s;
-    QCOMPARE(s.setting("arborist_city", "x"), QString(""));  // emptied stays empty
+    QCOMPARE(s.setting("arborist_city", "x"), QString(""));     // emptied stays empty
     QCOMPARE(s.setting("arborist_name"), QString("Григорий"));  // deleted comes back
     s.set_setting("print_export_maximized", "0");
     const OptRow r = s.row("SELECT * FROM settings WHERE key = 'print_export_maximized'");
@@ -210,8 +231,7 @@ void TestSchema::old_database_migrates_once_with_safety_copies() {
         QCOMPARE(job->integer("price_kopecks"), 150000);
         QCOMPARE(job->integer("paid_kopecks"), 100000);
         QCOMPARE(job->integer("expenses_kopecks"), 50000);
-        QCOMPARE(job->text("work_type_uuid"),
-                 s.row("SELECT uuid FROM work_types")->text("uuid"));
+        QCOMPARE(job->text("work_type_uuid"), s.row("SELECT uuid FROM work_types")->text("uuid"));
         const Rows lines = s.rows(
             "SELECT e.amount_kopecks, e.comment, c.name FROM work_expenses e"
             " LEFT JOIN expense_categories c ON c.id = e.category_id WHERE e.job_id = 1");
@@ -222,11 +242,16 @@ void TestSchema::old_database_migrates_once_with_safety_copies() {
         QCOMPARE(s.rows("SELECT id FROM work_expenses WHERE job_id = 2").size(), 0);
 
         QCOMPARE(s.rows("SELECT id FROM reminders WHERE client_id = 1 AND job_id = 1"
-                        " AND due_date = '2024-06-01'").size(), 1);
+                        " AND due_date = '2024-06-01'")
+                     .size(),
+                 1);
         QCOMPARE(s.rows("SELECT id FROM reminders WHERE client_id = 1 AND job_id IS NULL"
-                        " AND due_date = '2024-05-01'").size(), 1);
+                        " AND due_date = '2024-05-01'")
+                     .size(),
+                 1);
         QCOMPARE(s.rows("SELECT id FROM reminders").size(), 2);  // the orphan job gets none
-        for (const Row& r : s.rows("SELECT uuid FROM jobs UNION ALL SELECT uuid FROM call_statuses"))
+        for (const Row& r :
+             s.rows("SELECT uuid FROM jobs UNION ALL SELECT uuid FROM call_statuses"))
             QVERIFY2(UUID_V4.match(r.text("uuid")).hasMatch(), qPrintable(r.text("uuid")));
     }
     const QStringList model = backups("before_portable_model_");
@@ -235,7 +260,9 @@ void TestSchema::old_database_migrates_once_with_safety_copies() {
     QCOMPARE(model.size(), 1);
     QCOMPARE(v102.size(), 1);
     QCOMPARE(v103.size(), 1);
-    QVERIFY(QRegularExpression("^before_schema_1_0_2_\\d{8}_\\d{6}\\.sqlite3$").match(v102[0]).hasMatch());
+    QVERIFY(QRegularExpression("^before_schema_1_0_2_\\d{8}_\\d{6}\\.sqlite3$")
+                .match(v102[0])
+                .hasMatch());
     // Each copy holds the database as it was before its own step.
     with_db(QDir(app_paths().BACKUP_DIR).filePath(model[0]), [](QSqlDatabase& db) {
         QVERIFY(!table_exists(db, "reminders"));
@@ -267,11 +294,13 @@ void TestSchema::upsert_reminder_keeps_one_row_per_owner() {
     const long long client = s.add_client({{"name", "Вера"}});
     const long long job = s.add_job({{"client_id", client}, {"job_date", "2025-01-01"}});
     auto reminders = [&]() {
-        return s.rows("SELECT * FROM reminders WHERE client_id = ? ORDER BY ifnull(job_id, 0)", {client});
+        return s.rows("SELECT * FROM reminders WHERE client_id = ? ORDER BY ifnull(job_id, 0)",
+                      {client});
     };
     portable_model::upsert_reminder(s.conn, client, std::nullopt, "2025-05-01");
     portable_model::upsert_reminder(s.conn, client, std::nullopt, "2025-06-01");
-    portable_model::upsert_reminder(s.conn, client, job, "2025-07-01", "обрезка", "2025-01-01T09:00:00");
+    portable_model::upsert_reminder(s.conn, client, job, "2025-07-01", "обрезка",
+                                    "2025-01-01T09:00:00");
     Rows r = reminders();
     QCOMPARE(r.size(), 2);
     QVERIFY(r[0].is_null("job_id"));
@@ -280,7 +309,9 @@ void TestSchema::upsert_reminder_keeps_one_row_per_owner() {
     QCOMPARE(r[1].text("updated_at"), QString("2025-01-01T09:00:00"));
 
     // An outcome stays with its date and is cleared when the date moves.
-    sql_exec(s.conn, "UPDATE reminders SET status = 'Работа назначена', hidden = 1 WHERE job_id = ?", {job});
+    sql_exec(s.conn,
+             "UPDATE reminders SET status = 'Работа назначена', hidden = 1 WHERE job_id = ?",
+             {job});
     portable_model::upsert_reminder(s.conn, client, job, "2025-07-01", "обрезка");
     QCOMPARE(reminders()[1].text("status"), QString("Работа назначена"));
     portable_model::upsert_reminder(s.conn, client, job, "2025-08-01");

@@ -9,7 +9,9 @@ DialogCatcher::DialogCatcher(std::function<void(QDialog*)> act) : act_(std::move
     qApp->installEventFilter(this);
 }
 
-DialogCatcher::~DialogCatcher() { qApp->removeEventFilter(this); }
+DialogCatcher::~DialogCatcher() {
+    qApp->removeEventFilter(this);
+}
 
 bool DialogCatcher::eventFilter(QObject* watched, QEvent* event) {
     auto* dialog = qobject_cast<QDialog*>(watched);

@@ -18,5 +18,9 @@ TestDataRoot::~TestDataRoot() {
     init_paths();
 }
 
-PinnedClock::PinnedClock(const QDateTime& at) { clock_::pin(at); }
-PinnedClock::~PinnedClock() { clock_::unpin(); }
+PinnedClock::PinnedClock(const QDateTime& at) {
+    clock_::pin(at);
+}
+PinnedClock::~PinnedClock() {
+    clock_::unpin();
+}

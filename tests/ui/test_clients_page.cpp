@@ -96,15 +96,26 @@ private Q_SLOTS:
         window = std::make_unique<MainWindow>();
         Storage& s = storage();
         for (const Row& c : s.clients()) s.delete_client(c.integer("id"));
-        anna = s.add_client({{"name", "Анна Петрова"}, {"phone", "8 900"}, {"phone2", "8 901"},
-                             {"address", "ул. Садовая, 12"}, {"contact_method", "Пейджер"},
-                             {"town", "Гатчина"}, {"note", "Собака"}, {"trees", "Две яблони"}});
+        anna = s.add_client({{"name", "Анна Петрова"},
+                             {"phone", "8 900"},
+                             {"phone2", "8 901"},
+                             {"address", "ул. Садовая, 12"},
+                             {"contact_method", "Пейджер"},
+                             {"town", "Гатчина"},
+                             {"note", "Собака"},
+                             {"trees", "Две яблони"}});
         boris = s.add_client({{"name", "Борис Орлов"}, {"contact_method", "Telegram"}});
         vera = s.add_client({{"name", "Вера Соколова"}});
-        s.add_job({{"client_id", anna}, {"job_date", "2025-05-05"}, {"status", "Выполнено"},
-                   {"work_type", "Кронирование"}, {"comment", "Ворота со двора"}, {"paid", 7000},
+        s.add_job({{"client_id", anna},
+                   {"job_date", "2025-05-05"},
+                   {"status", "Выполнено"},
+                   {"work_type", "Кронирование"},
+                   {"comment", "Ворота со двора"},
+                   {"paid", 7000},
                    {"expenses", 1500}});
-        s.add_job({{"client_id", anna}, {"job_date", "2025-06-01"}, {"status", "Запланировано"},
+        s.add_job({{"client_id", anna},
+                   {"job_date", "2025-06-01"},
+                   {"status", "Запланировано"},
                    {"work_type", "Стрижка туй"}});
         window->selected_client_id.reset();
         window->show();
@@ -133,8 +144,10 @@ private Q_SLOTS:
         QCOMPARE(jobs[0]->findChild<QLabel*>("todayWork")->text(),
                  QStringLiteral("1 июня 2025 г. — Стрижка туй"));
         QVERIFY(!jobs[0]->findChild<QLabel*>("todayText"));
-        QCOMPARE(jobs[1]->findChild<QLabel*>("todayText")->text(), QStringLiteral("Ворота со двора"));
-        QCOMPARE(jobs[1]->findChild<QLabel*>("todayTableClient")->text(), QStringLiteral("5 500 ₽"));
+        QCOMPARE(jobs[1]->findChild<QLabel*>("todayText")->text(),
+                 QStringLiteral("Ворота со двора"));
+        QCOMPARE(jobs[1]->findChild<QLabel*>("todayTableClient")->text(),
+                 QStringLiteral("5 500 ₽"));
 
         // A client without jobs shows the empty label.
         click_row("Борис Орлов");
@@ -399,7 +412,8 @@ private Q_SLOTS:
         page()->client_trees->setPlainText(QStringLiteral("Сосна"));
         page()->save_client_button->click();
         QCOMPARE(stored(shown, "trees"), QStringLiteral("Сосна"));
-        QCOMPARE(stored(edited ? boris : anna, "trees"), edited ? QString() : QStringLiteral("Две яблони"));
+        QCOMPARE(stored(edited ? boris : anna, "trees"),
+                 edited ? QString() : QStringLiteral("Две яблони"));
         if (edited) QCOMPARE(stored(anna, "note"), QStringLiteral("Новая заметка"));
     }
 
@@ -426,7 +440,8 @@ private Q_SLOTS:
         std::optional<long long> opened;
         QWidget* card = layout_widgets(page()->client_jobs_layout).first();
         {
-            DialogCatcher catcher([&](QDialog* d) { opened = qobject_cast<JobDialog*>(d)->job_id; });
+            DialogCatcher catcher(
+                [&](QDialog* d) { opened = qobject_cast<JobDialog*>(d)->job_id; });
             QTest::mouseDClick(card, Qt::LeftButton, {}, QPoint(6, 6));
         }
         QCOMPARE(opened, std::optional<long long>(storage().jobs(anna).first().integer("id")));
@@ -461,7 +476,8 @@ private Q_SLOTS:
         grid->getItemPosition(grid->indexOf(empty), &row, &column, &rows, &columns);
         QCOMPARE(columns, page()->photo_columns());
 
-        for (int i = 1; i <= 7; ++i) storage().add_photo(anna, picture(QStringLiteral("p%1.png").arg(i)));
+        for (int i = 1; i <= 7; ++i)
+            storage().add_photo(anna, picture(QStringLiteral("p%1.png").arg(i)));
         page()->photo_grid_widget->resize(700, 300);
         page()->refresh_client_photos(anna);
         QStringList laid_out;
@@ -552,9 +568,12 @@ private Q_SLOTS:
                  QStringLiteral("Изображения (*.png *.jpg *.jpeg *.webp *.bmp);;Все файлы (*.*)"));
         QCOMPARE(photo_captions(), QStringList({"one.png"}));
         QCOMPARE(script.last().icon, prompt::Icon::Critical);
-        QVERIFY(script.last().text.startsWith(QStringLiteral("Не удалось сохранить фотографию.\n\n")));
-        QVERIFY(script.last().text.size() > QStringLiteral("Не удалось сохранить фотографию.\n\n").size());
-        QVERIFY(read_log().contains(QStringLiteral("Photo save exception: client_id=%1; error=").arg(anna)));
+        QVERIFY(
+            script.last().text.startsWith(QStringLiteral("Не удалось сохранить фотографию.\n\n")));
+        QVERIFY(script.last().text.size() >
+                QStringLiteral("Не удалось сохранить фотографию.\n\n").size());
+        QVERIFY(read_log().contains(
+            QStringLiteral("Photo save exception: client_id=%1; error=").arg(anna)));
         // The grid is not rebuilt on this path.
         QCOMPARE(page()->photo_grid->itemAtPosition(0, 0)->widget()->objectName(),
                  QStringLiteral("todayEmpty"));

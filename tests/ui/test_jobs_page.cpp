@@ -77,21 +77,33 @@ private Q_SLOTS:
         Storage& s = storage();
         // The demo clients of a new database are not needed here.
         for (const Row& c : s.clients()) s.delete_client(c.integer("id"));
-        anna = s.add_client({{"name", "Анна Петрова"}, {"town", "Гатчина"}, {"trees", "Две яблони"}});
+        anna =
+            s.add_client({{"name", "Анна Петрова"}, {"town", "Гатчина"}, {"trees", "Две яблони"}});
         boris = s.add_client({{"name", "Борис Орлов"}, {"town", "Пушкин"}});
-        job_trim = s.add_job({{"client_id", anna}, {"job_date", "2025-06-01"},
-                              {"status", "Запланировано"}, {"work_type", "Санитарная обрезка"},
-                              {"price", 9000}, {"paid", 7000}, {"expenses", 1500},
+        job_trim = s.add_job({{"client_id", anna},
+                              {"job_date", "2025-06-01"},
+                              {"status", "Запланировано"},
+                              {"work_type", "Санитарная обрезка"},
+                              {"price", 9000},
+                              {"paid", 7000},
+                              {"expenses", 1500},
                               {"next_contact", "2025-09-01"}});
-        job_removal = s.add_job({{"client_id", boris}, {"job_date", "2025-05-15"},
-                                 {"status", "Выполнено"}, {"work_type", "Удаление дерева"},
-                                 {"details", "Аварийная береза"}, {"paid", 20000}});
-        job_same_day = s.add_job({{"client_id", anna}, {"job_date", "2025-06-01"},
-                                  {"status", "В работе"}, {"work_type", "Формирующая обрезка"},
+        job_removal = s.add_job({{"client_id", boris},
+                                 {"job_date", "2025-05-15"},
+                                 {"status", "Выполнено"},
+                                 {"work_type", "Удаление дерева"},
+                                 {"details", "Аварийная береза"},
+                                 {"paid", 20000}});
+        job_same_day = s.add_job({{"client_id", anna},
+                                  {"job_date", "2025-06-01"},
+                                  {"status", "В работе"},
+                                  {"work_type", "Формирующая обрезка"},
                                   {"comment", "Ворота со двора"}});
         const long long carl = s.add_client({{"name", "Карл Лебедев"}, {"town", "Гатчина"}});
-        job_archived = s.add_job({{"client_id", carl}, {"job_date", "2024-10-03"},
-                                  {"status", "Отменено"}, {"work_type", "Кронирование"}});
+        job_archived = s.add_job({{"client_id", carl},
+                                  {"job_date", "2024-10-03"},
+                                  {"status", "Отменено"},
+                                  {"work_type", "Кронирование"}});
         s.archive_client(carl);
         window->nav->setCurrentRow(MainWindow::JOBS);
         window->refresh_all();
@@ -125,8 +137,8 @@ private Q_SLOTS:
         QFETCH(QString, search);
         QFETCH(QList<long long>, kept);
         const Rows jobs = {
-            job_row(3, "Анна Петрова", "Гатчина", "", "Формирующая обрезка", "Отменено",
-                    QVariant(), "Ворота со двора, ёлка"),
+            job_row(3, "Анна Петрова", "Гатчина", "", "Формирующая обрезка", "Отменено", QVariant(),
+                    "Ворота со двора, ёлка"),
             job_row(2, "Борис Орлов", "Пушкин", "", "Удаление дерева", "Выполнено",
                     "Аварийная береза, spb", ""),
             job_row(1, "Анна Петрова", "Гатчина", "Две яблони", "Санитарная обрезка",
@@ -148,8 +160,8 @@ private Q_SLOTS:
         QCOMPARE(column(0), QStringList({"01.06.2025", "01.06.2025", "15.05.2025", "03.10.2024"}));
         QCOMPARE(column(2), QStringList({"Формирующая обрезка", "Санитарная обрезка",
                                          "Удаление дерева", "Кронирование"}));
-        QCOMPARE(column(1), QStringList({"Анна Петрова", "Анна Петрова", "Борис Орлов",
-                                         "Карл Лебедев"}));
+        QCOMPARE(column(1),
+                 QStringList({"Анна Петрова", "Анна Петрова", "Борис Орлов", "Карл Лебедев"}));
         QCOMPARE(column(4), QStringList({"", "01.09.2025", "", ""}));
         QCOMPARE(column(5), QStringList({"0 ₽", "7 000 ₽", "20 000 ₽", "0 ₽"}));
         QCOMPARE(column(6), QStringList({"0 ₽", "5 500 ₽", "20 000 ₽", "0 ₽"}));
@@ -251,7 +263,8 @@ private Q_SLOTS:
 
     void new_job_from_a_call_keeps_its_details() {
         prompt::Script script;
-        DialogCatcher catcher([&](QDialog* d) { qobject_cast<JobDialog*>(d)->save_button->click(); });
+        DialogCatcher catcher(
+            [&](QDialog* d) { qobject_cast<JobDialog*>(d)->save_button->click(); });
         window->open_job_dialog(std::nullopt, boris,
                                 {{"job_date", "2025-10-01"},
                                  {"work_type", "Обследование дерева"},

@@ -30,7 +30,7 @@ struct ProbeTable : QTableWidget {
 
 const QString GUARD_TEXT =
     QStringLiteral("В карточке клиента есть несохраненные изменения. Сохранить их?");
-}
+}  // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -72,9 +72,9 @@ private Q_SLOTS:
         QCOMPARE(window->windowTitle(), APP_NAME);
         QStringList entries;
         for (int i = 0; i < window->nav->count(); ++i) entries << window->nav->item(i)->text();
-        QCOMPARE(entries, QStringList({"Сегодня", "Клиенты", "Календарь", "Работы",
-                                       "Сезонный обзвон", "Доходы и расходы", "Отчеты",
-                                       "Настройки"}));
+        QCOMPARE(entries,
+                 QStringList({"Сегодня", "Клиенты", "Календарь", "Работы", "Сезонный обзвон",
+                              "Доходы и расходы", "Отчеты", "Настройки"}));
         QCOMPARE(window->stack->count(), 8);
         QCOMPARE(window->nav->currentRow(), 0);
         QCOMPARE(window->stack->currentIndex(), 0);
@@ -251,15 +251,24 @@ private Q_SLOTS:
     void status_colours_data() {
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("colour");
-        QTest::newRow("overdue") << "Просрочено" << "#fde5e2";
-        QTest::newRow("cancelled") << "Отменено" << "#fde5e2";
-        QTest::newRow("planned") << "Запланировано" << "#dff1ff";
-        QTest::newRow("confirmed") << "Подтверждено" << "#dff1e5";
-        QTest::newRow("done") << "Выполнено" << "#dff1e5";
-        QTest::newRow("call") << "Требуется позвонить" << "#fff0d8";
-        QTest::newRow("moved") << "Перенесено" << "#fff0d8";
-        QTest::newRow("imported status") << "В работе" << "#dff1e5";
-        QTest::newRow("empty") << "" << "#dff1e5";
+        QTest::newRow("overdue") << "Просрочено"
+                                 << "#fde5e2";
+        QTest::newRow("cancelled") << "Отменено"
+                                   << "#fde5e2";
+        QTest::newRow("planned") << "Запланировано"
+                                 << "#dff1ff";
+        QTest::newRow("confirmed") << "Подтверждено"
+                                   << "#dff1e5";
+        QTest::newRow("done") << "Выполнено"
+                              << "#dff1e5";
+        QTest::newRow("call") << "Требуется позвонить"
+                              << "#fff0d8";
+        QTest::newRow("moved") << "Перенесено"
+                               << "#fff0d8";
+        QTest::newRow("imported status") << "В работе"
+                                         << "#dff1e5";
+        QTest::newRow("empty") << ""
+                               << "#dff1e5";
     }
 
     void status_colours() {
@@ -308,7 +317,8 @@ private Q_SLOTS:
         auto* primary = new QPushButton(QStringLiteral("Добавить"));
         primary->setObjectName(QStringLiteral("primary"));
         auto* plain = new QPushButton(QStringLiteral("Отмена"));
-        QWidget* page = qobject_cast<QScrollArea*>(window->stack->widget(MainWindow::TODAY))->widget();
+        QWidget* page =
+            qobject_cast<QScrollArea*>(window->stack->widget(MainWindow::TODAY))->widget();
         // Right under the header, so they are in view however long the page grows.
         auto* page_layout = qobject_cast<QVBoxLayout*>(page->layout());
         page_layout->insertWidget(1, primary);
@@ -321,8 +331,7 @@ private Q_SLOTS:
         QCOMPARE(colour_at(primary, QPoint(6, primary->height() / 2)), QStringLiteral("#287047"));
         QCOMPARE(colour_at(plain, QPoint(6, plain->height() / 2)), QStringLiteral("#ffffff"));
         // The page's top-left margin: in view even when a narrow screen makes the page scroll.
-        QCOMPARE(colour_at(page, QPoint(5, 5)),
-                 QStringLiteral("#f3f7ef"));
+        QCOMPARE(colour_at(page, QPoint(5, 5)), QStringLiteral("#f3f7ef"));
         QWidget* side = window->findChild<QWidget*>("sidebarWrap");
         QCOMPARE(colour_at(side, QPoint(100, side->height() - 5)), QStringLiteral("#e7f1e7"));
         QCOMPARE(QApplication::font().pointSize(), 11);

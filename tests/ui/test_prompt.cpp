@@ -34,8 +34,7 @@ private Q_SLOTS:
         QCOMPARE(asked.size(), 7);
         QCOMPARE(asked[0].title, APP_NAME);
         QCOMPARE(asked[0].icon, prompt::Icon::Warning);
-        QCOMPARE(asked[0].buttons,
-                 QStringList({"Сохранить", "Не сохранять", "Отмена"}));
+        QCOMPARE(asked[0].buttons, QStringList({"Сохранить", "Не сохранять", "Отмена"}));
         QCOMPARE(asked[0].default_button, QStringLiteral("Сохранить"));
         QCOMPARE(asked[1].text, QStringLiteral("Готово."));
         QCOMPARE(asked[1].icon, prompt::Icon::Information);
@@ -60,7 +59,8 @@ private Q_SLOTS:
         QCOMPARE(prompt::open_files(nullptr, "Фото", "/home", "Изображения (*.png)"),
                  QStringList({"/tmp/a.jpg", "/tmp/b.png"}));
         QCOMPARE(prompt::open_file(nullptr, "Файл", "/home"), QString());
-        QCOMPARE(prompt::save_file(nullptr, "Сохранить", "/tmp/x.zip"), QStringLiteral("/tmp/out.zip"));
+        QCOMPARE(prompt::save_file(nullptr, "Сохранить", "/tmp/x.zip"),
+                 QStringLiteral("/tmp/out.zip"));
         QCOMPARE(prompt::get_text(nullptr, "Категория", "Название:"),
                  std::optional<QString>(QStringLiteral("Полив")));
         QCOMPARE(prompt::get_item(nullptr, "Тип", "Выберите:", {"А", "Б"}, 1), std::nullopt);

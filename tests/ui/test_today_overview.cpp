@@ -7,7 +7,9 @@
 namespace {
 const QDate TODAY(2025, 5, 14);
 
-QString day(int offset) { return TODAY.addDays(offset).toString(Qt::ISODate); }
+QString day(int offset) {
+    return TODAY.addDays(offset).toString(Qt::ISODate);
+}
 
 Row job(long long id, const QString& date, const QString& status, long long client = 1,
         const QString& work = QStringLiteral("Кронирование")) {
@@ -58,8 +60,10 @@ private Q_SLOTS:
         QTest::newRow("yesterday moved") << day(-1) << "Перенесено" << 0 << 1 << false << false;
         QTest::newRow("yesterday done") << day(-1) << "Выполнено" << 0 << 0 << false << false;
         QTest::newRow("yesterday cancelled") << day(-1) << "Отменено" << 0 << 0 << false << false;
-        QTest::newRow("no date") << "" << "Запланировано" << 0 << 1 << false << false;
-        QTest::newRow("no date done") << "" << "Выполнено" << 0 << 0 << false << false;
+        QTest::newRow("no date") << ""
+                                 << "Запланировано" << 0 << 1 << false << false;
+        QTest::newRow("no date done") << ""
+                                      << "Выполнено" << 0 << 0 << false << false;
     }
 
     void where_one_job_counts() {
@@ -115,8 +119,8 @@ private Q_SLOTS:
         QCOMPARE(o.overdue_clients, 13);
         QCOMPARE(o.calls.size(), TODAY_CALLS_LIMIT);
         // Earliest first; the two of one date keep their name order; the latest one is cut.
-        QCOMPARE(ids(o.calls), QList<long long>({111, 110, 109, 108, 107, 106, 105, 112, 104, 103,
-                                                 102, 101}));
+        QCOMPARE(ids(o.calls),
+                 QList<long long>({111, 110, 109, 108, 107, 106, 105, 112, 104, 103, 102, 101}));
     }
 
     void call_reason_is_the_latest_job_of_the_client() {
@@ -124,7 +128,8 @@ private Q_SLOTS:
                            job(4, day(-10), "Выполнено", 1, "Кронирование"),
                            job(3, day(-10), "Выполнено", 2, "Удаление дерева")};
         const TodayOverview o = today_overview(
-            jobs, {client(1, "А", day(-1)), client(2, "Б", day(-2)), client(3, "В", day(-3))}, TODAY);
+            jobs, {client(1, "А", day(-1)), client(2, "Б", day(-2)), client(3, "В", day(-3))},
+            TODAY);
         QCOMPARE(o.calls.size(), 3);
         QCOMPARE(o.calls[0].text("call_reason"), QStringLiteral("Причина звонка: работ еще нет"));
         QCOMPARE(o.calls[1].text("call_reason"), QStringLiteral("Причина звонка: Удаление дерева"));

@@ -25,7 +25,9 @@
 namespace {
 const QDate TODAY(2025, 5, 14);
 
-QString day(int offset) { return TODAY.addDays(offset).toString(Qt::ISODate); }
+QString day(int offset) {
+    return TODAY.addDays(offset).toString(Qt::ISODate);
+}
 
 QString label_text(QWidget* card, const char* object_name) {
     auto* label = card->findChild<QLabel*>(object_name);
@@ -38,7 +40,9 @@ QStringList label_texts(QWidget* card, const char* object_name) {
     return out;
 }
 
-void double_click(QWidget* card) { QTest::mouseDClick(card, Qt::LeftButton, {}, QPoint(8, 8)); }
+void double_click(QWidget* card) {
+    QTest::mouseDClick(card, Qt::LeftButton, {}, QPoint(8, 8));
+}
 }  // namespace
 
 class TestTodayPage : public QObject {
@@ -64,7 +68,8 @@ class TestTodayPage : public QObject {
                 QLayoutItem* item = grid->itemAtPosition(r, c);
                 if (!item || !item->widget()) continue;
                 QStringList texts;
-                for (QLabel* label : item->widget()->findChildren<QLabel*>()) texts << label->text();
+                for (QLabel* label : item->widget()->findChildren<QLabel*>())
+                    texts << label->text();
                 if (auto* own = qobject_cast<QLabel*>(item->widget())) texts << own->text();
                 cells << texts.join(QLatin1Char('|'));
             }
@@ -105,8 +110,8 @@ private Q_SLOTS:
         QStringList headers;
         for (int c = 0; c < 6; ++c)
             headers << qobject_cast<QLabel*>(grid->itemAtPosition(0, c)->widget())->text();
-        QCOMPARE(headers, QStringList({"Дата", "Клиент", "Работа", "Статус", "Получено",
-                                       "Чистый доход"}));
+        QCOMPARE(headers,
+                 QStringList({"Дата", "Клиент", "Работа", "Статус", "Получено", "Чистый доход"}));
         QWidget* empty = grid->itemAtPosition(1, 0)->widget();
         QCOMPARE(empty->objectName(), QStringLiteral("todayEmpty"));
         QCOMPARE(grid->itemAtPosition(1, 5)->widget(), empty);
@@ -116,23 +121,40 @@ private Q_SLOTS:
         Storage& s = storage();
         const long long anna = s.add_client({{"name", "Анна"}, {"phone", "8 900"}});
         for (int i = 1; i <= 13; ++i)
-            s.add_client({{"name", QStringLiteral("Клиент %1").arg(i, 2, 10, QLatin1Char('0'))},
-                          {"next_contact", QStringLiteral("2025-05-%1").arg(i, 2, 10, QLatin1Char('0'))}});
+            s.add_client(
+                {{"name", QStringLiteral("Клиент %1").arg(i, 2, 10, QLatin1Char('0'))},
+                 {"next_contact", QStringLiteral("2025-05-%1").arg(i, 2, 10, QLatin1Char('0'))}});
         const long long archived = s.add_client({{"name", "Архивный"}, {"next_contact", day(-40)}});
         s.archive_client(archived);
-        s.add_job({{"client_id", anna}, {"job_date", day(0)}, {"status", "Отменено"},
-                   {"work_type", "Отменённая работа"}, {"paid", 100}});
-        s.add_job({{"client_id", anna}, {"job_date", day(7)}, {"status", "Запланировано"},
+        s.add_job({{"client_id", anna},
+                   {"job_date", day(0)},
+                   {"status", "Отменено"},
+                   {"work_type", "Отменённая работа"},
+                   {"paid", 100}});
+        s.add_job({{"client_id", anna},
+                   {"job_date", day(7)},
+                   {"status", "Запланировано"},
                    {"work_type", "Стрижка туй"}});
-        s.add_job({{"client_id", anna}, {"job_date", day(8)}, {"status", "Подтверждено"},
-                   {"work_type", "Кронирование"}, {"comment", "Ворота со двора"}});
-        s.add_job({{"client_id", anna}, {"job_date", day(31)}, {"status", "Запланировано"},
+        s.add_job({{"client_id", anna},
+                   {"job_date", day(8)},
+                   {"status", "Подтверждено"},
+                   {"work_type", "Кронирование"},
+                   {"comment", "Ворота со двора"}});
+        s.add_job({{"client_id", anna},
+                   {"job_date", day(31)},
+                   {"status", "Запланировано"},
                    {"work_type", "Удаление дерева"}});
-        s.add_job({{"client_id", anna}, {"job_date", ""}, {"status", "Запланировано"},
+        s.add_job({{"client_id", anna},
+                   {"job_date", ""},
+                   {"status", "Запланировано"},
                    {"work_type", "Консультация"}});
-        s.add_job({{"client_id", archived}, {"job_date", day(1)}, {"status", "Выполнено"},
-                   {"work_type", "Обследование дерева"}, {"details", "Старая береза"},
-                   {"paid", 3000}, {"expenses", 500}});
+        s.add_job({{"client_id", archived},
+                   {"job_date", day(1)},
+                   {"status", "Выполнено"},
+                   {"work_type", "Обследование дерева"},
+                   {"details", "Старая береза"},
+                   {"paid", 3000},
+                   {"expenses", 500}});
         window->refresh_all();
 
         // Today's cancelled job counts; the empty date is overdue; the archived client's own
@@ -173,15 +195,18 @@ private Q_SLOTS:
         Storage& s = storage();
         const long long anna = s.add_client({{"name", "Анна"}, {"phone", "8 900"}});
         const long long boris = s.add_client({{"name", "Борис"}, {"next_contact", day(-1)}});
-        const long long job = s.add_job({{"client_id", anna}, {"job_date", day(2)},
-                                         {"status", "Запланировано"}, {"work_type", "Стрижка туй"}});
+        const long long job = s.add_job({{"client_id", anna},
+                                         {"job_date", day(2)},
+                                         {"status", "Запланировано"},
+                                         {"work_type", "Стрижка туй"}});
         window->refresh_all();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
         std::optional<long long> opened;
         {
-            DialogCatcher catcher([&](QDialog* d) { opened = qobject_cast<JobDialog*>(d)->job_id; });
+            DialogCatcher catcher(
+                [&](QDialog* d) { opened = qobject_cast<JobDialog*>(d)->job_id; });
             double_click(layout_widgets(page()->upcoming_cards).first());
             QCOMPARE(catcher.shown, QStringList({"JobDialog"}));
         }

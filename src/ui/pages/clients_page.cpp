@@ -84,7 +84,8 @@ ClientsPage::ClientsPage(MainWindow& window) : PageWidget(window) {
     layout->addLayout(body, 1);
 
     connect(client_search, &QLineEdit::textChanged, this, [this] {
-        run_page_action(&this->window, QStringLiteral("Client search"), [this] { refresh_clients(); });
+        run_page_action(&this->window, QStringLiteral("Client search"),
+                        [this] { refresh_clients(); });
     });
     connect(add_client_button, &QPushButton::clicked, this, [this] {
         run_page_action(&this->window, QStringLiteral("Client add"), [this] { new_client(); });
@@ -152,7 +153,8 @@ void ClientsPage::build_card() {
     head->addStretch(1);
     archive_client_button = button(QStringLiteral("Переместить в архив"));
     restore_client_button = button(QStringLiteral("Вернуть из архива"));
-    delete_client_forever_button = button(QStringLiteral("Удалить навсегда"), QStringLiteral("danger"));
+    delete_client_forever_button =
+        button(QStringLiteral("Удалить навсегда"), QStringLiteral("danger"));
     save_client_button = button(QStringLiteral("Сохранить"), QStringLiteral("primary"));
     for (QPushButton* b : {archive_client_button, restore_client_button,
                            delete_client_forever_button, save_client_button})
@@ -172,13 +174,15 @@ void ClientsPage::build_card() {
     card->addWidget(MainWindow::block_title(QStringLiteral("Контактные данные")));
     auto* contact = field_grid();
     contact->addWidget(MainWindow::field_box(QStringLiteral("Фамилия и имя"), client_name), 0, 0);
-    contact->addWidget(MainWindow::field_box(QStringLiteral("Телефон / Доп. телефон"), client_phone),
-                       0, 1);
+    contact->addWidget(
+        MainWindow::field_box(QStringLiteral("Телефон / Доп. телефон"), client_phone), 0, 1);
     contact->addWidget(MainWindow::field_box(QStringLiteral("Адрес"), client_address), 1, 0, 1, 2);
-    contact->addWidget(MainWindow::field_box(QStringLiteral("Удобная связь"), client_contact), 2, 0);
+    contact->addWidget(MainWindow::field_box(QStringLiteral("Удобная связь"), client_contact), 2,
+                       0);
     contact->addWidget(
         MainWindow::field_box(QStringLiteral("Контакт для связи"), client_contact_details), 2, 1);
-    contact->addWidget(MainWindow::field_box(QStringLiteral("Примечание"), client_note), 3, 0, 1, 2);
+    contact->addWidget(MainWindow::field_box(QStringLiteral("Примечание"), client_note), 3, 0, 1,
+                       2);
     card->addLayout(contact);
 
     card->addWidget(MainWindow::block_title(QStringLiteral("Информация об участке")));
@@ -367,9 +371,9 @@ QWidget* ClientsPage::client_job_card(const Row& job) {
     if (more.isEmpty()) more = job.text(QStringLiteral("comment"));
     if (!more.isEmpty()) text->addWidget(MainWindow::today_label(more));
     row->addLayout(text, 1);
-    row->addWidget(MainWindow::today_label(money(job_net(job)), QStringLiteral("todayTableClient"),
-                                           false),
-                   0, Qt::AlignTop | Qt::AlignRight);
+    row->addWidget(
+        MainWindow::today_label(money(job_net(job)), QStringLiteral("todayTableClient"), false), 0,
+        Qt::AlignTop | Qt::AlignRight);
     const long long id = job.integer(QStringLiteral("id"));
     connect(card, &CardFrame::double_clicked, this, [this, id] {
         run_page_action(&window, QStringLiteral("Open job"), [&] { window.open_job_dialog(id); });
@@ -423,9 +427,9 @@ bool ClientsPage::save_client(bool show_message) {
     } catch (const std::exception& e) {
         const QString text = QString::fromStdString(e.what());
         diagnostic_log(QStringLiteral("Client save exception: id=%1; error=%2").arg(id).arg(text));
-        prompt::critical(&window,
-                         QStringLiteral("Не удалось сохранить карточку. Данные не записаны.\n\n") +
-                             text);
+        prompt::critical(
+            &window,
+            QStringLiteral("Не удалось сохранить карточку. Данные не записаны.\n\n") + text);
         return false;
     }
     window.client_dirty = false;
@@ -454,8 +458,8 @@ void ClientsPage::restore_current_client() {
 void ClientsPage::delete_client_permanently() {
     if (!window.selected_client_id) return;
     if (!prompt::confirm_destructive(
-            &window, QStringLiteral("Удалить клиента навсегда?"), QStringLiteral("Удалить навсегда"),
-            QStringLiteral("Отмена"), APP_NAME,
+            &window, QStringLiteral("Удалить клиента навсегда?"),
+            QStringLiteral("Удалить навсегда"), QStringLiteral("Отмена"), APP_NAME,
             QStringLiteral("Будут удалены карточка клиента, связанные работы, расходы, напоминания "
                            "и записи фотографий. Восстановить их будет невозможно.")))
         return;
@@ -464,4 +468,6 @@ void ClientsPage::delete_client_permanently() {
     window.refresh_all();
 }
 
-void ClientsPage::add_job_for_client() { window.open_job_dialog(std::nullopt, window.selected_client_id); }
+void ClientsPage::add_job_for_client() {
+    window.open_job_dialog(std::nullopt, window.selected_client_id);
+}

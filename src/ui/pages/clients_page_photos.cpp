@@ -27,7 +27,9 @@ int ClientsPage::photo_columns_for_width(int width) {
     return 3;
 }
 
-int ClientsPage::photo_columns() const { return photo_columns_for_width(photo_grid_widget->width()); }
+int ClientsPage::photo_columns() const {
+    return photo_columns_for_width(photo_grid_widget->width());
+}
 
 void ClientsPage::refresh_client_photos(long long client_id) {
     MainWindow::clear_layout(photo_grid);
@@ -147,8 +149,9 @@ void ClientsPage::add_client_photos() {
         } catch (const std::exception& e) {
             // Files added before this one stay added.
             const QString text = QString::fromStdString(e.what());
-            diagnostic_log(
-                QStringLiteral("Photo save exception: client_id=%1; error=%2").arg(client_id).arg(text));
+            diagnostic_log(QStringLiteral("Photo save exception: client_id=%1; error=%2")
+                               .arg(client_id)
+                               .arg(text));
             prompt::critical(&window,
                              QStringLiteral("Не удалось сохранить фотографию.\n\n") + text);
             return;

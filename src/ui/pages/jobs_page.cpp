@@ -20,7 +20,8 @@ JobsPage::JobsPage(MainWindow& window) : PageWidget(window) {
     job_search->setPlaceholderText(QStringLiteral("Поиск по клиенту, работе, описанию, статусу"));
     add_job_button = new QPushButton(QStringLiteral("Добавить работу"));
     add_job_button->setObjectName(QStringLiteral("primary"));
-    layout = MainWindow::page(this, QStringLiteral("Работы"), {{job_search, 2}, {add_job_button, 0}});
+    layout =
+        MainWindow::page(this, QStringLiteral("Работы"), {{job_search, 2}, {add_job_button, 0}});
 
     jobs_table = new QTableWidget(0, COLUMN_COUNT);
     jobs_table->setHorizontalHeaderLabels({QStringLiteral("Дата"), QStringLiteral("Клиент"),
@@ -53,15 +54,15 @@ void JobsPage::refresh_jobs() {
     for (int r = 0; r < jobs.size(); ++r) {
         const Row& job = jobs.at(r);
         const QVariant id = job.integer(QStringLiteral("id"));
-        const long long net = job.integer(QStringLiteral("paid")) - job.integer(QStringLiteral("expenses"));
-        const QString texts[COLUMN_COUNT] = {
-            display_date(job.text(QStringLiteral("job_date"))),
-            job.text(QStringLiteral("client_name")),
-            job.text(QStringLiteral("work_type")),
-            job.text(QStringLiteral("status")),
-            display_date(job.text(QStringLiteral("next_contact"))),
-            money(job.integer(QStringLiteral("paid"))),
-            money(net)};
+        const long long net =
+            job.integer(QStringLiteral("paid")) - job.integer(QStringLiteral("expenses"));
+        const QString texts[COLUMN_COUNT] = {display_date(job.text(QStringLiteral("job_date"))),
+                                             job.text(QStringLiteral("client_name")),
+                                             job.text(QStringLiteral("work_type")),
+                                             job.text(QStringLiteral("status")),
+                                             display_date(job.text(QStringLiteral("next_contact"))),
+                                             money(job.integer(QStringLiteral("paid"))),
+                                             money(net)};
         for (int c = 0; c < COLUMN_COUNT; ++c) {
             auto* item = new QTableWidgetItem(texts[c]);
             item->setData(Qt::UserRole, id);
@@ -81,4 +82,6 @@ void JobsPage::open_job_from_table(int row, int /*column*/) {
     window.open_job_dialog(item->data(Qt::UserRole).toLongLong());
 }
 
-void JobsPage::new_job() { window.open_job_dialog(std::nullopt, window.selected_client_id); }
+void JobsPage::new_job() {
+    window.open_job_dialog(std::nullopt, window.selected_client_id);
+}

@@ -10,7 +10,9 @@ namespace {
 const QString CANCELLED = QStringLiteral("Отменено");
 const QString DONE = QStringLiteral("Выполнено");
 
-QString job_date(const Row& job) { return job.text(QStringLiteral("job_date")); }
+QString job_date(const Row& job) {
+    return job.text(QStringLiteral("job_date"));
+}
 
 // Keeps the store's order for one date: the later-added job first.
 Rows by_date(Rows jobs) {

@@ -101,7 +101,8 @@ void TodayPage::refresh_today() {
     if (overview.week_jobs.isEmpty()) upcoming_cards->addWidget(MainWindow::empty_today_label());
 
     MainWindow::clear_layout(today_calls_cards);
-    for (const Row& client : overview.calls) today_calls_cards->addWidget(today_client_card(client));
+    for (const Row& client : overview.calls)
+        today_calls_cards->addWidget(today_client_card(client));
     if (overview.calls.isEmpty()) today_calls_cards->addWidget(MainWindow::empty_today_label());
 
     refresh_recent_jobs(overview.month_jobs);
@@ -191,19 +192,20 @@ QWidget* TodayPage::today_client_card(const Row& client) {
     box->setContentsMargins(14, 12, 14, 12);
     box->setSpacing(7);
     auto* head = new QHBoxLayout;
+    head->addWidget(MainWindow::today_label(client.text(QStringLiteral("name")),
+                                            QStringLiteral("todayClientName")),
+                    1);
     head->addWidget(
-        MainWindow::today_label(client.text(QStringLiteral("name")),
-                                QStringLiteral("todayClientName")),
-        1);
-    head->addWidget(MainWindow::today_label(display_date(client.text(QStringLiteral("next_contact"))),
-                                            QStringLiteral("todayDate"), false),
-                    0, Qt::AlignTop | Qt::AlignRight);
+        MainWindow::today_label(display_date(client.text(QStringLiteral("next_contact"))),
+                                QStringLiteral("todayDate"), false),
+        0, Qt::AlignTop | Qt::AlignRight);
     box->addLayout(head);
     const QString phone = client.text(QStringLiteral("phone"));
     box->addWidget(
         MainWindow::today_label(phone.isEmpty() ? QStringLiteral("Телефон не указан") : phone));
     box->addWidget(MainWindow::today_label(client.text(QStringLiteral("call_reason"))));
     const long long id = client.integer(QStringLiteral("id"));
-    connect(card, &CardFrame::double_clicked, this, [this, id] { window.open_today_client_id(id); });
+    connect(card, &CardFrame::double_clicked, this,
+            [this, id] { window.open_today_client_id(id); });
     return card;
 }
