@@ -237,11 +237,14 @@ void measure(const Case& c, const QString& set, sql_floor::Connection* floor_con
         sql_floor::start();
         const double first = time_once(c.run);
         const std::vector<std::string> statements = sql_floor::stop();
-        const int runs = runs_for(first);
-        if (runs < runs_wanted)
+        // A first run over the whole budget is the only sample: minimum and median are that run.
+        const bool single = first >= ROW_BUDGET_MS;
+        const int runs = single ? 0 : runs_for(first);
+        if (single || runs < runs_wanted)
             row.note += (row.note.isEmpty() ? QString() : QStringLiteral("; ")) +
-                        QStringLiteral("%1 runs (slow)").arg(runs);
+                        (single ? QStringLiteral("1 run (slow)") : QStringLiteral("%1 runs (slow)").arg(runs));
         std::vector<double> times, floors;
+        if (single) times.push_back(first);
         for (int i = 0; i < runs; ++i) {
             if (c.prepare) c.prepare();
             times.push_back(profiled_run(c.run));
@@ -488,13 +491,16 @@ void start_cases(const QString& set, const QString& work, const QString& probe, 
     if (!wanted(operation) && !wanted(memory)) return;
     try {
         // One unmeasured start of each warms the file cache and any first-start work.
+        // A first start over the whole budget is the only sample, as for the rows above.
         const ProbeResult warm = probe_once(probe, kronlist, x.display(), work);
-        probe_once(probe, empty_window, x.display(), work);
-        const int runs = runs_for(warm.painted_ms + 600);  // each start also waits 0.3 s twice
+        const ProbeResult warm_empty = probe_once(probe, empty_window, x.display(), work);
+        const double one_start = warm.painted_ms + 600;  // each start also waits 0.3 s twice
+        const bool single = one_start >= ROW_BUDGET_MS;
+        const int runs = single ? 1 : runs_for(one_start);
         std::vector<double> paint, paint_empty, rss, rss_empty, mapped, mapped_empty;
         for (int i = 0; i < runs; ++i) {
-            const ProbeResult a = probe_once(probe, kronlist, x.display(), work);
-            const ProbeResult b = probe_once(probe, empty_window, x.display(), work);
+            const ProbeResult a = single ? warm : probe_once(probe, kronlist, x.display(), work);
+            const ProbeResult b = single ? warm_empty : probe_once(probe, empty_window, x.display(), work);
             paint.push_back(a.painted_ms);
             mapped.push_back(a.mapped_ms);
             mapped_empty.push_back(b.mapped_ms);
@@ -510,7 +516,8 @@ void start_cases(const QString& set, const QString& work, const QString& probe, 
         start.floor_kind = QStringLiteral("floor = empty Qt window started the same way (Xvfb, Xlib probe)");
         start.note = QStringLiteral("window mapped at %1 ms (empty: %2 ms), medians")
                          .arg(num(stats_of(mapped).median), num(stats_of(mapped_empty).median));
-        if (runs < runs_wanted) start.note += QStringLiteral("; %1 runs (slow)").arg(runs);
+        if (runs < runs_wanted)
+            start.note += single ? QStringLiteral("; 1 run (slow)") : QStringLiteral("; %1 runs (slow)").arg(runs);
         if (is_large(set)) start.aim = Aim{std::nullopt, 2.0};
         results.push_back(start);
         ResultRow mem;
