@@ -6,6 +6,7 @@
 // process and the same minute. Ratios compare the two within one run, so a loaded machine
 // moves both. Start-up and memory are measured from outside the program (Xvfb and Xlib, see
 // start_probe.cpp) against an empty Qt window started the same way.
+#include <sqlite3.h>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -13,8 +14,8 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLineEdit>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -27,7 +28,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sqlite3.h>
 #include <stdexcept>
 #include <vector>
 
@@ -90,13 +90,15 @@ struct ResultRow {
     QString verdict() const {
         if (!aim || !value) return QString();
         auto meets = [&](double v, std::optional<double> r) {
-            return (!aim->max_value || v <= *aim->max_value) && (!aim->max_ratio || (r && *r <= *aim->max_ratio));
+            return (!aim->max_value || v <= *aim->max_value) &&
+                   (!aim->max_ratio || (r && *r <= *aim->max_ratio));
         };
         const std::optional<double> r = ratio();
         if (meets(value->median, r)) return QStringLiteral("met");
         const std::optional<double> r_min =
             floor && floor->min > 0 ? std::optional<double>(value->min / floor->min) : std::nullopt;
-        return meets(value->min, r_min) ? QStringLiteral("missed (min meets)") : QStringLiteral("MISSED");
+        return meets(value->min, r_min) ? QStringLiteral("missed (min meets)")
+                                        : QStringLiteral("MISSED");
     }
 };
 
@@ -110,11 +112,13 @@ QString num(double v) {
 }
 
 void print_table() {
-    out << "\n| operation | set | min | median | floor min | floor median | ratio | aim | verdict | floor, notes |\n"
+    out << "\n| operation | set | min | median | floor min | floor median | ratio | aim | verdict "
+           "| floor, notes |\n"
         << "|---|---|---:|---:|---:|---:|---:|---|---|---|\n";
     for (const ResultRow& r : results) {
         auto cell = [&](const std::optional<Stats>& s, bool median) {
-            return s ? num(median ? s->median : s->min) + QLatin1Char(' ') + r.unit : QStringLiteral("—");
+            return s ? num(median ? s->median : s->min) + QLatin1Char(' ') + r.unit
+                     : QStringLiteral("—");
         };
         const std::optional<double> ratio = r.ratio();
         QStringList notes;
@@ -122,7 +126,8 @@ void print_table() {
         if (!r.note.isEmpty()) notes << r.note;
         out << "| " << r.operation << " | " << r.set << " | " << cell(r.value, false) << " | "
             << cell(r.value, true) << " | " << cell(r.floor, false) << " | " << cell(r.floor, true)
-            << " | " << (ratio ? QString::number(*ratio, 'f', 1) + QStringLiteral("×") : QStringLiteral("—"))
+            << " | "
+            << (ratio ? QString::number(*ratio, 'f', 1) + QStringLiteral("×") : QStringLiteral("—"))
             << " | " << (r.aim ? r.aim->text() : QString()) << " | " << r.verdict() << " | "
             << notes.join(QStringLiteral("; ")) << " |\n";
     }
@@ -165,12 +170,19 @@ QString ensure_data_set(const DataSetSize& size, const QString& data_dir) {
     QDir(dir).removeRecursively();
     err << "generating data set " << size.name << " ..." << Qt::endl;
     const GeneratedCounts c = generate_data_set(size, dir);
-    err << QStringLiteral("  %1 clients, %2 jobs, %3 reminders, %4 call statuses, %5 expense lines, "
-                          "%6 photos in %7 s")
-               .arg(c.clients).arg(c.jobs).arg(c.reminders).arg(c.call_statuses)
-               .arg(c.expense_lines).arg(c.photos).arg(c.seconds, 0, 'f', 1)
+    err << QStringLiteral(
+               "  %1 clients, %2 jobs, %3 reminders, %4 call statuses, %5 expense lines, "
+               "%6 photos in %7 s")
+               .arg(c.clients)
+               .arg(c.jobs)
+               .arg(c.reminders)
+               .arg(c.call_statuses)
+               .arg(c.expense_lines)
+               .arg(c.photos)
+               .arg(c.seconds, 0, 'f', 1)
         << Qt::endl;
-    if (!m.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write " + marker.toStdString());
+    if (!m.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write " + marker.toStdString());
     m.write(expected.toUtf8());
     return dir;
 }
@@ -179,7 +191,8 @@ QString ensure_data_set(const DataSetSize& size, const QString& data_dir) {
 QString working_copy(const QString& set_dir, const QString& name, const QString& data_dir) {
     const QString work = QDir(data_dir).filePath(name + QStringLiteral("-work"));
     QDir(work).removeRecursively();
-    copy_tree(QDir(set_dir).filePath(QStringLiteral("Kronlist")), QDir(work).filePath(QStringLiteral("Kronlist")));
+    copy_tree(QDir(set_dir).filePath(QStringLiteral("Kronlist")),
+              QDir(work).filePath(QStringLiteral("Kronlist")));
     return work;
 }
 
@@ -208,11 +221,13 @@ constexpr double ROW_BUDGET_MS = 10000;
 
 int runs_for(double one_run_ms) {
     if (one_run_ms * runs_wanted <= ROW_BUDGET_MS) return runs_wanted;
-    return std::clamp(static_cast<int>(ROW_BUDGET_MS / std::max(one_run_ms, 1.0)), std::min(3, runs_wanted),
-                      runs_wanted);
+    return std::clamp(static_cast<int>(ROW_BUDGET_MS / std::max(one_run_ms, 1.0)),
+                      std::min(3, runs_wanted), runs_wanted);
 }
 
-bool wanted(const QString& operation) { return only.isEmpty() || operation.contains(only); }
+bool wanted(const QString& operation) {
+    return only.isEmpty() || operation.contains(only);
+}
 
 double time_once(const std::function<void()>& f) {
     QElapsedTimer t;
@@ -223,7 +238,9 @@ double time_once(const std::function<void()>& f) {
 
 // The timed runs go through here and nowhere else, so a profiler can collect just them:
 // valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*profiled_run*'
-__attribute__((noinline)) double profiled_run(const std::function<void()>& f) { return time_once(f); }
+__attribute__((noinline)) double profiled_run(const std::function<void()>& f) {
+    return time_once(f);
+}
 
 void measure(const Case& c, const QString& set, sql_floor::Connection* floor_conn) {
     if (!wanted(c.operation)) return;
@@ -242,7 +259,8 @@ void measure(const Case& c, const QString& set, sql_floor::Connection* floor_con
         const int runs = single ? 0 : runs_for(first);
         if (single || runs < runs_wanted)
             row.note += (row.note.isEmpty() ? QString() : QStringLiteral("; ")) +
-                        (single ? QStringLiteral("1 run (slow)") : QStringLiteral("%1 runs (slow)").arg(runs));
+                        (single ? QStringLiteral("1 run (slow)")
+                                : QStringLiteral("%1 runs (slow)").arg(runs));
         std::vector<double> times, floors;
         if (single) times.push_back(first);
         for (int i = 0; i < runs; ++i) {
@@ -267,11 +285,12 @@ void measure(const Case& c, const QString& set, sql_floor::Connection* floor_con
             return;
         }
         row.floor = stats_of(floors);
-        row.floor_kind = QStringLiteral("C API replay: %1 statements, %2 rows%3")
-                             .arg(replayed.statements)
-                             .arg(replayed.rows)
-                             .arg(replayed.failed ? QStringLiteral(", %1 refused").arg(replayed.failed)
-                                                  : QString());
+        row.floor_kind =
+            QStringLiteral("C API replay: %1 statements, %2 rows%3")
+                .arg(replayed.statements)
+                .arg(replayed.rows)
+                .arg(replayed.failed ? QStringLiteral(", %1 refused").arg(replayed.failed)
+                                     : QString());
     } catch (const std::exception& e) {
         row.note = QStringLiteral("FAILED: ") + QString::fromUtf8(e.what());
         results.push_back(row);
@@ -290,30 +309,52 @@ void not_available(const QString& operation, const QString& set, const QString& 
     results.push_back(row);
 }
 
-bool is_large(const QString& set) { return set == QLatin1String("L"); }
+bool is_large(const QString& set) {
+    return set == QLatin1String("L");
+}
 
 volatile long long sink = 0;
 
 void storage_cases(const QString& set) {
     const QString db = app_paths().DB_PATH;
-    measure({QStringLiteral("Storage: open existing database"), nullptr,
-             [db] { Storage s(db); sink = sink + s.db_path.size(); }, std::nullopt,
-             QStringLiteral("floor = own connection opened + the same statements"), true},
-            set, nullptr);
+    measure(
+        {QStringLiteral("Storage: open existing database"), nullptr,
+         [db] {
+             Storage s(db);
+             sink = sink + s.db_path.size();
+         },
+         std::nullopt, QStringLiteral("floor = own connection opened + the same statements"), true},
+        set, nullptr);
 
     Storage storage(db);
     sql_floor::Connection floor_conn(db);
-    measure({QStringLiteral("Storage::clients(\"\")"), nullptr,
-             [&] { sink = sink + storage.clients(QString()).size(); }, std::nullopt, {}, false},
+    measure({QStringLiteral("Storage::clients(\"\")"),
+             nullptr,
+             [&] { sink = sink + storage.clients(QString()).size(); },
+             std::nullopt,
+             {},
+             false},
             set, &floor_conn);
-    measure({QStringLiteral("Storage::clients(\"ол\")"), nullptr,
-             [&] { sink = sink + storage.clients(QStringLiteral("ол")).size(); }, std::nullopt, {}, false},
+    measure({QStringLiteral("Storage::clients(\"ол\")"),
+             nullptr,
+             [&] { sink = sink + storage.clients(QStringLiteral("ол")).size(); },
+             std::nullopt,
+             {},
+             false},
             set, &floor_conn);
-    measure({QStringLiteral("Storage::jobs()"), nullptr, [&] { sink = sink + storage.jobs().size(); },
-             std::nullopt, {}, false},
+    measure({QStringLiteral("Storage::jobs()"),
+             nullptr,
+             [&] { sink = sink + storage.jobs().size(); },
+             std::nullopt,
+             {},
+             false},
             set, &floor_conn);
-    measure({QStringLiteral("Storage::call_reminders()"), nullptr,
-             [&] { sink = sink + storage.call_reminders().size(); }, std::nullopt, {}, false},
+    measure({QStringLiteral("Storage::call_reminders()"),
+             nullptr,
+             [&] { sink = sink + storage.call_reminders().size(); },
+             std::nullopt,
+             {},
+             false},
             set, &floor_conn);
     // Where jobs() spends its time: the same statement stepped through QSqlQuery, every value
     // fetched as a QVariant and dropped, without building rows.
@@ -324,19 +365,23 @@ void storage_cases(const QString& set) {
     }();
     if (jobs_sql.size() == 1) {
         const QString sql = QString::fromStdString(jobs_sql.front());
-        measure({QStringLiteral("  jobs() statement via QSqlQuery, value() per column (diagnostic)"), nullptr,
-                 [&] {
-                     QSqlQuery q(storage.conn);
-                     q.setForwardOnly(true);
-                     q.exec(sql);
-                     long long n = 0;
-                     const int columns = q.record().count();
-                     while (q.next())
-                         for (int c = 0; c < columns; ++c) n += q.value(c).isNull() ? 0 : 1;
-                     sink = sink + n;
-                 },
-                 std::nullopt, {}, false},
-                set, &floor_conn);
+        measure(
+            {QStringLiteral("  jobs() statement via QSqlQuery, value() per column (diagnostic)"),
+             nullptr,
+             [&] {
+                 QSqlQuery q(storage.conn);
+                 q.setForwardOnly(true);
+                 q.exec(sql);
+                 long long n = 0;
+                 const int columns = q.record().count();
+                 while (q.next())
+                     for (int c = 0; c < columns; ++c) n += q.value(c).isNull() ? 0 : 1;
+                 sink = sink + n;
+             },
+             std::nullopt,
+             {},
+             false},
+            set, &floor_conn);
     }
 }
 
@@ -355,13 +400,14 @@ QLineEdit* search_field(Page* page, const char* name) {
 
 void window_cases(const QString& set) {
     const bool large = is_large(set);
-    measure({QStringLiteral("MainWindow: construction (opens Storage, first refresh_all)"), nullptr,
-             [] {
-                 auto w = std::make_unique<MainWindow>();
-                 sink = sink + w->isVisible();
-             },
-             std::nullopt, QStringLiteral("floor = own connection opened + the same statements"), true},
-            set, nullptr);
+    measure(
+        {QStringLiteral("MainWindow: construction (opens Storage, first refresh_all)"), nullptr,
+         [] {
+             auto w = std::make_unique<MainWindow>();
+             sink = sink + w->isVisible();
+         },
+         std::nullopt, QStringLiteral("floor = own connection opened + the same statements"), true},
+        set, nullptr);
 
     MainWindow window;
     window.show();
@@ -376,18 +422,23 @@ void window_cases(const QString& set) {
     const QString events = QStringLiteral("call + processEvents (layout, paint)");
     const std::pair<QString, std::function<void()>> pages[] = {
         {QStringLiteral("TodayPage::refresh_today"), [&] { window.today_page->refresh_today(); }},
-        {QStringLiteral("ClientsPage::refresh_clients"), [&] { window.clients_page->refresh_clients(); }},
-        {QStringLiteral("CalendarPage::refresh_calendar"), [&] { window.calendar_page->refresh_calendar(); }},
+        {QStringLiteral("ClientsPage::refresh_clients"),
+         [&] { window.clients_page->refresh_clients(); }},
+        {QStringLiteral("CalendarPage::refresh_calendar"),
+         [&] { window.calendar_page->refresh_calendar(); }},
         {QStringLiteral("JobsPage::refresh_jobs"), [&] { window.jobs_page->refresh_jobs(); }},
         {QStringLiteral("CallsPage::refresh_calls"), [&] { window.calls_page->refresh_calls(); }},
         {QStringLiteral("MoneyPage::refresh_money"), [&] { window.money_page->refresh_money(); }},
-        {QStringLiteral("ReportsPage::refresh_reports"), [&] { window.reports_page->refresh_reports(); }},
-        {QStringLiteral("SettingsPage::refresh_settings"), [&] { window.settings_page->refresh_settings(); }},
+        {QStringLiteral("ReportsPage::refresh_reports"),
+         [&] { window.reports_page->refresh_reports(); }},
+        {QStringLiteral("SettingsPage::refresh_settings"),
+         [&] { window.settings_page->refresh_settings(); }},
     };
     for (const auto& [name, call] : pages)
         measure({name, nullptr, with_events(call), std::nullopt, events, false}, set, &floor_conn);
     Aim refresh_aim = large ? Aim{50.0, 4.0} : Aim{10.0, std::nullopt};
-    measure({QStringLiteral("MainWindow::refresh_all"), nullptr, with_events([&] { window.refresh_all(); }),
+    measure({QStringLiteral("MainWindow::refresh_all"), nullptr,
+             with_events([&] { window.refresh_all(); }),
              set == QLatin1String("S") ? std::nullopt : std::optional<Aim>(refresh_aim),
              QStringLiteral("call + processEvents (layout, paint)"), false},
             set, &floor_conn);
@@ -430,14 +481,16 @@ public:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty()) return false;
         // -displayfd 1: the server picks a free display and writes its number to stdout.
-        process_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                              QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-br"),
-                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        process_.start(
+            xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                   QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-br"),
+                   QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!process_.waitForStarted(10000)) return false;
         QByteArray line;
         QElapsedTimer t;
         t.start();
-        while (!line.contains('\n') && t.elapsed() < 15000 && process_.state() == QProcess::Running) {
+        while (!line.contains('\n') && t.elapsed() < 15000 &&
+               process_.state() == QProcess::Running) {
             process_.waitForReadyRead(500);
             line += process_.readAllStandardOutput();
         }
@@ -470,13 +523,17 @@ ProbeResult probe_once(const QString& probe, const QString& program, const QStri
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("LOCALAPPDATA"), local_app_data);
     p.setProcessEnvironment(env);
-    p.start(probe, {QStringLiteral("--settle"), QStringLiteral("300"), QStringLiteral("--"), program});
+    p.start(probe,
+            {QStringLiteral("--settle"), QStringLiteral("300"), QStringLiteral("--"), program});
     if (!p.waitForFinished(120000) || p.exitCode() != 0)
-        throw std::runtime_error("start probe failed for " + program.toStdString() + ": " +
-                                 QString::fromLocal8Bit(p.readAllStandardError()).trimmed().toStdString());
+        throw std::runtime_error(
+            "start probe failed for " + program.toStdString() + ": " +
+            QString::fromLocal8Bit(p.readAllStandardError()).trimmed().toStdString());
     ProbeResult r;
-    for (const QString& part : QString::fromLatin1(p.readAllStandardOutput()).simplified().split(QLatin1Char(' '))) {
-        const QString key = part.section(QLatin1Char('='), 0, 0), value = part.section(QLatin1Char('='), 1);
+    for (const QString& part :
+         QString::fromLatin1(p.readAllStandardOutput()).simplified().split(QLatin1Char(' '))) {
+        const QString key = part.section(QLatin1Char('='), 0, 0),
+                      value = part.section(QLatin1Char('='), 1);
         if (key == QLatin1String("mapped_ms")) r.mapped_ms = value.toDouble();
         if (key == QLatin1String("painted_ms")) r.painted_ms = value.toDouble();
         if (key == QLatin1String("maxrss_kb")) r.maxrss_mb = value.toDouble() / 1024.0;
@@ -484,8 +541,8 @@ ProbeResult probe_once(const QString& probe, const QString& program, const QStri
     return r;
 }
 
-void start_cases(const QString& set, const QString& work, const QString& probe, const QString& kronlist,
-                 const QString& empty_window, XServer& x) {
+void start_cases(const QString& set, const QString& work, const QString& probe,
+                 const QString& kronlist, const QString& empty_window, XServer& x) {
     const QString operation = QStringLiteral("process start → first painted window (kronlist)");
     const QString memory = QStringLiteral("peak memory, max RSS (kronlist, start + 0.3 s)");
     if (!wanted(operation) && !wanted(memory)) return;
@@ -500,7 +557,8 @@ void start_cases(const QString& set, const QString& work, const QString& probe, 
         std::vector<double> paint, paint_empty, rss, rss_empty, mapped, mapped_empty;
         for (int i = 0; i < runs; ++i) {
             const ProbeResult a = single ? warm : probe_once(probe, kronlist, x.display(), work);
-            const ProbeResult b = single ? warm_empty : probe_once(probe, empty_window, x.display(), work);
+            const ProbeResult b =
+                single ? warm_empty : probe_once(probe, empty_window, x.display(), work);
             paint.push_back(a.painted_ms);
             mapped.push_back(a.mapped_ms);
             mapped_empty.push_back(b.mapped_ms);
@@ -513,11 +571,13 @@ void start_cases(const QString& set, const QString& work, const QString& probe, 
         start.set = set;
         start.value = stats_of(paint);
         start.floor = stats_of(paint_empty);
-        start.floor_kind = QStringLiteral("floor = empty Qt window started the same way (Xvfb, Xlib probe)");
+        start.floor_kind =
+            QStringLiteral("floor = empty Qt window started the same way (Xvfb, Xlib probe)");
         start.note = QStringLiteral("window mapped at %1 ms (empty: %2 ms), medians")
                          .arg(num(stats_of(mapped).median), num(stats_of(mapped_empty).median));
         if (runs < runs_wanted)
-            start.note += single ? QStringLiteral("; 1 run (slow)") : QStringLiteral("; %1 runs (slow)").arg(runs);
+            start.note += single ? QStringLiteral("; 1 run (slow)")
+                                 : QStringLiteral("; %1 runs (slow)").arg(runs);
         if (is_large(set)) start.aim = Aim{std::nullopt, 2.0};
         results.push_back(start);
         ResultRow mem;
@@ -529,7 +589,8 @@ void start_cases(const QString& set, const QString& work, const QString& probe, 
         mem.floor_kind = QStringLiteral("floor = empty Qt window");
         results.push_back(mem);
         err << "  start to first paint: " << num(start.value->median) << " ms (empty window "
-            << num(start.floor->median) << " ms), max RSS " << num(mem.value->median) << " MB" << Qt::endl;
+            << num(start.floor->median) << " ms), max RSS " << num(mem.value->median) << " MB"
+            << Qt::endl;
     } catch (const std::exception& e) {
         not_available(operation, set, QStringLiteral("FAILED: ") + QString::fromUtf8(e.what()));
         throw;
@@ -545,17 +606,21 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Кронлист benchmarks on generated data sets"));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("sets"), QStringLiteral("Data set sizes, comma separated (S, T, L)."),
+    parser.addOption({QStringLiteral("sets"),
+                      QStringLiteral("Data set sizes, comma separated (S, T, L)."),
                       QStringLiteral("sizes"), QStringLiteral("T,L")});
-    parser.addOption({QStringLiteral("runs"), QStringLiteral("Timed runs per operation."), QStringLiteral("n"),
-                      QStringLiteral("7")});
-    parser.addOption({QStringLiteral("data"), QStringLiteral("Folder for the generated data sets (cached)."),
+    parser.addOption({QStringLiteral("runs"), QStringLiteral("Timed runs per operation."),
+                      QStringLiteral("n"), QStringLiteral("7")});
+    parser.addOption({QStringLiteral("data"),
+                      QStringLiteral("Folder for the generated data sets (cached)."),
                       QStringLiteral("dir"), QStringLiteral("bench-data")});
-    parser.addOption({QStringLiteral("no-start"), QStringLiteral("Skip the process start and memory rows.")});
-    parser.addOption({QStringLiteral("only"), QStringLiteral("Measure only the rows whose operation holds this text."),
+    parser.addOption(
+        {QStringLiteral("no-start"), QStringLiteral("Skip the process start and memory rows.")});
+    parser.addOption({QStringLiteral("only"),
+                      QStringLiteral("Measure only the rows whose operation holds this text."),
                       QStringLiteral("text")});
-    parser.addOption({QStringLiteral("kronlist"), QStringLiteral("The program to start."), QStringLiteral("path"),
-                      QStringLiteral(KRONLIST_EXE)});
+    parser.addOption({QStringLiteral("kronlist"), QStringLiteral("The program to start."),
+                      QStringLiteral("path"), QStringLiteral(KRONLIST_EXE)});
     parser.process(app);
 
     runs_wanted = std::max(1, parser.value(QStringLiteral("runs")).toInt());
@@ -584,7 +649,8 @@ int main(int argc, char** argv) {
                                         : QStringLiteral("--no-start");
     }
 
-    for (const QString& name : parser.value(QStringLiteral("sets")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString& name :
+         parser.value(QStringLiteral("sets")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const std::optional<DataSetSize> size = data_set_size(name.trimmed());
         if (!size) {
             err << "unknown data set size: " << name << Qt::endl;
@@ -604,17 +670,23 @@ int main(int argc, char** argv) {
         }
     }
 
-    out << "Кронлист bench, " << started << ", " << runs_wanted << " runs per figure (min and median)\n"
-        << "machine: " << QSysInfo::prettyProductName() << ", " << QSysInfo::currentCpuArchitecture() << ", "
-        << QThread::idealThreadCount() << " logical CPUs; load average " << load_before << " at start, "
-        << load_average() << " at end; Qt " << QLibraryInfo::version().toString() << ", SQLite "
+    out << "Кронлист bench, " << started << ", " << runs_wanted
+        << " runs per figure (min and median)\n"
+        << "machine: " << QSysInfo::prettyProductName() << ", "
+        << QSysInfo::currentCpuArchitecture() << ", " << QThread::idealThreadCount()
+        << " logical CPUs; load average " << load_before << " at start, " << load_average()
+        << " at end; Qt " << QLibraryInfo::version().toString() << ", SQLite "
         << sqlite3_libversion() << "\n"
-        << "floor: the statements the operation ran, recorded by an SQLite trace and replayed through the "
-           "sqlite3 C API on a separate connection (every row stepped, every column read in its own type), "
-           "in one transaction that is rolled back; ratio = median / floor median; aims judged on medians\n";
+        << "floor: the statements the operation ran, recorded by an SQLite trace and replayed "
+           "through the "
+           "sqlite3 C API on a separate connection (every row stepped, every column read in its "
+           "own type), "
+           "in one transaction that is rolled back; ratio = median / floor median; aims judged on "
+           "medians\n";
     if (!start_skipped.isEmpty()) out << "note: " << start_skipped << "\n";
     print_table();
-    out << QStringLiteral("\nbench wall time %1 s\n").arg(static_cast<double>(total.elapsed()) / 1000.0, 0, 'f', 1);
+    out << QStringLiteral("\nbench wall time %1 s\n")
+               .arg(static_cast<double>(total.elapsed()) / 1000.0, 0, 'f', 1);
     out.flush();
     return failures ? 1 : 0;
 }

@@ -10,25 +10,27 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList args = app.arguments();
-    const std::optional<DataSetSize> size = args.size() == 3 ? data_set_size(args.at(1)) : std::nullopt;
+    const std::optional<DataSetSize> size =
+        args.size() == 3 ? data_set_size(args.at(1)) : std::nullopt;
     if (!size) {
         err << "usage: kronlist-gen S|T|L OUTDIR\n";
         return 2;
     }
     try {
         const GeneratedCounts c = generate_data_set(*size, args.at(2));
-        QTextStream(stdout) << QStringLiteral(
-            "%1: %2 clients (%3 archived), %4 jobs, %5 call reminders, %6 call statuses, "
-            "%7 expense lines, %8 photos in %9 s\n")
-                                   .arg(size->name)
-                                   .arg(c.clients)
-                                   .arg(c.archived_clients)
-                                   .arg(c.jobs)
-                                   .arg(c.reminders)
-                                   .arg(c.call_statuses)
-                                   .arg(c.expense_lines)
-                                   .arg(c.photos)
-                                   .arg(c.seconds, 0, 'f', 1);
+        QTextStream(stdout)
+            << QStringLiteral(
+                   "%1: %2 clients (%3 archived), %4 jobs, %5 call reminders, %6 call statuses, "
+                   "%7 expense lines, %8 photos in %9 s\n")
+                   .arg(size->name)
+                   .arg(c.clients)
+                   .arg(c.archived_clients)
+                   .arg(c.jobs)
+                   .arg(c.reminders)
+                   .arg(c.call_statuses)
+                   .arg(c.expense_lines)
+                   .arg(c.photos)
+                   .arg(c.seconds, 0, 'f', 1);
     } catch (const std::exception& e) {
         err << "kronlist-gen: " << QString::fromUtf8(e.what()) << '\n';
         return 1;

@@ -89,7 +89,9 @@ Connection::Connection(const QString& db_path) {
     exec_or_throw(db_, "PRAGMA cache_size = -32000");
 }
 
-Connection::~Connection() { sqlite3_close(db_); }
+Connection::~Connection() {
+    sqlite3_close(db_);
+}
 
 Connection::Result Connection::replay(const std::vector<std::string>& statements) {
     Result result;
@@ -97,7 +99,8 @@ Connection::Result Connection::replay(const std::vector<std::string>& statements
     for (const std::string& sql : statements) {
         if (is_transaction_control(sql)) continue;
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) !=
+            SQLITE_OK) {
             ++result.failed;
             continue;
         }
@@ -109,24 +112,28 @@ Connection::Result Connection::replay(const std::vector<std::string>& statements
             // Every value is read in its own type, as a reader that keeps the row would.
             for (int c = 0; c < columns; ++c) {
                 switch (sqlite3_column_type(stmt, c)) {
-                case SQLITE_INTEGER:
-                    result.checksum += static_cast<unsigned long long>(sqlite3_column_int64(stmt, c));
-                    break;
-                case SQLITE_FLOAT:
-                    result.checksum += static_cast<unsigned long long>(sqlite3_column_double(stmt, c));
-                    break;
-                case SQLITE_TEXT: {
-                    const unsigned char* text = sqlite3_column_text(stmt, c);
-                    const int bytes = sqlite3_column_bytes(stmt, c);
-                    result.checksum += static_cast<unsigned long long>(bytes) + (bytes ? text[0] : 0);
-                    break;
-                }
-                case SQLITE_BLOB:
-                    sqlite3_column_blob(stmt, c);
-                    result.checksum += static_cast<unsigned long long>(sqlite3_column_bytes(stmt, c));
-                    break;
-                default:
-                    break;
+                    case SQLITE_INTEGER:
+                        result.checksum +=
+                            static_cast<unsigned long long>(sqlite3_column_int64(stmt, c));
+                        break;
+                    case SQLITE_FLOAT:
+                        result.checksum +=
+                            static_cast<unsigned long long>(sqlite3_column_double(stmt, c));
+                        break;
+                    case SQLITE_TEXT: {
+                        const unsigned char* text = sqlite3_column_text(stmt, c);
+                        const int bytes = sqlite3_column_bytes(stmt, c);
+                        result.checksum +=
+                            static_cast<unsigned long long>(bytes) + (bytes ? text[0] : 0);
+                        break;
+                    }
+                    case SQLITE_BLOB:
+                        sqlite3_column_blob(stmt, c);
+                        result.checksum +=
+                            static_cast<unsigned long long>(sqlite3_column_bytes(stmt, c));
+                        break;
+                    default:
+                        break;
                 }
             }
         }

@@ -32,7 +32,9 @@ double ms_since(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+int ignore_x_error(Display*, XErrorEvent*) {
+    return 0;
+}
 
 // The window's _NET_WM_PID, or -1 when it has none (or vanished).
 long window_pid(Display* dpy, Window w) {
@@ -67,7 +69,9 @@ bool painted(Display* dpy, Window w) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: kronlist-startprobe [--timeout SECONDS] [--settle MS] -- PROGRAM [ARGS...]\n");
+    std::fprintf(
+        stderr,
+        "usage: kronlist-startprobe [--timeout SECONDS] [--settle MS] -- PROGRAM [ARGS...]\n");
     return 2;
 }
 
@@ -82,9 +86,12 @@ int main(int argc, char** argv) {
             ++i;
             break;
         }
-        if (!std::strcmp(argv[i], "--timeout") && i + 1 < argc) timeout_s = std::atof(argv[++i]);
-        else if (!std::strcmp(argv[i], "--settle") && i + 1 < argc) settle_ms = std::atoi(argv[++i]);
-        else return usage();
+        if (!std::strcmp(argv[i], "--timeout") && i + 1 < argc)
+            timeout_s = std::atof(argv[++i]);
+        else if (!std::strcmp(argv[i], "--settle") && i + 1 < argc)
+            settle_ms = std::atoi(argv[++i]);
+        else
+            return usage();
     }
     if (i >= argc) return usage();
 
@@ -119,7 +126,8 @@ int main(int argc, char** argv) {
         while (XPending(dpy)) {
             XEvent ev;
             XNextEvent(dpy, &ev);
-            if (ev.type != MapNotify || ev.xmap.event != root || ev.xmap.override_redirect) continue;
+            if (ev.type != MapNotify || ev.xmap.event != root || ev.xmap.override_redirect)
+                continue;
             const long pid = window_pid(dpy, ev.xmap.window);
             if (pid != -1 && pid != child) continue;  // someone else's window
             candidates.push_back(ev.xmap.window);
