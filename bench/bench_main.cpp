@@ -236,7 +236,8 @@ double time_once(const std::function<void()>& f) {
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
-// The timed runs go through here and nowhere else, so a profiler can collect just them:
+// Every run of a measured operation (the first one too) goes through here and nothing else
+// does, so a profiler can collect just them:
 // valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*profiled_run*'
 __attribute__((noinline)) double profiled_run(const std::function<void()>& f) {
     return time_once(f);
@@ -252,7 +253,7 @@ void measure(const Case& c, const QString& set, sql_floor::Connection* floor_con
     try {
         if (c.prepare) c.prepare();
         sql_floor::start();
-        const double first = time_once(c.run);
+        const double first = profiled_run(c.run);
         const std::vector<std::string> statements = sql_floor::stop();
         // A first run over the whole budget is the only sample: minimum and median are that run.
         const bool single = first >= ROW_BUDGET_MS;
