@@ -79,11 +79,10 @@ TodayPage::TodayPage(MainWindow& window) : PageWidget(window) {
     }
     layout->addLayout(panels);
 
-    recent_jobs_grid = new QGridLayout;
-    recent_jobs_grid->setContentsMargins(0, 0, 0, 0);
-    recent_jobs_grid->setSpacing(0);
+    recent_jobs_holder = new QVBoxLayout;
+    recent_jobs_holder->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(
-        make_panel(QStringLiteral("Ближайшие дела на месяц"), all_jobs_button, recent_jobs_grid));
+        make_panel(QStringLiteral("Ближайшие дела на месяц"), all_jobs_button, recent_jobs_holder));
     layout->addStretch(1);
 }
 
@@ -109,7 +108,27 @@ void TodayPage::refresh_today() {
 }
 
 void TodayPage::refresh_recent_jobs(const Rows& jobs) {
-    MainWindow::clear_layout(recent_jobs_grid);
+    // The table is built in a box that is not on screen yet and then swapped in whole: taking
+    // thousands of visible cells out one by one (and adding them one by one to a shown page)
+    // made a refresh grow with the square of the rows on large data.
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("transparentBox"));
+    recent_jobs_grid = new QGridLayout(box);
+    recent_jobs_grid->setContentsMargins(0, 0, 0, 0);
+    recent_jobs_grid->setSpacing(0);
+    fill_recent_jobs(jobs);
+    if (recent_jobs_box) {
+        recent_jobs_box->hide();
+        recent_jobs_holder->removeWidget(recent_jobs_box);
+        recent_jobs_box->setParent(nullptr);
+        // Later: a double click inside the old table may be what started this refresh.
+        recent_jobs_box->deleteLater();
+    }
+    recent_jobs_box = box;
+    recent_jobs_holder->addWidget(box);
+}
+
+void TodayPage::fill_recent_jobs(const Rows& jobs) {
     const int columns = int(std::size(RECENT_STRETCHES));
     for (int c = 0; c < columns; ++c) recent_jobs_grid->setColumnStretch(c, RECENT_STRETCHES[c]);
     const QStringList headers = {"Дата", "Клиент", "Работа", "Статус", "Получено", "Чистый доход"};

@@ -15,6 +15,7 @@ public:
     void refresh_today();
     void refresh_recent_jobs(const Rows& jobs);
     QWidget* today_job_card(const Row& job);
+    void fill_recent_jobs(const Rows& jobs);
     // The client row carries "call_reason" (today_overview).
     QWidget* today_client_card(const Row& client);
 
@@ -24,7 +25,10 @@ public:
     MetricCard* m_profit = nullptr;
     QVBoxLayout* upcoming_cards = nullptr;
     QVBoxLayout* today_calls_cards = nullptr;
+    // The thirty-day table: a fresh grid in a fresh box per refresh (see refresh_recent_jobs).
     QGridLayout* recent_jobs_grid = nullptr;
+    QWidget* recent_jobs_box = nullptr;
+    QVBoxLayout* recent_jobs_holder = nullptr;
     QPushButton* calendar_button = nullptr;
     QPushButton* calls_button = nullptr;
     QPushButton* all_jobs_button = nullptr;
