@@ -271,10 +271,11 @@ void measure(const Case& c, const QString& set, sql_floor::Connection* floor_con
         row.value = stats_of(times);
         sql_floor::Connection::Result replayed;
         for (int i = 0; i < runs_wanted; ++i) {
+            std::unique_ptr<sql_floor::Connection> fresh;  // closed after the timing, as above
             floors.push_back(time_once([&] {
                 if (c.floor_opens) {
-                    sql_floor::Connection fresh(app_paths().DB_PATH);
-                    replayed = fresh.replay(statements);
+                    fresh = std::make_unique<sql_floor::Connection>(app_paths().DB_PATH);
+                    replayed = fresh->replay(statements);
                 } else {
                     replayed = floor_conn->replay(statements);
                 }
@@ -318,14 +319,13 @@ volatile long long sink = 0;
 
 void storage_cases(const QString& set) {
     const QString db = app_paths().DB_PATH;
-    measure(
-        {QStringLiteral("Storage: open existing database"), nullptr,
-         [db] {
-             Storage s(db);
-             sink = sink + s.db_path.size();
-         },
-         std::nullopt, QStringLiteral("floor = own connection opened + the same statements"), true},
-        set, nullptr);
+    std::unique_ptr<Storage> opened;
+    measure({QStringLiteral("Storage: open existing database"),
+             [&] { opened.reset(); },  // closing the previous one is not part of opening
+             [&] { opened = std::make_unique<Storage>(db); }, std::nullopt,
+             QStringLiteral("floor = own connection opened + the same statements"), true},
+            set, nullptr);
+    opened.reset();
 
     Storage storage(db);
     sql_floor::Connection floor_conn(db);
@@ -401,14 +401,13 @@ QLineEdit* search_field(Page* page, const char* name) {
 
 void window_cases(const QString& set) {
     const bool large = is_large(set);
-    measure(
-        {QStringLiteral("MainWindow: construction (opens Storage, first refresh_all)"), nullptr,
-         [] {
-             auto w = std::make_unique<MainWindow>();
-             sink = sink + w->isVisible();
-         },
-         std::nullopt, QStringLiteral("floor = own connection opened + the same statements"), true},
-        set, nullptr);
+    std::unique_ptr<MainWindow> built;
+    measure({QStringLiteral("MainWindow: construction (opens Storage, first refresh_all)"),
+             [&] { built.reset(); },  // the previous window goes outside the timing
+             [&] { built = std::make_unique<MainWindow>(); }, std::nullopt,
+             QStringLiteral("floor = own connection opened + the same statements"), true},
+            set, nullptr);
+    built.reset();
 
     MainWindow window;
     window.show();
