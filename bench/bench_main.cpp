@@ -211,6 +211,9 @@ struct Case {
     QString note;
     // The floor opens its own connection every run (for operations that open the database).
     bool floor_opens = false;
+    // Untimed, after the runs and before the floor (closes what the last run opened, so the
+    // floor runs as alone as the operation did).
+    std::function<void()> finish = nullptr;
 };
 
 int runs_wanted = 7;
@@ -269,6 +272,7 @@ void measure(const Case& c, const QString& set, sql_floor::Connection* floor_con
             times.push_back(profiled_run(c.run));
         }
         row.value = stats_of(times);
+        if (c.finish) c.finish();
         sql_floor::Connection::Result replayed;
         for (int i = 0; i < runs_wanted; ++i) {
             std::unique_ptr<sql_floor::Connection> fresh;  // closed after the timing, as above
@@ -323,9 +327,9 @@ void storage_cases(const QString& set) {
     measure({QStringLiteral("Storage: open existing database"),
              [&] { opened.reset(); },  // closing the previous one is not part of opening
              [&] { opened = std::make_unique<Storage>(db); }, std::nullopt,
-             QStringLiteral("floor = own connection opened + the same statements"), true},
+             QStringLiteral("floor = own connection opened + the same statements"), true,
+             [&] { opened.reset(); }},
             set, nullptr);
-    opened.reset();
 
     Storage storage(db);
     sql_floor::Connection floor_conn(db);
@@ -405,9 +409,9 @@ void window_cases(const QString& set) {
     measure({QStringLiteral("MainWindow: construction (opens Storage, first refresh_all)"),
              [&] { built.reset(); },  // the previous window goes outside the timing
              [&] { built = std::make_unique<MainWindow>(); }, std::nullopt,
-             QStringLiteral("floor = own connection opened + the same statements"), true},
+             QStringLiteral("floor = own connection opened + the same statements"), true,
+             [&] { built.reset(); }},
             set, nullptr);
-    built.reset();
 
     MainWindow window;
     window.show();
