@@ -8,4 +8,5 @@ class CalendarPage : public PageWidget {
 public:
     explicit CalendarPage(MainWindow& window);
     void refresh_calendar();
+    void refresh() override { refresh_calendar(); }
 };

@@ -8,4 +8,5 @@ class CallsPage : public PageWidget {
 public:
     explicit CallsPage(MainWindow& window);
     void refresh_calls();
+    void refresh() override { refresh_calls(); }
 };

@@ -25,6 +25,7 @@ public:
 
     // List and card.
     void refresh_clients();
+    void refresh() override { refresh_clients(); }
     void set_client_archive_mode(bool archived);
     void update_client_action_buttons(bool archived);
     void select_client_from_table();

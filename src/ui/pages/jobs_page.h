@@ -13,6 +13,7 @@ public:
     explicit JobsPage(MainWindow& window);
 
     void refresh_jobs();
+    void refresh() override { refresh_jobs(); }
     void apply_jobs_table_widths();
     void open_job_from_table(int row, int column);
     void new_job();

@@ -8,4 +8,5 @@ class MoneyPage : public PageWidget {
 public:
     explicit MoneyPage(MainWindow& window);
     void refresh_money();
+    void refresh() override { refresh_money(); }
 };

@@ -8,4 +8,5 @@ class ReportsPage : public PageWidget {
 public:
     explicit ReportsPage(MainWindow& window);
     void refresh_reports();
+    void refresh() override { refresh_reports(); }
 };

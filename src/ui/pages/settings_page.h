@@ -8,4 +8,5 @@ class SettingsPage : public PageWidget {
 public:
     explicit SettingsPage(MainWindow& window);
     void refresh_settings();
+    void refresh() override { refresh_settings(); }
 };

@@ -13,6 +13,7 @@ class TodayPage : public PageWidget {
 public:
     explicit TodayPage(MainWindow& window);
     void refresh_today();
+    void refresh() override { refresh_today(); }
     void refresh_recent_jobs(const Rows& jobs);
     QWidget* today_job_card(const Row& job);
     void fill_recent_jobs(const Rows& jobs);
