@@ -14,7 +14,9 @@
 #include <QScrollArea>
 #include <QSqlQuery>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
+#include <QHeaderView>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -52,21 +54,25 @@ class TestClientsPage : public QObject {
 
     Storage& storage() { return window->storage(); }
     ClientsPage* page() { return window->clients_page; }
-    QTableWidget* table() { return page()->client_table; }
+    QTableView* table() { return page()->client_table; }
+    QAbstractItemModel* model() { return table()->model(); }
+    int row_count() { return model()->rowCount(); }
+    QModelIndex cell(int row) { return model()->index(row, 0); }
     QStringList list_texts() {
         QStringList out;
-        for (int r = 0; r < table()->rowCount(); ++r) out << table()->item(r, 0)->text();
+        for (int r = 0; r < row_count(); ++r) out << cell(r).data().toString();
         return out;
     }
     QString highlighted() {
-        const QList<QTableWidgetItem*> items = table()->selectedItems();
-        return items.isEmpty() ? QString() : items.first()->text();
+        const QModelIndexList rows = table()->selectionModel()->selectedRows();
+        return rows.isEmpty() ? QString() : rows.first().data().toString();
     }
     void click_row(const QString& name) {
-        const QList<QTableWidgetItem*> found = table()->findItems(name, Qt::MatchExactly);
-        QVERIFY2(!found.isEmpty(), qPrintable(name));
+        const int row = int(list_texts().indexOf(name));
+        QVERIFY2(row >= 0, qPrintable(name));
+        table()->scrollTo(cell(row));
         QTest::mouseClick(table()->viewport(), Qt::LeftButton, {},
-                          table()->visualItemRect(found.first()).center());
+                          table()->visualRect(cell(row)).center());
     }
     void click_nav(int row) {
         QTest::mouseClick(window->nav->viewport(), Qt::LeftButton, {},
@@ -129,13 +135,14 @@ private Q_SLOTS:
         root.reset();
     }
 
-    void first_client_is_shown_without_highlight() {
+    void first_client_is_shown_and_highlighted() {
         QCOMPARE(list_texts(), QStringList({"Анна Петрова", "Борис Орлов", "Вера Соколова"}));
-        QCOMPARE(table()->item(0, 0)->data(Qt::UserRole).toLongLong(), anna);
-        QCOMPARE(table()->item(0, 0)->font().weight(), QFont::DemiBold);
+        QCOMPARE(cell(0).data(Qt::UserRole).toLongLong(), anna);
+        QCOMPARE(cell(0).data(Qt::FontRole).value<QFont>().weight(), QFont::DemiBold);
         QCOMPARE(window->selected_client_id, std::optional<long long>(anna));
         QVERIFY(card_shown());
-        QCOMPARE(highlighted(), QString());
+        // The highlight is on the client whose card is shown.
+        QCOMPARE(highlighted(), QStringLiteral("Анна Петрова"));
         QVERIFY(!window->client_dirty);
 
         // Job history: newest first, details else comment, net amount.
@@ -147,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(jobs[1]->findChild<QLabel*>("todayText")->text(),
                  QStringLiteral("Ворота со двора"));
         QCOMPARE(jobs[1]->findChild<QLabel*>("todayTableClient")->text(),
-                 QStringLiteral("5 500 ₽"));
+                 QStringLiteral("5\u00A0500\u00A0₽"));
 
         // A client without jobs shows the empty label.
         click_row("Борис Орлов");
@@ -172,7 +179,7 @@ private Q_SLOTS:
             window->selected_client_id.reset();
             window->refresh_all();
         }
-        QCOMPARE(table()->rowCount(), 0);
+        QCOMPARE(row_count(), 0);
         QVERIFY(!card_shown());
         QVERIFY(!window->selected_client_id);
     }
@@ -186,7 +193,7 @@ private Q_SLOTS:
 
         type_text(page()->client_search, QStringLiteral("щ"));
         QCOMPARE(list_texts(), QStringList({"Клиенты не найдены"}));
-        QCOMPARE(table()->item(0, 0)->flags(), Qt::NoItemFlags);
+        QCOMPARE(model()->flags(cell(0)), Qt::NoItemFlags);
         QVERIFY(!card_shown());
         click_row("Клиенты не найдены");
         QCOMPARE(highlighted(), QString());
@@ -281,7 +288,7 @@ private Q_SLOTS:
         script.press(QStringLiteral("Сохранить"));
         click_nav(MainWindow::CALENDAR);
 
-        QCOMPARE(window->nav->currentRow(), int(MainWindow::CLIENTS));
+        QTRY_COMPARE(window->nav->currentRow(), int(MainWindow::CLIENTS));
         QCOMPARE(window->stack->currentIndex(), int(MainWindow::CLIENTS));
         QVERIFY(window->client_dirty);
         QCOMPARE(page()->client_name->text(), QStringLiteral("Анна Иванова"));
@@ -337,7 +344,7 @@ private Q_SLOTS:
         page()->restore_client_button->click();  // no question
         QCOMPARE(script.asked().size(), 0);
         QVERIFY(stored(anna, "archived_at").isEmpty());
-        QCOMPARE(table()->rowCount(), 0);
+        QCOMPARE(row_count(), 0);
         QVERIFY(!card_shown());
 
         storage().archive_client(boris);
@@ -360,7 +367,7 @@ private Q_SLOTS:
         script.press(QStringLiteral("Удалить навсегда"));
         page()->delete_client_forever_button->click();
         QVERIFY(!storage().client(boris));
-        QCOMPARE(table()->rowCount(), 0);
+        QCOMPARE(row_count(), 0);
         QCOMPARE(script.unanswered(), 0);
     }
 
@@ -375,7 +382,7 @@ private Q_SLOTS:
         QCOMPARE(page()->client_name->text(), QStringLiteral("Новый клиент"));
         QVERIFY(page()->archive_client_button->isVisibleTo(page()));
         QVERIFY(window->client_archive_mode);
-        QCOMPARE(table()->rowCount(), 0);
+        QCOMPARE(row_count(), 0);
     }
 
     // A job saved in the editor makes its client the selected one; the card must follow or
