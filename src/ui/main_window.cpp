@@ -13,8 +13,8 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTableView>
-#include <QTimer>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
 #include <functional>
@@ -196,8 +196,8 @@ void MainWindow::switch_page(int row) {
 }
 
 PageWidget* MainWindow::page_at(int row) const {
-    PageWidget* const pages[] = {today_page, clients_page,  calendar_page, jobs_page,
-                                 calls_page, money_page,    reports_page,  settings_page};
+    PageWidget* const pages[] = {today_page, clients_page, calendar_page, jobs_page,
+                                 calls_page, money_page,   reports_page,  settings_page};
     return row >= 0 && row < int(std::size(pages)) ? pages[row] : nullptr;
 }
 
@@ -213,8 +213,8 @@ QString MainWindow::refresh_page(PageWidget* page, const char* name) {
     } catch (const std::exception& e) {
         // A failing page stays stale (tried again when next shown) and never ends the program.
         const QString text = QString::fromStdString(e.what());
-        diagnostic_log(QStringLiteral("Refresh failed: page=%1; error=%2")
-                           .arg(QLatin1String(name), text));
+        diagnostic_log(
+            QStringLiteral("Refresh failed: page=%1; error=%2").arg(QLatin1String(name), text));
         return text;
     }
 }
@@ -253,8 +253,8 @@ void MainWindow::refresh_every_page() {
         PageWidget* page;
     };
     const Step steps[] = {
-        {"today", today_page}, {"clients", clients_page}, {"jobs", jobs_page},
-        {"calls", calls_page}, {"calendar", calendar_page}, {"money", money_page},
+        {"today", today_page},     {"clients", clients_page},   {"jobs", jobs_page},
+        {"calls", calls_page},     {"calendar", calendar_page}, {"money", money_page},
         {"reports", reports_page}, {"settings", settings_page},
     };
     // One failing page must not leave the others stale or end the program.

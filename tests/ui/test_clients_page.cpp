@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,8 +15,6 @@
 #include <QScrollArea>
 #include <QSqlQuery>
 #include <QStackedWidget>
-#include <QTableView>
-#include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <memory>
@@ -30,6 +29,7 @@
 #include "support/ui_helpers.h"
 #include "ui/main_window.h"
 #include "ui/pages/clients_page.h"
+#include "ui/pages/jobs_page.h"
 #include "ui/prompt.h"
 
 namespace {
@@ -599,6 +599,94 @@ private Q_SLOTS:
         QCOMPARE(script.asked().size(), 1);
         QCOMPARE(script.last().icon, prompt::Icon::Warning);
         QCOMPARE(script.last().text, QStringLiteral("Сначала выберите клиента."));
+    }
+
+    // The list highlight, the card and the card's buttons always name the same client,
+    // through real clicks on rows and tabs.
+    void archive_tab_after_a_low_row_shows_the_archived_client() {
+        Storage& s = storage();
+        const long long gleb = s.add_client({{"name", "Глеб Ильин"}});
+        const long long dina = s.add_client({{"name", "Дина Юрьева"}});
+        const long long zoya = s.add_client({{"name", "Зоя Ершова"}});
+        s.archive_client(zoya);
+        window->refresh_all();
+        Q_UNUSED(gleb);
+        click_row("Дина Юрьева");  // row 5 of the active list
+        QCOMPARE(window->selected_client_id, std::optional<long long>(dina));
+        QCOMPARE(highlighted(), QStringLiteral("Дина Юрьева"));
+
+        QTest::mouseClick(page()->archived_clients_button, Qt::LeftButton);
+        QCOMPARE(list_texts(), QStringList({"Зоя Ершова"}));
+        QCOMPARE(highlighted(), QStringLiteral("Зоя Ершова"));
+        QCOMPARE(page()->client_name->text(), QStringLiteral("Зоя Ершова"));
+        QVERIFY(!page()->restore_client_button->isHidden());
+        QVERIFY(page()->archive_client_button->isHidden());
+
+        QTest::mouseClick(page()->active_clients_button, Qt::LeftButton);
+        QCOMPARE(highlighted(), QStringLiteral("Анна Петрова"));
+        QCOMPARE(page()->client_name->text(), QStringLiteral("Анна Петрова"));
+    }
+
+    void highlight_follows_a_rename_and_a_new_client() {
+        prompt::Script script;
+        click_row("Анна Петрова");
+        page()->client_name->setText(QStringLiteral("Юлия Петрова"));
+        QTest::mouseClick(page()->save_client_button, Qt::LeftButton);
+        QCOMPARE(list_texts(), QStringList({"Борис Орлов", "Вера Соколова", "Юлия Петрова"}));
+        QCOMPARE(highlighted(), QStringLiteral("Юлия Петрова"));
+        QCOMPARE(window->selected_client_id, std::optional<long long>(anna));
+
+        QTest::mouseClick(page()->add_client_button, Qt::LeftButton);
+        QCOMPARE(highlighted(), QStringLiteral("Новый клиент"));
+        QCOMPARE(page()->client_name->text(), QStringLiteral("Новый клиент"));
+        QCOMPARE(highlighted(), cell(int(list_texts().indexOf("Новый клиент"))).data().toString());
+    }
+
+    void adding_a_client_asks_about_unsaved_edits() {
+        page()->client_note->setPlainText(QStringLiteral("Не потерять"));
+        QVERIFY(window->client_dirty);
+        const int before = int(storage().clients().size());
+        {
+            prompt::Script script;
+            script.press(QStringLiteral("Отмена"));
+            QTest::mouseClick(page()->add_client_button, Qt::LeftButton);
+            QCOMPARE(script.asked().size(), 1);
+            QCOMPARE(
+                script.last().text,
+                QStringLiteral("В карточке клиента есть несохраненные изменения. Сохранить их?"));
+        }
+        QCOMPARE(int(storage().clients().size()), before);
+        QCOMPARE(page()->client_note->toPlainText(), QStringLiteral("Не потерять"));
+        QVERIFY(window->client_dirty);
+
+        prompt::Script script;
+        script.press(QStringLiteral("Сохранить"));
+        QTest::mouseClick(page()->add_client_button, Qt::LeftButton);
+        QCOMPARE(stored(anna, "note"), QStringLiteral("Не потерять"));
+        QCOMPARE(int(storage().clients().size()), before + 1);
+        QCOMPARE(page()->client_name->text(), QStringLiteral("Новый клиент"));
+    }
+
+    void town_is_on_the_card_and_saved() {
+        QCOMPARE(page()->client_town->text(), QStringLiteral("Гатчина"));
+        page()->client_town->clear();
+        type_text(page()->client_town, QStringLiteral("  Пушкин "));
+        QVERIFY(window->client_dirty);
+        prompt::Script script;
+        QTest::mouseClick(page()->save_client_button, Qt::LeftButton);
+        QCOMPARE(stored(anna, "town"), QStringLiteral("Пушкин"));
+        // The jobs list finds the client's jobs by the new town.
+        window->nav->setCurrentRow(MainWindow::JOBS);
+        type_text(window->jobs_page->job_search, QStringLiteral("пушкин"));
+        QCOMPARE(window->jobs_page->jobs_table->model()->rowCount(), 2);
+    }
+
+    void empty_archive_says_so() {
+        QTest::mouseClick(page()->archived_clients_button, Qt::LeftButton);
+        QCOMPARE(row_count(), 0);
+        QVERIFY(page()->client_list_empty->isVisible());
+        QCOMPARE(page()->client_list_empty->text(), QStringLiteral("В архиве нет клиентов"));
+        QVERIFY(!card_shown());
     }
 };
 

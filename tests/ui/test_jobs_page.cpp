@@ -7,7 +7,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QHeaderView>
 #include <QTableView>
 #include <functional>
 #include <memory>
@@ -20,8 +19,8 @@
 #include "support/dialog_catcher.h"
 #include "support/test_env.h"
 #include "support/ui_helpers.h"
-#include "ui/main_window.h"
 #include "ui/logic/jobs_filter.h"
+#include "ui/main_window.h"
 #include "ui/pages/jobs_page.h"
 #include "ui/prompt.h"
 
@@ -181,7 +180,9 @@ private Q_SLOTS:
         for (int r = 0; r < row_count(); ++r)
             for (int c = 0; c < 7; ++c) QCOMPARE(cell(r, c, Qt::UserRole).toLongLong(), ids[r]);
 
-        auto background = [&](int r, int c) { return cell(r, c, Qt::BackgroundRole).value<QColor>(); };
+        auto background = [&](int r, int c) {
+            return cell(r, c, Qt::BackgroundRole).value<QColor>();
+        };
         auto font = [&](int r, int c) { return cell(r, c, Qt::FontRole).value<QFont>(); };
         QCOMPARE(background(1, 3), QColor("#dff1ff"));
         QVERIFY(font(1, 3).bold());

@@ -1,13 +1,13 @@
 #include "ui/pages/today_page.h"
 
-#include <QGridLayout>
 #include <QEvent>
-#include <QHeaderView>
-#include <QTableView>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <iterator>
 #include <tuple>
@@ -15,13 +15,13 @@
 #include "app/clock.h"
 #include "app/values.h"
 #include "storage/storage.h"
-#include "ui/main_window.h"
-#include "ui/pages/card_frame.h"
-#include "ui/pages/page_action.h"
 #include "ui/logic/today_overview.h"
+#include "ui/main_window.h"
 #include "ui/models/display_text.h"
 #include "ui/models/today_jobs_model.h"
 #include "ui/models/today_table_delegate.h"
+#include "ui/pages/card_frame.h"
+#include "ui/pages/page_action.h"
 
 namespace {
 // A panel with its head row (title, stretch, button) and, below it, the layout `body`.
@@ -203,9 +203,9 @@ QWidget* TodayPage::today_job_card(const JobRecord& job) {
     row->setSpacing(12);
     auto* text = new QVBoxLayout;
     text->setSpacing(6);
-    text->addWidget(MainWindow::today_label(
-        readable_date(job.job_date) + QStringLiteral(" — ") + job.work_type,
-        QStringLiteral("todayWork")));
+    text->addWidget(
+        MainWindow::today_label(readable_date(job.job_date) + QStringLiteral(" — ") + job.work_type,
+                                QStringLiteral("todayWork")));
     text->addWidget(MainWindow::today_label(job.client_name + QStringLiteral(". ") +
                                             (job.details.isEmpty() ? job.comment : job.details)));
     row->addLayout(text, 1);
