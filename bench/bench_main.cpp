@@ -264,7 +264,8 @@ void window_cases(const QString& set) {
                      f->setText(QStringLiteral("ол"));
                      QApplication::processEvents();
                  },
-                 large ? std::optional<Aim>(Aim{16.0, std::nullopt}) : std::nullopt,
+                 set == QLatin1String("S") ? std::nullopt
+                                           : std::optional<Aim>(Aim{16.0, std::nullopt}),
                  QStringLiteral("setText + processEvents"), false},
                 set, &floor_conn);
         f->clear();
