@@ -29,9 +29,9 @@ void page_cases(const SetContext& ctx) {
     const std::optional<Aim> aim = sized ? std::optional<Aim>(frame_aim(ctx.set)) : std::nullopt;
 
     // A job from the middle of the list; each save changes its comment, as an edit would.
-    const Rows middle = storage.rows(QStringLiteral(
-        "SELECT j.id, j.client_id FROM jobs j JOIN clients c ON c.id = j.client_id"
-        " ORDER BY j.id LIMIT 1 OFFSET (SELECT count(*) / 2 FROM jobs)"));
+    const Rows middle = storage.rows(
+        QStringLiteral("SELECT j.id, j.client_id FROM jobs j JOIN clients c ON c.id = j.client_id"
+                       " ORDER BY j.id LIMIT 1 OFFSET (SELECT count(*) / 2 FROM jobs)"));
     if (middle.isEmpty()) return;
     const long long job = middle.first().integer(QStringLiteral("id"));
     const long long client = middle.first().integer(QStringLiteral("client_id"));
@@ -63,25 +63,26 @@ void page_cases(const SetContext& ctx) {
                                              {QStringLiteral("Работы"), MainWindow::JOBS}};
     for (const auto& [name, row] : pages) {
         const int target = row;
-        measure({QStringLiteral("save a job until repainted, on ") + name,
-                 [&window, target] {
-                     if (window.stack->currentIndex() != target) show_page(window, target);
-                 },
-                 save_job, aim, QStringLiteral("update_job + window update + processEvents"),
-                 false},
-                ctx.set, &ctx.floor);
+        measure(
+            {QStringLiteral("save a job until repainted, on ") + name,
+             [&window, target] {
+                 if (window.stack->currentIndex() != target) show_page(window, target);
+             },
+             save_job, aim, QStringLiteral("update_job + window update + processEvents"), false},
+            ctx.set, &ctx.floor);
     }
     for (const auto& [name, row] : pages) {
         const int target = row;
         const int from = target == MainWindow::TODAY ? MainWindow::JOBS : MainWindow::TODAY;
-        measure({QStringLiteral("switch to ") + name + QStringLiteral(" after a job saved elsewhere"),
-                 [&, from] {
-                     show_page(window, from);
-                     save_job();
-                 },
-                 [&window, target] { show_page(window, target); }, aim,
-                 QStringLiteral("nav row + processEvents"), false},
-                ctx.set, &ctx.floor);
+        measure(
+            {QStringLiteral("switch to ") + name + QStringLiteral(" after a job saved elsewhere"),
+             [&, from] {
+                 show_page(window, from);
+                 save_job();
+             },
+             [&window, target] { show_page(window, target); }, aim,
+             QStringLiteral("nav row + processEvents"), false},
+            ctx.set, &ctx.floor);
     }
     measure({QStringLiteral("refresh_every_page (all eight pages read again)"), nullptr,
              with_events([&] { window.refresh_every_page(); }), std::nullopt,
