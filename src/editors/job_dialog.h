@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 
+#include "editors/money_fields.h"
 #include "storage/row.h"
 #include "storage/storage.h"
 
@@ -17,7 +18,6 @@ class QPushButton;
 class QVBoxLayout;
 class DateEdit;
 class NoWheelComboBox;
-class RoubleSpinBox;
 
 // Preset values for a new job: "job_date", "work_type", "details".
 using JobDefaults = QMap<QString, QString>;
