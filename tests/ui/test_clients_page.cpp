@@ -574,22 +574,50 @@ private Q_SLOTS:
         QCOMPARE(dialog.filter,
                  QStringLiteral("Изображения (*.png *.jpg *.jpeg *.webp *.bmp);;Все файлы (*.*)"));
         QCOMPARE(photo_captions(), QStringList({"one.png"}));
+        // Russian and practical in the box; the system's own text only behind "Подробнее".
         QCOMPARE(script.last().icon, prompt::Icon::Critical);
-        QVERIFY(
-            script.last().text.startsWith(QStringLiteral("Не удалось сохранить фотографию.\n\n")));
-        QVERIFY(script.last().text.size() >
-                QStringLiteral("Не удалось сохранить фотографию.\n\n").size());
+        QVERIFY(script.last().text.startsWith(
+            QStringLiteral("Не удалось сохранить фотографию «missing.png».\n\nПроверьте")));
+        QVERIFY(!script.last().details.isEmpty());
+        QVERIFY(!script.last().text.contains(script.last().details));
         QVERIFY(read_log().contains(
-            QStringLiteral("Photo save exception: client_id=%1; error=").arg(anna)));
-        // The grid is not rebuilt on this path.
+            QStringLiteral("Photo save exception: client_id=%1; error=").arg(anna) +
+            script.last().details));
+        // The photo added before the failing one is shown.
         QCOMPARE(page()->photo_grid->itemAtPosition(0, 0)->widget()->objectName(),
-                 QStringLiteral("todayEmpty"));
+                 QStringLiteral("photoThumb"));
 
         script.choose_files({two, one});
         page()->add_photos_button->click();
         QCOMPARE(photo_captions(), QStringList({"one.png", "two.jpg", "one.png"}));
         QCOMPARE(page()->photo_grid->itemAtPosition(0, 0)->widget()->objectName(),
                  QStringLiteral("photoThumb"));
+    }
+
+    void adding_refuses_files_that_are_not_pictures() {
+        const QString good = picture(QStringLiteral("site.png"));
+        const QString notes = root->path() + QStringLiteral("/notes.txt");
+        const QString fake = root->path() + QStringLiteral("/fake.jpg");  // text named .jpg
+        for (const QString& path : {notes, fake}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a picture\n");
+        }
+        prompt::Script script;
+        script.choose_files({notes, good, fake});
+        page()->add_photos_button->click();
+
+        QCOMPARE(photo_captions(), QStringList({"site.png"}));
+        QCOMPARE(QDir(app_paths().PHOTO_DIR + QStringLiteral("/%1").arg(anna))
+                     .entryList(QDir::Files)
+                     .size(),
+                 1);
+        QCOMPARE(script.last().icon, prompt::Icon::Warning);
+        QCOMPARE(script.last().text, QStringLiteral("Файл не является изображением: notes.txt\n"
+                                                    "Файл не является изображением: fake.jpg"));
+        QCOMPARE(page()->photo_grid->itemAtPosition(0, 0)->widget()->objectName(),
+                 QStringLiteral("photoThumb"));
+        QCOMPARE(page()->photo_grid->itemAtPosition(0, 1), nullptr);
     }
 
     void adding_photos_needs_a_client() {
