@@ -37,6 +37,7 @@
 #include "ui/pages/settings_page.h"
 #include "ui/pages/today_page.h"
 #include "ui/prompt.h"
+#include "ui/soft_shadow.h"
 #include "ui/style.h"
 
 const QStringList MainWindow::NAV_ENTRIES = {
@@ -423,11 +424,7 @@ MetricCard* MainWindow::make_card(const QString& title, const QString& value) {
 }
 
 void MainWindow::add_soft_shadow(QWidget* widget) {
-    auto* shadow = new QGraphicsDropShadowEffect(widget);
-    shadow->setBlurRadius(18);
-    shadow->setOffset(0, 5);
-    shadow->setColor(QColor(31, 64, 45, 18));
-    widget->setGraphicsEffect(shadow);
+    SoftShadowPainter::add(widget);
 }
 
 QLabel* MainWindow::block_title(const QString& text) {
