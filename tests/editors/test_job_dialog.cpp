@@ -176,8 +176,8 @@ private Q_SLOTS:
         QCOMPARE(dialog.expense_total_label->text(), QString("Всего: 1\u00A0234.50\u00A0₽"));
         QVERIFY(dialog.add_expense_button->isEnabled());
         QCOMPARE(expense_line_texts(dialog),
-                 QStringList({"Топливо — бензин: 1 000.00 ₽",
-                              "Другое — ветки, листья: 234.50 ₽"}));
+                 QStringList({"Топливо — бензин: 1\u00A0000.00\u00A0₽",
+                              "Другое — ветки, листья: 234.50\u00A0₽"}));
 
         const Fields v = dialog.values();
         const Fields expected{{"client_id", client_a},
