@@ -289,8 +289,9 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(source + "-wal").size() > 0);
         const auto ids = [](const QSqlDatabase& db) {
             QStringList out;
-            for (const Row& r : sql_rows(db, "SELECT 'c' || id || name AS k FROM clients UNION ALL "
-                                             "SELECT 'j' || id || client_id FROM jobs"))
+            for (const Row& r : sql_rows(db,
+                                         "SELECT 'c' || id || name AS k FROM clients UNION ALL "
+                                         "SELECT 'j' || id || client_id FROM jobs"))
                 out << r.text("k");
             return out;
         };
