@@ -244,7 +244,10 @@ QVariantMap create(Storage& storage, const QString& target, bool with_photos,
 }
 
 std::pair<QVariantMap, QVariantMap> inspect(const QString& source, const Progress& progress) {
-    auto [reader, manifest] = open_backup(source);
+    // Named members, not a structured binding: lambdas below capture them.
+    auto opened = open_backup(source);
+    std::unique_ptr<ZipReader>& reader = opened.first;
+    const Manifest& manifest = opened.second;
     ProgressMeter meter(progress, listed_bytes(manifest));
     meter.advance(0);
     QSet<QString> seen;
@@ -271,7 +274,10 @@ std::pair<QVariantMap, QVariantMap> inspect(const QString& source, const Progres
 QVariantMap restore(Storage& storage, const QString& source, const QString& data_dir,
                     const QString& photo_dir, const QString& backup_dir, const Progress& progress) {
     Q_UNUSED(data_dir);
-    auto [reader, manifest] = open_backup(source);
+    // Named members, not a structured binding: lambdas below capture them.
+    auto opened = open_backup(source);
+    std::unique_ptr<ZipReader>& reader = opened.first;
+    const Manifest& manifest = opened.second;
     ProgressMeter meter(progress, QFileInfo(storage.db_path).size() + listed_bytes(manifest));
     meter.advance(0);
     const Storage::RestoreSafetyCopies safety = storage.make_restore_safety_copies(&meter);
