@@ -41,18 +41,23 @@ bool FileSystem::make_path(const QString& dir) {
 
 bool FileSystem::copy_file(const QString& source, const QString& target) {
     if (!allow(Op::Copy, target)) return false;
-    const QString part = target + QStringLiteral(".part");
-    QFile::remove(part);
-    if (!QFile::copy(source, part)) return false;
-    {
-        QFile out(part);
+    namespace fs = std::filesystem;
+    const fs::path from(source.toStdU16String());
+    const fs::path part((target + QStringLiteral(".part")).toStdU16String());
+    std::error_code error;
+    // The library's copy uses the system's own file copy (sendfile, CopyFileW); QFile::copy
+    // goes through a temporary file of its own and costs several times more per photo.
+    fs::copy_file(from, part, fs::copy_options::overwrite_existing, error);
+    if (!error) {
         // A read-only original would give a copy the program cannot replace or delete later.
-        out.setPermissions(out.permissions() | QFileDevice::WriteOwner);
-        if (out.open(QIODevice::ReadWrite))
-            out.setFileTime(QFileInfo(source).lastModified(), QFileDevice::FileModificationTime);
+        fs::permissions(part, fs::perms::owner_write, fs::perm_options::add, error);
+        std::error_code ignored;
+        const fs::file_time_type modified = fs::last_write_time(from, ignored);
+        if (!ignored) fs::last_write_time(part, modified, ignored);
     }
-    if (!rename(part, target)) {
-        QFile::remove(part);
+    const QString part_name = target + QStringLiteral(".part");
+    if (error || !rename(part_name, target)) {
+        QFile::remove(part_name);
         return false;
     }
     return true;
