@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/file_system.h"
 #include "app/paths.h"
 #include "storage/records.h"
 #include "storage/row.h"
@@ -150,6 +151,32 @@ public:
     void set_call_status(const CallReminder& reminder, const QString& status);
     void hide_call_reminder(const CallReminder& reminder);
     QVector<CallReminder> call_reminders() const;
+
+    // Full backups, restore, database replacement and the portable backup file. Long work
+    // reports through progress and may be stopped there until the current data start to change.
+    QString backup(const Progress& progress = {});
+    void create_full_backup(const QString& target, const Progress& progress = {});
+    QVariantMap restore_full_backup(const QString& source, const Progress& progress = {});
+    static bool validate_database(const QString& path);
+    void replace_database(const QString& source);
+    void copy_database_to(const QString& target);
+    QVariantMap create_universal_backup(const QString& target, bool with_photos = true,
+                                        const Progress& progress = {});
+    QVariantMap inspect_universal_backup(const QString& source);
+    QVariantMap restore_universal_backup(const QString& source, const Progress& progress = {});
+
+    // The copies a restore leaves in BACKUP_DIR before it changes anything.
+    struct RestoreSafetyCopies {
+        QString archive;
+        QString database;
+        QString photos;  // empty when there was no photo folder
+    };
+    RestoreSafetyCopies make_restore_safety_copies(ProgressMeter* meter = nullptr);
+    // Puts new_database in place of the current one and, when new_photos is given, the folder
+    // there (a missing folder meaning none) in place of photo_dir; then reopens and brings the
+    // schema up to date. Any failure puts the safety copies back before it is passed on.
+    void put_restored_data(const QString& new_database, const std::optional<QString>& new_photos,
+                           const QString& photo_dir, const RestoreSafetyCopies& safety);
 
 private:
     // Opens conn on db_path (closing any open one first) with foreign keys and WAL switched on.
