@@ -7,6 +7,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QVector>
+#include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 #include "app/paths.h"
@@ -56,6 +58,9 @@ inline const QStringList WORK_TYPES = {"Санитарная обрезка",
                                        "Консультация",
                                        "Работа на высоте",
                                        "Сезонный уход"};
+// Progress of a long operation: records done out of total.
+using ProgressCallback = std::function<void(long long done, long long total)>;
+
 inline const QString LEGACY_EXPENSE_COMMENT = QStringLiteral("Расходы из предыдущей версии");
 inline const QString OTHER_EXPENSE_CATEGORY = QStringLiteral("Другое");
 
@@ -133,6 +138,17 @@ public:
     void set_call_status(const CallReminder& reminder, const QString& status);
     void hide_call_reminder(const CallReminder& reminder);
     QVector<CallReminder> call_reminders() const;
+
+    // TEMPORARY until the backup branch is merged (definition in exchange/backup_pending.cpp).
+    QString backup();
+
+    // Web-edition JSON import (exchange/web_import.cpp). Reading fails with WebJsonError.
+    static nlohmann::json load_web_json_backup(const QString& path);
+    QVariantMap web_json_summary(const nlohmann::json& data) const;
+    long long count_web_duplicates(const nlohmann::json& data) const;
+    // Full backup first, then one transaction; returns the counts of what was added or skipped.
+    QVariantMap import_web_json_backup(const QString& path, bool skip_duplicates = true,
+                                       const ProgressCallback& progress = {});
 
 private:
     // Opens conn on db_path (closing any open one first) with foreign keys and WAL switched on.
