@@ -95,12 +95,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             broken("clients added differ from the result");
         if (after.jobs != before.jobs + result.value(QStringLiteral("jobs")).toLongLong())
             broken("jobs added differ from the result");
-        if (after.work_types < before.work_types + result.value(QStringLiteral("work_types")).toLongLong())
+        if (after.work_types <
+            before.work_types + result.value(QStringLiteral("work_types")).toLongLong())
             broken("work types added differ from the result");
         if (!skip && result.value(QStringLiteral("duplicate")).toLongLong() != 0)
             broken("duplicates skipped with skipping off");
-        if (store.row(QStringLiteral("SELECT COUNT(*) AS n FROM jobs WHERE price_kopecks IS NULL"
-                                     " OR ifnull(uuid, '') = ''"))
+        if (store
+                .row(QStringLiteral("SELECT COUNT(*) AS n FROM jobs WHERE price_kopecks IS NULL"
+                                    " OR ifnull(uuid, '') = ''"))
                 ->integer(QStringLiteral("n")) != 0)
             broken("an imported job is incomplete");
     }
