@@ -531,25 +531,37 @@ long long Storage::count_web_duplicates(const json& data) const {
 }
 
 QVariantMap Storage::import_web_json_backup(const QString& path, bool skip_duplicates,
-                                            const ProgressCallback& progress) {
+                                            const Progress& progress) {
     const json data = load_web_json_backup(path);
     diagnostic_log(QStringLiteral("Web import start: path=") + path +
                    QStringLiteral("; skip_duplicates=") +
                    (skip_duplicates ? QStringLiteral("1") : QStringLiteral("0")));
-    const QString archive = backup();
+
+    // One progress over both parts: the backup's bytes fill the first share, records the rest.
+    constexpr qint64 PROGRESS_TOTAL = 1000;
+    constexpr qint64 BACKUP_SHARE = 400;
+    Progress backup_progress;
+    if (progress)
+        backup_progress = [&progress](qint64 done, qint64 total) {
+            return progress(total > 0 ? done * BACKUP_SHARE / total : 0, PROGRESS_TOTAL);
+        };
+    const QString archive = backup(backup_progress);
     diagnostic_log(QStringLiteral("Web import backup: path=") + archive);
 
     const json& work_types = records(data, "workTypes");
     const json& clients = records(data, "clients");
     const json& jobs = records(data, "jobs");
-    const long long total =
-        static_cast<long long>(work_types.size() + clients.size() + jobs.size());
-    long long done = 0;
+    const qint64 total =
+        std::max<qint64>(1, static_cast<qint64>(work_types.size() + clients.size() + jobs.size()));
+    qint64 done = 0;
+    // Stopping is honoured until the commit: the rollback leaves no trace of the file.
     auto step = [&] {
         ++done;
-        if (progress && (done % 500 == 0 || done == total)) progress(done, total);
+        if (progress && done % 500 == 0 &&
+            !progress(BACKUP_SHARE + done * (PROGRESS_TOTAL - BACKUP_SHARE) / total,
+                      PROGRESS_TOTAL))
+            throw OperationCancelled();
     };
-    if (progress) progress(0, total);
 
     long long added_clients = 0, duplicate = 0, added_jobs = 0, added_types = 0, invalid = 0;
     Transaction tx(conn);
@@ -639,6 +651,7 @@ QVariantMap Storage::import_web_json_backup(const QString& path, bool skip_dupli
     // reminders, as the ordinary store operations write them.
     portable_model::migrate_in_transaction(conn);
     tx.commit();
+    if (progress) progress(PROGRESS_TOTAL, PROGRESS_TOTAL);
 
     diagnostic_log(QStringLiteral("Web import done: clients=%1; duplicate=%2; jobs=%3; "
                                   "work_types=%4; invalid=%5")

@@ -8,6 +8,7 @@
 #include "app/clock.h"
 #include "app/paths.h"
 #include "editors/job_dialog.h"
+#include "exchange/backup_fixture.h"
 #include "exchange/web_import.h"
 #include "storage/sql.h"
 #include "storage/storage.h"
@@ -122,6 +123,7 @@ private Q_SLOTS:
     void duplicates_match_letter_case_and_lowest_active_client();
     void summary_counts_blank_cards();
     void failure_in_the_merge_changes_nothing();
+    void failed_backup_or_stop_changes_nothing();
     void file_errors_write_nothing();
 };
 
@@ -322,11 +324,12 @@ void TestWebImport::hostile_files_read_or_fail_cleanly() {
 
 void TestWebImport::import_merges_a_file() {
     store->add_client({{"name", "Давний клиент"}});
-    QVector<std::pair<long long, long long>> progress;
-    const QVariantMap result = store->import_web_json_backup(write_json(sample()), true,
-                                                             [&](long long done, long long total) {
-                                                                 progress.append({done, total});
-                                                             });
+    QVector<std::pair<qint64, qint64>> progress;
+    const QVariantMap result =
+        store->import_web_json_backup(write_json(sample()), true, [&](qint64 done, qint64 total) {
+            progress.append({done, total});
+            return true;
+        });
 
     QCOMPARE(result, (QVariantMap{{"clients", 2LL},
                                   {"duplicate", 1LL},
@@ -334,7 +337,7 @@ void TestWebImport::import_merges_a_file() {
                                   {"work_types", 2LL},
                                   {"invalid", 4LL}}));
     QVERIFY(!progress.isEmpty());
-    QCOMPARE(progress.last(), std::make_pair(13LL, 13LL));
+    QCOMPARE(progress.last(), std::make_pair(qint64(1000), qint64(1000)));
     for (qsizetype i = 1; i < progress.size(); ++i)
         QVERIFY(progress[i].first >= progress[i - 1].first);
 
@@ -528,6 +531,37 @@ void TestWebImport::failure_in_the_merge_changes_nothing() {
     // The store is usable afterwards.
     sql_exec_plain(store->conn, "DROP TRIGGER fail_import");
     QCOMPARE(store->import_web_json_backup(write_json(sample())).value("jobs").toLongLong(), 3LL);
+}
+
+void TestWebImport::failed_backup_or_stop_changes_nothing() {
+    store->add_client({{"name", "Давний клиент"}});
+    json data = sample();
+    for (int i = 0; i < 1200; ++i)
+        data["jobs"].push_back({{"clientId", 1}, {"details", "работа " + std::to_string(i)}});
+    const QString path = write_json(data);
+    const QStringList before = snapshot(*store);
+    const QStringList backups = backup_files();
+
+    {
+        // The backup's first file step fails: nothing of the file is written.
+        backup_test::FailingFileSystem refusing(1);
+        ScopedFileSystem installed(refusing);
+        QVERIFY_THROWS_EXCEPTION(StorageError, store->import_web_json_backup(path));
+        QVERIFY(refusing.failed());
+    }
+    QCOMPARE(snapshot(*store), before);
+    QCOMPARE(backup_files(), backups);
+
+    // Stopped through the progress half-way through the jobs: rolled back, the backup remains.
+    qint64 last = 0;
+    QVERIFY_THROWS_EXCEPTION(OperationCancelled,
+                             store->import_web_json_backup(path, true, [&](qint64 done, qint64) {
+                                 last = done;
+                                 return done < 700;
+                             }));
+    QVERIFY(last >= 700 && last < 1000);
+    QCOMPARE(snapshot(*store), before);
+    QCOMPARE(backup_files().size(), backups.size() + 1);
 }
 
 void TestWebImport::file_errors_write_nothing() {

@@ -1,0 +1,114 @@
+#include "app/file_system.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+FileSystem& real_file_system() {
+    static FileSystem fs;
+    return fs;
+}
+FileSystem*& current() {
+    static FileSystem* fs = &real_file_system();
+    return fs;
+}
+}  // namespace
+
+FileSystem& file_system() {
+    return *current();
+}
+
+ScopedFileSystem::ScopedFileSystem(FileSystem& fs) : previous_(current()) {
+    current() = &fs;
+}
+
+ScopedFileSystem::~ScopedFileSystem() {
+    current() = previous_;
+}
+
+bool FileSystem::allow(Op, const QString&) {
+    return true;
+}
+
+bool FileSystem::make_path(const QString& dir) {
+    if (QFileInfo(dir).isDir()) return true;
+    return allow(Op::MakePath, dir) && QDir().mkpath(dir);
+}
+
+bool FileSystem::copy_file(const QString& source, const QString& target) {
+    if (!allow(Op::Copy, target)) return false;
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(source, part)) return false;
+    {
+        QFile out(part);
+        // A read-only original would give a copy the program cannot replace or delete later.
+        out.setPermissions(out.permissions() | QFileDevice::WriteOwner);
+        if (out.open(QIODevice::ReadWrite))
+            out.setFileTime(QFileInfo(source).lastModified(), QFileDevice::FileModificationTime);
+    }
+    if (!rename(part, target)) {
+        QFile::remove(part);
+        return false;
+    }
+    return true;
+}
+
+bool FileSystem::rename(const QString& source, const QString& target) {
+    if (!allow(Op::Rename, target)) return false;
+    if (QFileInfo(source).isDir()) return QDir().rename(source, target);
+    // QFile::rename refuses an existing target; std::rename semantics are wanted here, and the
+    // target is only removed when the source is really there to take its place.
+    if (!QFileInfo::exists(source)) return false;
+    if (QFileInfo::exists(target) && !QFile::remove(target)) return false;
+    return QFile::rename(source, target);
+}
+
+bool FileSystem::remove_file(const QString& path) {
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return true;
+    return allow(Op::Remove, path) && QFile::remove(path);
+}
+
+bool FileSystem::remove_tree(const QString& dir) {
+    if (!QFileInfo::exists(dir)) return true;
+    return allow(Op::RemoveTree, dir) && QDir(dir).removeRecursively();
+}
+
+bool FileSystem::copy_tree(const QString& source, const QString& target) {
+    if (!make_path(target)) return false;
+    const QDir from(source);
+    QDirIterator it(source, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString to = QDir(target).filePath(from.relativeFilePath(path));
+        if (info.isSymLink()) continue;  // links could lead outside the folder being copied
+        if (info.isDir()) {
+            if (!make_path(to)) return false;
+        } else if (!copy_file(path, to)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FileSystem::remove_database_companions(const QString& db_file) {
+    bool ok = true;
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        ok = remove_file(db_file + QLatin1String(suffix)) && ok;
+    return ok;
+}
+
+void ProgressMeter::advance(qint64 amount, bool cancellable) {
+    done_ += amount;
+    if (done_ > total_) total_ = done_;
+    if (progress_ && !progress_(done_, total_) && cancellable) throw OperationCancelled();
+}
+
+void ProgressMeter::finish() {
+    if (done_ < total_) done_ = total_;
+    if (progress_) progress_(done_, total_);
+}
