@@ -10,6 +10,7 @@
 #include "bench/web_export_gen.h"
 #include "storage/sql.h"
 #include "storage/storage.h"
+#include "ui/main_window.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "exchange/web_import.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -340,15 +341,25 @@ QHash<QString, long long> active_client_keys(const QSqlDatabase& conn) {
     return keys;
 }
 
-QSet<QString> existing_job_keys(const QSqlDatabase& conn) {
+// Keys of the stored jobs of the given clients; jobs of other clients can match no file job.
+QSet<QString> existing_job_keys(const QSqlDatabase& conn, const QSet<long long>& clients) {
     QSet<QString> keys;
+    if (clients.isEmpty()) return keys;
     QSqlQuery q = sql_exec(conn, "SELECT client_id, job_date, work_type, details, paid FROM jobs");
-    while (q.next())
-        keys.insert(job_key(q.value(0).toLongLong(), cleaned_date(text_form(q.value(1))),
-                            cleaned_text(text_form(q.value(2))),
-                            cleaned_text(text_form(q.value(3))),
-                            cleaned_int(text_form(q.value(4)))));
+    while (q.next()) {
+        const long long client = q.value(0).toLongLong();
+        if (!clients.contains(client)) continue;
+        keys.insert(job_key(
+            client, cleaned_date(text_form(q.value(1))), cleaned_text(text_form(q.value(2))),
+            cleaned_text(text_form(q.value(3))), cleaned_int(text_form(q.value(4)))));
+    }
     return keys;
+}
+
+QSet<long long> clients_of(const QHash<QString, long long>& ids) {
+    QSet<long long> clients;
+    for (const long long id : ids) clients.insert(id);
+    return clients;
 }
 
 struct FieldRule {
@@ -390,7 +401,15 @@ const FieldRule JOB_RULES[] = {
     {"next_contact", "nextContact", "next_contact", FieldRule::Date, ""},
     {"comment", "comment", nullptr, FieldRule::Text, ""},
 };
-enum JobColumn { J_DATE = 0, J_WORK_TYPE = 3, J_DETAILS = 5, J_PAID = 7, J_NEXT_CONTACT = 10 };
+enum JobColumn {
+    J_DATE = 0,
+    J_WORK_TYPE = 3,
+    J_DETAILS = 5,
+    J_PRICE = 6,
+    J_PAID = 7,
+    J_EXPENSES = 8,
+    J_NEXT_CONTACT = 10
+};
 
 // The cleaned values of a record in rule order; with defaults, empty texts take the fallback.
 template <size_t N>
@@ -517,7 +536,7 @@ long long Storage::count_web_duplicates(const json& data) const {
     }
     if (ids.isEmpty()) return duplicates;
 
-    const QSet<QString> jobs = existing_job_keys(conn);
+    const QSet<QString> jobs = existing_job_keys(conn, clients_of(ids));
     for (const json& j : records(data, "jobs")) {
         if (!j.is_object()) continue;
         const auto it = ids.constFind(identifier(field(j, "clientId", "client_id")));
@@ -532,7 +551,10 @@ long long Storage::count_web_duplicates(const json& data) const {
 
 QVariantMap Storage::import_web_json_backup(const QString& path, bool skip_duplicates,
                                             const Progress& progress) {
+    QElapsedTimer clock;
+    clock.start();
     const json data = load_web_json_backup(path);
+    const qint64 read_ms = clock.restart();
     diagnostic_log(QStringLiteral("Web import start: path=") + path +
                    QStringLiteral("; skip_duplicates=") +
                    (skip_duplicates ? QStringLiteral("1") : QStringLiteral("0")));
@@ -546,7 +568,8 @@ QVariantMap Storage::import_web_json_backup(const QString& path, bool skip_dupli
             return progress(total > 0 ? done * BACKUP_SHARE / total : 0, PROGRESS_TOTAL);
         };
     const QString archive = backup(backup_progress);
-    diagnostic_log(QStringLiteral("Web import backup: path=") + archive);
+    diagnostic_log(
+        QStringLiteral("Web import backup: path=%1; ms=%2").arg(archive).arg(clock.restart()));
 
     const json& work_types = records(data, "workTypes");
     const json& clients = records(data, "clients");
@@ -566,15 +589,20 @@ QVariantMap Storage::import_web_json_backup(const QString& path, bool skip_dupli
     long long added_clients = 0, duplicate = 0, added_jobs = 0, added_types = 0, invalid = 0;
     Transaction tx(conn);
 
-    QSet<QString> type_names;
-    for (QSqlQuery q = sql_exec(conn, "SELECT name FROM work_types"); q.next();)
-        type_names.insert(q.value(0).toString());
-    QSqlQuery add_type = sql_prepare(conn, "INSERT INTO work_types (name) VALUES (?)");
+    // Rows are written complete (identifiers, time stamps, kopecks, work-type links), as the
+    // ordinary store operations write them.
+    const QString now = now_iso();
+    QHash<QString, QString> type_uuids;  // name -> uuid
+    for (QSqlQuery q = sql_exec(conn, "SELECT name, uuid FROM work_types"); q.next();)
+        type_uuids.insert(q.value(0).toString(), q.value(1).toString());
+    QSqlQuery add_type = sql_prepare(
+        conn, "INSERT INTO work_types (name, uuid, created_at, updated_at) VALUES (?, ?, ?, ?)");
     // Exact, case-sensitive names: "обрезка" beside "Обрезка" is a new work type.
     auto ensure_type = [&](const QString& name) {
-        if (type_names.contains(name)) return false;
-        sql_run(add_type, {name});
-        type_names.insert(name);
+        if (type_uuids.contains(name)) return false;
+        const QString uuid = portable_model::new_uuid();
+        sql_run(add_type, {name, uuid, now, now});
+        type_uuids.insert(name, uuid);
         return true;
     };
     for (const json& entry : work_types) {
@@ -589,11 +617,11 @@ QVariantMap Storage::import_web_json_backup(const QString& path, bool skip_dupli
     QHash<QString, long long> keys = active_client_keys(conn);
     QHash<QString, long long> ids;  // file identifier -> client id in the database
     QSqlQuery add_client =
-        sql_prepare(conn, QStringLiteral("INSERT INTO clients (%1) VALUES (%2)")
+        sql_prepare(conn, QStringLiteral("INSERT INTO clients (%1, uuid, updated_at) VALUES (%2)")
                               .arg(columns_of(std::begin(CLIENT_RULES), std::end(CLIENT_RULES)),
-                                   placeholders(std::size(CLIENT_RULES))));
+                                   placeholders(std::size(CLIENT_RULES) + 2)));
     for (const json& c : clients) {
-        const QVariantList values = cleaned_values(c, CLIENT_RULES, true);
+        QVariantList values = cleaned_values(c, CLIENT_RULES, true);
         const QString key = client_key_of(values);
         const QString id = identifier(field(c, "id"));
         const auto existing = keys.constFind(key);
@@ -601,6 +629,7 @@ QVariantMap Storage::import_web_json_backup(const QString& path, bool skip_dupli
             ids.insert(id, *existing);
             ++duplicate;
         } else {
+            values << portable_model::new_uuid() << now;
             sql_run(add_client, values);
             const long long new_id = add_client.lastInsertId().toLongLong();
             ids.insert(id, new_id);
@@ -610,11 +639,13 @@ QVariantMap Storage::import_web_json_backup(const QString& path, bool skip_dupli
         step();
     }
 
-    QSet<QString> job_keys = existing_job_keys(conn);
-    QSqlQuery add_job =
-        sql_prepare(conn, QStringLiteral("INSERT INTO jobs (client_id, %1) VALUES (%2)")
-                              .arg(columns_of(std::begin(JOB_RULES), std::end(JOB_RULES)),
-                                   placeholders(std::size(JOB_RULES) + 1)));
+    QSet<QString> job_keys =
+        skip_duplicates ? existing_job_keys(conn, clients_of(ids)) : QSet<QString>();
+    QSqlQuery add_job = sql_prepare(
+        conn, QStringLiteral("INSERT INTO jobs (client_id, %1, uuid, price_kopecks, paid_kopecks,"
+                             " expenses_kopecks, work_type_uuid, updated_at) VALUES (%2)")
+                  .arg(columns_of(std::begin(JOB_RULES), std::end(JOB_RULES)),
+                       placeholders(std::size(JOB_RULES) + 7)));
     QHash<long long, QString> next_contacts;  // the last job in file order wins
     const QString today = clock_::today().toString(QStringLiteral("yyyy-MM-dd"));
     for (const json& j : jobs) {
@@ -632,34 +663,47 @@ QVariantMap Storage::import_web_json_backup(const QString& path, bool skip_dupli
             step();
             continue;
         }
-        values.prepend(*client);
-        sql_run(add_job, values);
-        const QString next_contact = values[J_NEXT_CONTACT + 1].toString();
-        if (!next_contact.isEmpty()) next_contacts.insert(*client, next_contact);
-        const QString work_type = values[J_WORK_TYPE + 1].toString();
+        const QString work_type = values[J_WORK_TYPE].toString();
         if (!work_type.isEmpty()) ensure_type(work_type);
+        const QString next_contact = values[J_NEXT_CONTACT].toString();
+        values.prepend(*client);
+        values << portable_model::new_uuid();
+        // clean_int keeps amounts within the range whose kopecks fit.
+        for (const int money : {J_PRICE, J_PAID, J_EXPENSES})
+            values << values[money + 1].toLongLong() * 100;
+        const auto type_uuid = type_uuids.constFind(work_type);
+        const bool linked =
+            !work_type.isEmpty() && type_uuid != type_uuids.constEnd() && !type_uuid->isEmpty();
+        values << (linked ? QVariant(*type_uuid) : sql_null()) << now;
+        sql_run(add_job, values);
+        if (!next_contact.isEmpty()) next_contacts.insert(*client, next_contact);
         job_keys.insert(key);
         ++added_jobs;
         step();
     }
 
+    const qint64 merge_ms = clock.restart();
     QSqlQuery set_next_contact =
         sql_prepare(conn, "UPDATE clients SET next_contact = ? WHERE id = ?");
     for (auto it = next_contacts.constBegin(); it != next_contacts.constEnd(); ++it)
         sql_run(set_next_contact, {it.value(), it.key()});
-    // Identifiers, kopeck amounts, time stamps, work-type links, legacy expense lines and
-    // reminders, as the ordinary store operations write them.
+    // The legacy expense lines and the reminder rows that the ordinary operations would have
+    // written, filled in one pass each.
     portable_model::migrate_in_transaction(conn);
     tx.commit();
     if (progress) progress(PROGRESS_TOTAL, PROGRESS_TOTAL);
 
     diagnostic_log(QStringLiteral("Web import done: clients=%1; duplicate=%2; jobs=%3; "
-                                  "work_types=%4; invalid=%5")
+                                  "work_types=%4; invalid=%5; read_ms=%6; merge_ms=%7; "
+                                  "complete_ms=%8")
                        .arg(added_clients)
                        .arg(duplicate)
                        .arg(added_jobs)
                        .arg(added_types)
-                       .arg(invalid));
+                       .arg(invalid)
+                       .arg(read_ms)
+                       .arg(merge_ms)
+                       .arg(clock.elapsed()));
     return {{QStringLiteral("clients"), added_clients},
             {QStringLiteral("duplicate"), duplicate},
             {QStringLiteral("jobs"), added_jobs},
