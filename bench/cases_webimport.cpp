@@ -55,13 +55,27 @@ void web_import_cases(const bench::SetContext& ctx) {
              QStringLiteral("the first part of the row above"), false, done},
             ctx.set, &ctx.floor);
 
-    nlohmann::json parsed;
+    // Read once outside the timings, so the count rows also run when --only leaves this one out.
+    const nlohmann::json parsed = Storage::load_web_json_backup(file);
     measure({QStringLiteral("web import: load_web_json_backup"), nullptr,
-             [&] { parsed = Storage::load_web_json_backup(file); }, std::nullopt, size_note, false},
+             [&] { sink += Storage::load_web_json_backup(file).size(); }, std::nullopt, size_note,
+             false},
             ctx.set, &ctx.floor);
     measure({QStringLiteral("web import: count_web_duplicates"), nullptr,
              [&] { sink += ctx.window.storage().count_web_duplicates(parsed); },
              Aim{1000.0, std::nullopt}, size_note + QStringLiteral("; file already read"), false},
+            ctx.set, &ctx.floor);
+    // The worst case: the same file again after it was imported, every record a duplicate.
+    bool imported = false;
+    measure({QStringLiteral("web import: count_web_duplicates, file already imported"),
+             [&] {
+                 if (imported) return;
+                 fresh_target();
+                 target->import_web_json_backup(file);
+                 imported = true;
+             },
+             [&] { sink += target->count_web_duplicates(parsed); }, Aim{1000.0, std::nullopt},
+             size_note + QStringLiteral("; every record counts"), false, done},
             ctx.set, &ctx.floor);
     QFile::remove(file);
 }
