@@ -4,6 +4,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 FileSystem& real_file_system() {
@@ -59,11 +61,13 @@ bool FileSystem::copy_file(const QString& source, const QString& target) {
 bool FileSystem::rename(const QString& source, const QString& target) {
     if (!allow(Op::Rename, target)) return false;
     if (QFileInfo(source).isDir()) return QDir().rename(source, target);
-    // QFile::rename refuses an existing target; std::rename semantics are wanted here, and the
-    // target is only removed when the source is really there to take its place.
     if (!QFileInfo::exists(source)) return false;
-    if (QFileInfo::exists(target) && !QFile::remove(target)) return false;
-    return QFile::rename(source, target);
+    // One atomic step that replaces an existing target (rename(2), MoveFileEx on Windows): a
+    // removal followed by a rename would leave no file at all if the process died in between.
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(source.toStdU16String()),
+                            std::filesystem::path(target.toStdU16String()), error);
+    return !error;
 }
 
 bool FileSystem::remove_file(const QString& path) {

@@ -18,3 +18,7 @@ QString make_work_folder(const QString& dir);
 // seen (when given) gets each extracted entry's name and digest.
 void extract_photo_entries(ZipReader& reader, const QString& folder, ProgressMeter* meter,
                            const std::function<void(const QString&, const EntryDigest&)>& seen);
+// The restore's reading of a full backup archive: the database entry to database and the safe
+// photo entries below photos. False, with nothing extracted, when there is no database entry.
+bool extract_full_backup(ZipReader& reader, const QString& database, const QString& photos,
+                         ProgressMeter* meter);

@@ -85,6 +85,22 @@ void extract_photo_entries(ZipReader& reader, const QString& folder, ProgressMet
     });
 }
 
+bool extract_full_backup(ZipReader& reader, const QString& database, const QString& photos,
+                         ProgressMeter* meter) {
+    bool has_database = false;
+    for (const ZipEntryInfo& e : reader.entries())
+        if (e.name == DATABASE_ENTRY) has_database = true;
+    if (!has_database) return false;
+    bool done = false;
+    reader.visit([&](const ZipEntryInfo& entry, ZipEntryStream& stream) {
+        if (entry.name != DATABASE_ENTRY || done) return;
+        stream.extract(database, meter);
+        done = true;
+    });
+    extract_photo_entries(reader, photos, meter, {});
+    return true;
+}
+
 // --- Storage ---
 
 QString Storage::backup(const Progress& progress) {
@@ -271,22 +287,12 @@ QVariantMap Storage::restore_full_backup(const QString& source, const Progress& 
     work = make_work_folder(paths.BACKUP_DIR);
     ZipReader reader(source);
     qint64 stated = 0;
-    bool has_database = false;
-    for (const ZipEntryInfo& e : reader.entries()) {
-        stated += std::max<qint64>(0, e.size);
-        if (e.name == DATABASE_ENTRY) has_database = true;
-    }
-    if (!has_database) throw StorageError(QStringLiteral("backup has no database"));
+    for (const ZipEntryInfo& e : reader.entries()) stated += std::max<qint64>(0, e.size);
     meter.set_total(meter.total() + stated);
     const QString extracted_db = QDir(work).filePath(QStringLiteral("kronlist.sqlite3"));
-    bool db_done = false;
-    reader.visit([&](const ZipEntryInfo& entry, ZipEntryStream& stream) {
-        if (entry.name != DATABASE_ENTRY || db_done) return;
-        stream.extract(extracted_db, &meter);
-        db_done = true;
-    });
     const QString work_photos = QDir(work).filePath(QStringLiteral("Photos"));
-    extract_photo_entries(reader, work_photos, &meter, {});
+    if (!extract_full_backup(reader, extracted_db, work_photos, &meter))
+        throw StorageError(QStringLiteral("backup has no database"));
     if (!validate_database(extracted_db)) throw StorageError(QStringLiteral("invalid database"));
 
     // From here on the current data change; stopping is no longer offered.

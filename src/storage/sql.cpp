@@ -7,6 +7,8 @@
 #include <QSqlRecord>
 #include <memory>
 
+#include "app/file_system.h"
+
 namespace {
 [[noreturn]] void fail(const QString& sql, const QSqlError& err) {
     throw StorageError(QStringLiteral("Ошибка базы данных: ") + err.text() + QStringLiteral(" (") +
@@ -112,19 +114,7 @@ void copy_database_file(const QSqlDatabase& db, const QString& db_path, const QS
     QSqlDatabase handle = db;
     handle.commit();
     sql_exec_plain(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    const QFileInfo src(db_path);
-    const QString tmp = target + QStringLiteral(".part");
-    QFile::remove(tmp);
-    if (!QFile::copy(db_path, tmp))
+    // The copy goes through a ".part" file and a rename, keeping the modification time.
+    if (!file_system().copy_file(db_path, target))
         throw StorageError(QStringLiteral("Не удалось скопировать базу данных в ") + target);
-    {
-        QFile f(tmp);
-        if (f.open(QIODevice::ReadWrite))
-            f.setFileTime(src.lastModified(), QFileDevice::FileModificationTime);
-    }
-    QFile::remove(target);
-    if (!QFile::rename(tmp, target)) {
-        QFile::remove(tmp);
-        throw StorageError(QStringLiteral("Не удалось скопировать базу данных в ") + target);
-    }
 }

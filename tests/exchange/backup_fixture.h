@@ -78,6 +78,8 @@ struct Fixture {
 
     explicit Fixture(int clients = 2, int photos_each = 2,
                      const QString& tag = QStringLiteral("А")) {
+        // Tests build hundreds of these; waiting for the disk on every commit only slows them.
+        sql_exec_plain(store->conn, QStringLiteral("PRAGMA synchronous = OFF"));
         for (int c = 0; c < clients; ++c) {
             const long long id = store->add_client(
                 {{"name", QStringLiteral("Клиент %1 %2").arg(tag).arg(c)}, {"town", "Тверь"}});

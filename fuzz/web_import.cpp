@@ -1,6 +1,6 @@
-// Any bytes as a web-edition file: read, summarised and imported into one store that lives for
-// the whole run. Nothing may crash or hang, and after every import attempt the database either
-// holds exactly what the result map reports as added or is as it was.
+// Fuzz target: any bytes as a web-edition file, read, summarised and imported into one store
+// that lives for the whole run. Nothing may crash or hang, and after every import attempt the
+// database either holds exactly what the result map reports as added or is as it was.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>

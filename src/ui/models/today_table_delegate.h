@@ -1,0 +1,14 @@
+#pragma once
+// Paints the cells of the Today page's table as its labels looked: text on one line (the work
+// cell with a muted second line), the status as a rounded pill, a line under every row.
+#include <QStyledItemDelegate>
+
+class TodayTableDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    // The width a cell needs on one line (status pills and amounts never wrap), margins included.
+    static int one_line_width(const QFont& base, const QModelIndex& index);
+};
