@@ -16,12 +16,21 @@ namespace {
 }
 }  // namespace
 
-QSqlQuery sql_exec(const QSqlDatabase& db, const QString& sql, const QVariantList& params) {
+QSqlQuery sql_prepare(const QSqlDatabase& db, const QString& sql) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql)) fail(sql, q.lastError());
+    return q;
+}
+
+void sql_run(QSqlQuery& q, const QVariantList& params) {
     for (int i = 0; i < params.size(); ++i) q.bindValue(i, params.at(i));
-    if (!q.exec()) fail(sql, q.lastError());
+    if (!q.exec()) fail(q.lastQuery(), q.lastError());
+}
+
+QSqlQuery sql_exec(const QSqlDatabase& db, const QString& sql, const QVariantList& params) {
+    QSqlQuery q = sql_prepare(db, sql);
+    sql_run(q, params);
     return q;
 }
 

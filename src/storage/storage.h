@@ -8,6 +8,7 @@
 #include <QVariantMap>
 #include <QVector>
 #include <QHash>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <vector>
 
@@ -177,6 +178,15 @@ public:
     // schema up to date. Any failure puts the safety copies back before it is passed on.
     void put_restored_data(const QString& new_database, const std::optional<QString>& new_photos,
                            const QString& photo_dir, const RestoreSafetyCopies& safety);
+
+    // Web-edition JSON import (exchange/web_import.cpp). Reading fails with WebJsonError.
+    static nlohmann::json load_web_json_backup(const QString& path);
+    QVariantMap web_json_summary(const nlohmann::json& data) const;
+    long long count_web_duplicates(const nlohmann::json& data) const;
+    // Full backup first, then one transaction; returns the counts of what was added or skipped.
+    // Progress runs over both parts; stopping it (until the commit) rolls the merge back.
+    QVariantMap import_web_json_backup(const QString& path, bool skip_duplicates = true,
+                                       const Progress& progress = {});
 
 private:
     // Opens conn on db_path (closing any open one first) with foreign keys and WAL switched on.
