@@ -35,6 +35,16 @@ struct CallReminder {
     QString comment;
 };
 
+// A job as the calendar lists it on its day.
+struct DayJob {
+    long long id = 0;
+    long long client_id = 0;
+    QString job_date;  // exactly as stored
+    QString client_name;
+    QString work_type;
+    QString status;
+};
+
 inline const QStringList CLIENT_FIELDS = {
     "name",         "phone", "phone2", "town",       "address", "contact_method", "contact_details",
     "next_contact", "note",  "trees",  "tree_count", "height",  "site_access"};
@@ -94,6 +104,9 @@ public:
     Rows jobs(long long client_id = 0) const;
     OptRow job(long long id) const;
     QStringList work_types() const;
+    // Jobs dated from..to (ISO texts, both included) of every client and status, ordered as
+    // jobs() orders them: date descending, then id descending.
+    QVector<DayJob> jobs_between(const QString& from, const QString& to) const;
     bool add_work_type(const QString& name);
     bool delete_work_type(const QString& name);
 
@@ -133,6 +146,8 @@ public:
     void set_call_status(const CallReminder& reminder, const QString& status);
     void hide_call_reminder(const CallReminder& reminder);
     QVector<CallReminder> call_reminders() const;
+    // The reminders dated from..to (ISO texts, both included), in the order of call_reminders.
+    QVector<CallReminder> call_reminders_between(const QString& from, const QString& to) const;
 
 private:
     // Opens conn on db_path (closing any open one first) with foreign keys and WAL switched on.

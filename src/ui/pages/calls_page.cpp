@@ -1,12 +1,181 @@
 #include "ui/pages/calls_page.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/log.h"
+#include "app/values.h"
+#include "editors/no_wheel.h"
+#include "ui/call_card_delegate.h"
+#include "ui/call_list.h"
+#include "ui/calls_model.h"
 #include "ui/main_window.h"
+#include "ui/pages/clients_page.h"
+#include "ui/pages/page_action.h"
+#include "ui/prompt.h"
 
 CallsPage::CallsPage(MainWindow& window) : PageWidget(window) {
-    layout = MainWindow::page(this, QStringLiteral("Сезонный обзвон"));
-    layout->addStretch(1);
+    call_search = new QLineEdit;
+    call_search->setPlaceholderText(QStringLiteral("Поиск по клиенту, телефону, работе, описанию"));
+    layout = MainWindow::page(this, QStringLiteral("Сезонный обзвон"), {{call_search, 2}});
+
+    auto* filters = new QHBoxLayout;
+    call_status_filter = new NoWheelComboBox;
+    call_status_filter->addItems(CALL_STATUS_FILTERS);
+    filters->addWidget(new QLabel(QStringLiteral("Статус")));
+    filters->addWidget(call_status_filter);
+    filters->addStretch(1);
+    layout->addLayout(filters);
+
+    auto* panel = new QFrame;
+    panel->setObjectName(QStringLiteral("panel"));
+    auto* panel_layout = new QVBoxLayout(panel);
+    auto* title = new QLabel(QStringLiteral("Пора предложить работу"));
+    title->setObjectName(QStringLiteral("sectionTitle"));
+    panel_layout->addWidget(title);
+
+    // Thousands of reminders on a long-running business: the cards are painted by a delegate
+    // over the model, only those in view.
+    calls_model = new CallsModel(this);
+    calls_list = new QListView;
+    calls_list->setObjectName(QStringLiteral("transparentBox"));
+    calls_list->setFrameShape(QFrame::NoFrame);
+    calls_list->setSelectionMode(QAbstractItemView::NoSelection);
+    calls_list->setFocusPolicy(Qt::NoFocus);
+    calls_list->setUniformItemSizes(true);
+    calls_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    calls_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    calls_list->setModel(calls_model);
+    calls_delegate = new CallCardDelegate(calls_list);
+    calls_list->setItemDelegate(calls_delegate);
+    panel_layout->addWidget(calls_list, 1);
+    calls_empty = MainWindow::empty_today_label();
+    panel_layout->addWidget(calls_empty);
+    panel_layout->addStretch(0);
+    layout->addWidget(panel, 1);
+
+    connect(call_search, &QLineEdit::textChanged, this, [this] { apply_filter(); });
+    connect(call_status_filter, &QComboBox::currentTextChanged, this, [this] { apply_filter(); });
+    connect(calls_delegate, &CallCardDelegate::action_triggered, this,
+            &CallsPage::run_card_action);
 }
 
-void CallsPage::refresh_calls() {}
+void CallsPage::refresh_calls() {
+    if (!calls_model) return;
+    calls_model->set_reminders(window.storage().call_reminders());
+    apply_filter();
+}
+
+void CallsPage::apply_filter() {
+    calls_model->set_filter(call_status_filter->currentText(), call_search->text());
+    const bool empty = calls_model->rowCount() == 0;
+    calls_list->setVisible(!empty);
+    calls_empty->setVisible(empty);
+}
+
+void CallsPage::run_card_action(int row, CallCard::Action action) {
+    if (row < 0 || row >= calls_model->rowCount()) return;
+    // A copy: the list is read again while the action runs.
+    const CallReminder reminder = calls_model->reminder(row);
+    switch (action) {
+    case CallCard::OpenClient:
+        open_call_client(reminder.client_id);
+        break;
+    case CallCard::Copy:
+        copy_call_message(reminder);
+        break;
+    case CallCard::NotProcessed:
+        set_call_status(reminder, QString());
+        break;
+    case CallCard::Booked:
+        set_call_status(reminder, CALL_BOOKED);
+        break;
+    case CallCard::Declined:
+        set_call_status(reminder, CALL_DECLINED);
+        break;
+    case CallCard::Remove:
+        remove_call_reminder(reminder);
+        break;
+    }
+}
+
+QString CallsPage::call_message(const CallReminder& reminder) const {
+    return ::call_message(window.storage().setting(QStringLiteral("call_message_template"),
+                                                   DEFAULT_CALL_MESSAGE_TEMPLATE),
+                          reminder);
+}
+
+void CallsPage::copy_call_message(const CallReminder& reminder) {
+    const bool copied = run_page_action(&window, QStringLiteral("Call message copy"), [&] {
+        QGuiApplication::clipboard()->setText(call_message(reminder));
+    });
+    if (copied) prompt::information(&window, QStringLiteral("Сообщение скопировано."));
+}
+
+void CallsPage::set_call_status(const CallReminder& reminder, const QString& status) {
+    const QString next = reminder.call_status == status ? QString() : status;
+    const bool saved = run_page_action(&window, QStringLiteral("Call status save"), [&] {
+        window.storage().set_call_status(reminder, next);
+    });
+    if (!saved) return;
+    window.refresh_all();
+    if (next != CALL_BOOKED ||
+        !prompt::question(&window, QStringLiteral("Создать работу для этого клиента?")))
+        return;
+    const QString job_date = parse_iso(reminder.date) ? reminder.date : today_iso();
+    window.open_job_dialog(std::nullopt, reminder.client_id,
+                           {{QStringLiteral("job_date"), job_date},
+                            {QStringLiteral("work_type"), reminder.title},
+                            {QStringLiteral("details"), reminder.details}});
+}
+
+void CallsPage::remove_call_reminder(const CallReminder& reminder) {
+    if (!prompt::confirm_destructive(&window,
+                                     QStringLiteral("Удалить эту запись из сезонного обзвона?"),
+                                     QStringLiteral("Удалить из обзвона"), QStringLiteral("Отмена"),
+                                     APP_NAME, QStringLiteral("Клиент и его работы останутся в базе.")))
+        return;
+    const bool hidden = run_page_action(&window, QStringLiteral("Call reminder hide"),
+                                        [&] { window.storage().hide_call_reminder(reminder); });
+    if (hidden) window.refresh_all();
+}
+
+void CallsPage::open_call_client(long long client_id) {
+    bool exists = false;
+    if (!run_page_action(&window, QStringLiteral("Call client lookup"),
+                         [&] { exists = window.storage().client(client_id).has_value(); }))
+        return;
+    if (!exists) {
+        prompt::warning(&window, QStringLiteral("Клиент этой записи больше не найден в базе."));
+        return;
+    }
+    if (!window.confirm_client_navigation()) return;
+    ClientsPage* clients = window.clients_page;
+    clients->client_search->clear();
+    window.open_today_client_id(client_id);
+    {
+        // Selecting the row must not load the card a second time.
+        QAbstractItemView* table = clients->client_table;
+        const QSignalBlocker table_signals(table);
+        QAbstractItemModel* model = table->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            if (index.data(Qt::UserRole).toLongLong() == client_id) {
+                table->setCurrentIndex(index);
+                table->selectionModel()->select(
+                    index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                break;
+            }
+        }
+    }
+    clients->back_to_calls->show();
+}

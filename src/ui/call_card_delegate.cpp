@@ -1,0 +1,88 @@
+#include "ui/call_card_delegate.h"
+
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+#include "ui/call_list.h"
+#include "ui/calls_model.h"
+
+namespace {
+// One template per status kind, so a template keeps its polished button looks from one card
+// to the next.
+int status_kind(const QString& status) {
+    if (status.isEmpty()) return 0;
+    if (status == CALL_BOOKED) return 1;
+    if (status == CALL_DECLINED) return 2;
+    return 3;
+}
+
+QRect card_rect(const QRect& item_rect) {
+    return item_rect.adjusted(0, 0, 0, -CallCardDelegate::SPACING);
+}
+
+const CallReminder& reminder_of(const QModelIndex& index) {
+    return static_cast<const CallsModel*>(index.model())->reminder(index.row());
+}
+}  // namespace
+
+CallCardDelegate::CallCardDelegate(QWidget* host) : QStyledItemDelegate(host) {
+    for (CallCard*& card : templates_) {
+        card = new CallCard(host);
+        card->hide();
+    }
+}
+
+CallCard* CallCardDelegate::prepared(const CallReminder& reminder, const QSize& size) const {
+    CallCard* card = templates_[status_kind(reminder.call_status)];
+    card->set_reminder(reminder);
+    if (card->size() != size) card->resize(size);
+    card->layout()->activate();
+    card->elide_title();
+    return card;
+}
+
+int CallCardDelegate::card_height() const {
+    if (card_height_ < 0) {
+        CallCard* card = prepared(CallReminder(), QSize(800, 200));
+        card_height_ = card->layout()->sizeHint().height();
+    }
+    return card_height_;
+}
+
+QSize CallCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return {qMax(0, option.rect.width()), card_height() + SPACING};
+}
+
+void CallCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    const QRect rect = card_rect(option.rect);
+    CallCard* card = prepared(reminder_of(index), rect.size());
+    painter->save();
+    card->render(painter, rect.topLeft(), QRegion(),
+                 QWidget::DrawChildren);
+    painter->restore();
+}
+
+QRect CallCardDelegate::action_rect(const CallReminder& reminder, const QRect& item_rect,
+                                    CallCard::Action action) const {
+    const QRect rect = card_rect(item_rect);
+    CallCard* card = prepared(reminder, rect.size());
+    QWidget* button = card->button(action);
+    return QRect(button->mapTo(card, QPoint(0, 0)) + rect.topLeft(), button->size());
+}
+
+bool CallCardDelegate::editorEvent(QEvent* event, QAbstractItemModel*,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() != QEvent::MouseButtonRelease) return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QRect rect = card_rect(option.rect);
+    if (mouse->button() != Qt::LeftButton || !rect.contains(mouse->position().toPoint()))
+        return false;
+    const int action = prepared(reminder_of(index), rect.size())
+                           ->action_at(mouse->position().toPoint() - rect.topLeft());
+    if (action < 0) return false;
+    Q_EMIT action_triggered(index.row(), CallCard::Action(action));
+    return true;
+}

@@ -1,0 +1,42 @@
+#include "ui/calls_model.h"
+
+#include "ui/call_list.h"
+
+void CallsModel::set_reminders(QVector<CallReminder> reminders) {
+    beginResetModel();
+    reminders_ = std::move(reminders);
+    folded_.clear();
+    folded_.reserve(reminders_.size());
+    for (const CallReminder& r : reminders_) folded_ << call_search_text(r);
+    rows_ = filter_calls(reminders_, folded_, status_filter_, search_);
+    endResetModel();
+}
+
+void CallsModel::set_filter(const QString& status_filter, const QString& search) {
+    beginResetModel();
+    status_filter_ = status_filter;
+    search_ = search;
+    rows_ = filter_calls(reminders_, folded_, status_filter_, search_);
+    endResetModel();
+}
+
+int CallsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+QVariant CallsModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const CallReminder& r = reminder(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return call_card_title(r);
+    case Qt::ToolTipRole:
+        // The card elides long texts; the whole of them here.
+        return call_card_title(r) + QLatin1Char('\n') + call_card_reason(r);
+    case JobIdRole:
+        return r.job_id;
+    default:
+        return {};
+    }
+}
