@@ -31,7 +31,8 @@ CalendarDayDialog::CalendarDayDialog(MainWindow* window, const QString& iso_date
     auto* events = new QWidget;
     events->setObjectName(QStringLiteral("transparentBox"));
     events_ = new QVBoxLayout(events);
-    events_->setContentsMargins(0, 0, 0, 0);
+    // A little room on the right, so the buttons keep their border beside the scroll bar.
+    events_->setContentsMargins(0, 0, 6, 0);
     events_->setSpacing(10);
     for (const DayJob& job : jobs) {
         const long long id = job.id;

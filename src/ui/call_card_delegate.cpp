@@ -3,6 +3,7 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 
 #include "ui/call_list.h"
@@ -38,6 +39,8 @@ CallCard* CallCardDelegate::prepared(const CallReminder& reminder, const QSize& 
     CallCard* card = templates_[status_kind(reminder.call_status)];
     card->set_reminder(reminder);
     if (card->size() != size) card->resize(size);
+    // New texts and re-polished buttons change the size hints the layout has cached.
+    card->layout()->invalidate();
     card->layout()->activate();
     card->elide_title();
     return card;
@@ -59,10 +62,14 @@ void CallCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                              const QModelIndex& index) const {
     const QRect rect = card_rect(option.rect);
     CallCard* card = prepared(reminder_of(index), rect.size());
-    painter->save();
-    card->render(painter, rect.topLeft(), QRegion(),
-                 QWidget::DrawChildren);
-    painter->restore();
+    // Through a picture of the card: rendering a widget straight into the view's painter
+    // would place it by the painter's device, not by the item.
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    QPixmap picture(rect.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    card->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter->drawPixmap(rect.topLeft(), picture);
 }
 
 QRect CallCardDelegate::action_rect(const CallReminder& reminder, const QRect& item_rect,
