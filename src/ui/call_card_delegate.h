@@ -26,6 +26,11 @@ public:
     QRect action_rect(const CallReminder& reminder, const QRect& item_rect,
                       CallCard::Action action) const;
     int card_height() const;
+    // The card as it is painted for that reminder at that size (a shared template: valid until
+    // the next card is painted).
+    CallCard* card_for(const CallReminder& reminder, const QSize& size) const {
+        return prepared(reminder, size);
+    }
 
 Q_SIGNALS:
     void action_triggered(int row, CallCard::Action action);
