@@ -7,7 +7,7 @@
 #include "app/clock.h"
 #include "app/values.h"
 #include "storage/portable_model.h"
-#include "storage/raw_statement.h"
+#include "storage/sqlite_reader.h"
 #include "storage/sql.h"
 #include "storage/storage.h"
 #include "storage/store_util.h"
@@ -69,7 +69,7 @@ QVector<CallReminder> read_call_reminders(const QSqlDatabase& db, const QString&
     if (ranged) sql += "AND j.next_contact >= ?3 AND j.next_contact <= ?4 ";
     sql += "ORDER BY j.next_contact, j.id";
 
-    RawStatement st(db, sql);
+    SqliteReader st(db, sql.constData());
     st.bind(1, QStringLiteral("Работа"));
     st.bind(2, CANCELLED);
     if (ranged) {
@@ -86,7 +86,7 @@ QVector<CallReminder> read_call_reminders(const QSqlDatabase& db, const QString&
         std::size_t index;
     };
     std::vector<Key> keys;
-    while (st.step()) {
+    while (st.next()) {
         CallReminder r;
         r.job_id = st.integer(0);
         r.client_id = st.integer(1);

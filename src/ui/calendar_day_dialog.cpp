@@ -8,7 +8,7 @@
 
 #include "app/values.h"
 #include "editors/fit_window.h"
-#include "ui/calendar_grid.h"
+#include "ui/logic/calendar_grid.h"
 #include "ui/main_window.h"
 
 CalendarDayDialog::CalendarDayDialog(MainWindow* window, const QString& iso_date_,

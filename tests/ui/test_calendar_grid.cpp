@@ -2,7 +2,7 @@
 // month navigation within its range, and the day dialog's texts.
 #include <QtTest>
 
-#include "ui/calendar_grid.h"
+#include "ui/logic/calendar_grid.h"
 
 namespace {
 DayJob job(long long id, const QString& date, const QString& name = "Анна",

@@ -2,7 +2,7 @@
 // status filter with the search over the folded text.
 #include <QtTest>
 
-#include "ui/call_list.h"
+#include "ui/logic/call_list.h"
 
 namespace {
 CallReminder reminder(const QString& name, const QString& status, const QString& title = "",
@@ -74,10 +74,13 @@ private Q_SLOTS:
         QTest::newRow("declined") << "Клиент отказался" << "" << QVector<int>{2};
         QTest::newRow("lower-case start of a name, trimmed") << "Все" << "  ольга " << QVector<int>{0};
         QTest::newRow("upper-case Ё") << "Все" << "ЁЛКИ" << QVector<int>{3};
+        QTest::newRow("digits not in a phone") << "Все" << "901" << QVector<int>{};
         QTest::newRow("across fields with one blank") << "Все" << "смирнова стрижка"
                                                        << QVector<int>{0};
         QTest::newRow("phone as stored") << "Все" << "900 12-3" << QVector<int>{1};
-        QTest::newRow("phone in another form") << "Все" << "90012" << QVector<int>{};
+        QTest::newRow("phone digits in another form") << "Все" << "(900)12" << QVector<int>{1};
+        QTest::newRow("phone with 8 for +7") << "Все" << "8 900 1234" << QVector<int>{1};
+        QTest::newRow("е for ё") << "Все" << "петр" << QVector<int>{3};
         QTest::newRow("town and trees") << "Все" << "яблони истра" << QVector<int>{0, 1, 2, 3};
         QTest::newRow("search inside a status") << "Не обработано" << "пётр" << QVector<int>{3};
         QTest::newRow("nothing") << "Все" << "нет такого" << QVector<int>{};
@@ -92,9 +95,9 @@ private Q_SLOTS:
             reminder("Борис", "Клиент отказался"),
             reminder("Пётр", "", "Ёлки", "Обрезка"),
         };
-        QStringList folded;
-        for (const CallReminder& r : list) folded << call_search_text(r);
-        QCOMPARE(filter_calls(list, folded, status, search), expected);
+        QVector<CallSearchText> texts;
+        for (const CallReminder& r : list) texts << call_search_text(r);
+        QCOMPARE(filter_calls(list, texts, status, search), expected);
     }
 
     void card_texts() {

@@ -11,7 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <memory>
 
 #include "app/paths.h"
@@ -23,10 +23,11 @@
 #include "support/dialog_catcher.h"
 #include "support/test_env.h"
 #include "support/ui_helpers.h"
-#include "ui/call_card.h"
-#include "ui/call_card_delegate.h"
-#include "ui/calls_model.h"
+#include "ui/models/call_card.h"
+#include "ui/models/call_card_delegate.h"
+#include "ui/models/calls_model.h"
 #include "ui/main_window.h"
+#include "ui/models/client_list_model.h"
 #include "ui/pages/calls_page.h"
 #include "ui/pages/clients_page.h"
 #include "ui/prompt.h"
@@ -157,7 +158,10 @@ private Q_SLOTS:
         QCOMPARE(shown_job_names(), QStringList({"Стрижка туй — Ольга Смирнова"}));
         page()->call_search->setText(QStringLiteral("123-45"));
         QCOMPARE(model()->rowCount(), 1);
+        // Phones are also found by their digits, as in every search of the program.
         page()->call_search->setText(QStringLiteral("12345"));
+        QCOMPARE(model()->rowCount(), 1);
+        page()->call_search->setText(QStringLiteral("ольга 99"));
         QCOMPARE(model()->rowCount(), 0);
         QVERIFY(page()->calls_empty->isVisible());
         QVERIFY(!page()->calls_list->isVisible());
@@ -288,9 +292,9 @@ private Q_SLOTS:
         QCOMPARE(window->selected_client_id, std::optional<long long>(olga));
         ClientsPage* clients = window->clients_page;
         QCOMPARE(clients->client_name->text(), QStringLiteral("Ольга Смирнова"));
-        const QList<QTableWidgetItem*> picked = clients->client_table->selectedItems();
+        const QModelIndexList picked = clients->client_table->selectionModel()->selectedRows();
         QCOMPARE(picked.size(), 1);
-        QCOMPARE(picked[0]->data(Qt::UserRole).toLongLong(), olga);
+        QCOMPARE(picked[0].data(ClientListModel::CLIENT_ID_ROLE).toLongLong(), olga);
         QVERIFY(clients->back_to_calls->isVisible());
 
         QTest::mouseClick(clients->back_to_calls, Qt::LeftButton);

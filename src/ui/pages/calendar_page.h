@@ -1,7 +1,7 @@
 #pragma once
 #include <QVector>
 
-#include "ui/calendar_grid.h"
+#include "ui/logic/calendar_grid.h"
 #include "ui/pages/page_widget.h"
 
 class QGridLayout;

@@ -3,21 +3,18 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QSignalBlocker>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "app/log.h"
 #include "app/values.h"
 #include "editors/no_wheel.h"
-#include "ui/call_card_delegate.h"
-#include "ui/call_list.h"
-#include "ui/calls_model.h"
+#include "ui/models/call_card_delegate.h"
+#include "ui/logic/call_list.h"
+#include "ui/models/calls_model.h"
 #include "ui/main_window.h"
 #include "ui/pages/clients_page.h"
 #include "ui/pages/page_action.h"
@@ -162,20 +159,7 @@ void CallsPage::open_call_client(long long client_id) {
     ClientsPage* clients = window.clients_page;
     clients->client_search->clear();
     window.open_today_client_id(client_id);
-    {
-        // Selecting the row must not load the card a second time.
-        QAbstractItemView* table = clients->client_table;
-        const QSignalBlocker table_signals(table);
-        QAbstractItemModel* model = table->model();
-        for (int row = 0; row < model->rowCount(); ++row) {
-            const QModelIndex index = model->index(row, 0);
-            if (index.data(Qt::UserRole).toLongLong() == client_id) {
-                table->setCurrentIndex(index);
-                table->selectionModel()->select(
-                    index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-                break;
-            }
-        }
-    }
+    // The row of the loaded client is highlighted without loading its card a second time.
+    clients->sync_highlight();
     clients->back_to_calls->show();
 }

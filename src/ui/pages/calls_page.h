@@ -2,7 +2,7 @@
 #include <QString>
 
 #include "storage/storage.h"
-#include "ui/call_card.h"
+#include "ui/models/call_card.h"
 #include "ui/pages/page_widget.h"
 
 class QLabel;

@@ -1,4 +1,4 @@
-#include "ui/call_card_delegate.h"
+#include "ui/models/call_card_delegate.h"
 
 #include <QLayout>
 #include <QMouseEvent>
@@ -6,8 +6,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
-#include "ui/call_list.h"
-#include "ui/calls_model.h"
+#include "ui/logic/call_list.h"
+#include "ui/models/calls_model.h"
 
 namespace {
 // One template per status kind, so a template keeps its polished button looks from one card

@@ -1,4 +1,4 @@
-#include "ui/calendar_grid.h"
+#include "ui/logic/calendar_grid.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "ui/call_card.h"
+#include "ui/models/call_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,7 +6,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "ui/call_list.h"
+#include "ui/logic/call_list.h"
 
 namespace {
 struct StatusButton {

@@ -18,17 +18,20 @@ inline const QString DEFAULT_CALL_MESSAGE_TEMPLATE = QStringLiteral(
     "Здравствуйте, {Имя}! Напоминаю о сезонных работах в саду. {Описание}. Если актуально, "
     "можем подобрать удобную дату.");
 
-// The one folding rule of the calls search, applied to the reminders' text and to the typed
-// text alike.
-QString fold_call_search(const QString& text);
-// The folded text a search looks in: client name, work, details, trees, town and phone.
-QString call_search_text(const CallReminder& reminder);
+// What a search looks in, made once per read: the folded text of client name, work, details,
+// trees, town and phone, and the phone's digits (the rules of every search of the program).
+struct CallSearchText {
+    QString folded;
+    QString phone_digits;
+};
+CallSearchText call_search_text(const CallReminder& reminder);
 // Whether the reminder passes a status filter item of CALL_STATUS_FILTERS.
 bool call_passes_status(const CallReminder& reminder, const QString& status_filter);
-// Positions of the reminders that pass the status filter and contain the search text;
-// folded[i] is call_search_text(reminders[i]).
-QVector<int> filter_calls(const QVector<CallReminder>& reminders, const QStringList& folded,
-                          const QString& status_filter, const QString& search);
+// Positions of the reminders that pass the status filter and match the search (trimmed):
+// contained in the folded text, or its digits in the phone's; texts[i] belongs to reminders[i].
+QVector<int> filter_calls(const QVector<CallReminder>& reminders,
+                          const QVector<CallSearchText>& texts, const QString& status_filter,
+                          const QString& search);
 
 // The template with its placeholders filled in order ({Имя}, {ВидРаботы}, {Описание}, {Дата}),
 // trimmed.

@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include "storage/storage.h"
+#include "ui/logic/call_list.h"
 
 class CallsModel : public QAbstractListModel {
     Q_OBJECT
@@ -29,7 +30,7 @@ public:
 private:
     void apply_filter();
     QVector<CallReminder> reminders_;
-    QStringList folded_;
+    QVector<CallSearchText> texts_;
     QVector<int> rows_;
     QString status_filter_ = QStringLiteral("Все");
     QString search_;

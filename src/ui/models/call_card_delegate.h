@@ -7,7 +7,7 @@
 #include <array>
 
 #include "storage/storage.h"
-#include "ui/call_card.h"
+#include "ui/models/call_card.h"
 
 class CallCardDelegate : public QStyledItemDelegate {
     Q_OBJECT

@@ -1,16 +1,13 @@
-#include "ui/call_list.h"
+#include "ui/logic/call_list.h"
 
 #include <QRegularExpression>
 
+#include "app/search_fold.h"
 #include "app/values.h"
 
-QString fold_call_search(const QString& text) {
-    return text.toCaseFolded();
-}
-
-QString call_search_text(const CallReminder& r) {
+CallSearchText call_search_text(const CallReminder& r) {
     const QStringList parts = {r.client_name, r.title, r.details, r.trees, r.town, r.phone};
-    return fold_call_search(parts.join(QLatin1Char(' ')));
+    return {fold_for_search(parts.join(QLatin1Char(' '))), phone_search_digits(r.phone)};
 }
 
 bool call_passes_status(const CallReminder& reminder, const QString& status_filter) {
@@ -19,14 +16,18 @@ bool call_passes_status(const CallReminder& reminder, const QString& status_filt
     return reminder.call_status == status_filter;
 }
 
-QVector<int> filter_calls(const QVector<CallReminder>& reminders, const QStringList& folded,
-                          const QString& status_filter, const QString& search) {
-    const QString needle = fold_call_search(search.trimmed());
+QVector<int> filter_calls(const QVector<CallReminder>& reminders,
+                          const QVector<CallSearchText>& texts, const QString& status_filter,
+                          const QString& search) {
+    const QString needle = fold_for_search(search.trimmed());
+    const QString needle_digits = digits_only(needle);
     QVector<int> out;
     out.reserve(reminders.size());
     for (int i = 0; i < reminders.size(); ++i) {
         if (!call_passes_status(reminders[i], status_filter)) continue;
-        if (!needle.isEmpty() && !folded[i].contains(needle)) continue;
+        if (!needle.isEmpty() && !texts[i].folded.contains(needle) &&
+            !phone_digits_match(texts[i].phone_digits, needle_digits))
+            continue;
         out.append(i);
     }
     return out;

@@ -1,14 +1,13 @@
-#include "ui/calls_model.h"
+#include "ui/models/calls_model.h"
 
-#include "ui/call_list.h"
 
 void CallsModel::set_reminders(QVector<CallReminder> reminders) {
     beginResetModel();
     reminders_ = std::move(reminders);
-    folded_.clear();
-    folded_.reserve(reminders_.size());
-    for (const CallReminder& r : reminders_) folded_ << call_search_text(r);
-    rows_ = filter_calls(reminders_, folded_, status_filter_, search_);
+    texts_.clear();
+    texts_.reserve(reminders_.size());
+    for (const CallReminder& r : reminders_) texts_ << call_search_text(r);
+    rows_ = filter_calls(reminders_, texts_, status_filter_, search_);
     endResetModel();
 }
 
@@ -16,7 +15,7 @@ void CallsModel::set_filter(const QString& status_filter, const QString& search)
     beginResetModel();
     status_filter_ = status_filter;
     search_ = search;
-    rows_ = filter_calls(reminders_, folded_, status_filter_, search_);
+    rows_ = filter_calls(reminders_, texts_, status_filter_, search_);
     endResetModel();
 }
 
