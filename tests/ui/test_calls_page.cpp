@@ -161,7 +161,7 @@ private Q_SLOTS:
         // Phones are also found by their digits, as in every search of the program.
         page()->call_search->setText(QStringLiteral("12345"));
         QCOMPARE(model()->rowCount(), 1);
-        page()->call_search->setText(QStringLiteral("ольга 99"));
+        page()->call_search->setText(QStringLiteral("ольга 55"));
         QCOMPARE(model()->rowCount(), 0);
         QVERIFY(page()->calls_empty->isVisible());
         QVERIFY(!page()->calls_list->isVisible());
