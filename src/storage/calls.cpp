@@ -7,8 +7,8 @@
 #include "app/clock.h"
 #include "app/values.h"
 #include "storage/portable_model.h"
-#include "storage/sqlite_reader.h"
 #include "storage/sql.h"
+#include "storage/sqlite_reader.h"
 #include "storage/storage.h"
 #include "storage/store_util.h"
 

@@ -249,8 +249,10 @@ private Q_SLOTS:
         sql_exec(store->conn, "UPDATE clients SET phone = NULL, trees = 12 WHERE id = ?", {plain});
         const long long other = client("Пётр", "Туи");
         const long long a = job(plain, "2025-04-01", "Выполнено", "", "");
-        sql_exec(store->conn, "UPDATE jobs SET details = NULL, comment = NULL, work_type = NULL "
-                              "WHERE id = ?", {a});
+        sql_exec(store->conn,
+                 "UPDATE jobs SET details = NULL, comment = NULL, work_type = NULL "
+                 "WHERE id = ?",
+                 {a});
         const long long b = job(other, "2025-13-01", "Запланировано", "Обрезка", "");
         const long long c = job(other, "2025-04-01");
         const long long d = job(plain, "2025-05-02", "Выполнено", "", "Позвонить");
@@ -282,9 +284,9 @@ private Q_SLOTS:
             QCOMPARE(r.phone, row->text("phone"));
             QCOMPARE(r.town, row->text("town"));
             QCOMPARE(r.trees, row->text("trees"));
-            const QString details = !row->text("details").isEmpty() ? row->text("details")
+            const QString details = !row->text("details").isEmpty()   ? row->text("details")
                                     : !row->text("comment").isEmpty() ? row->text("comment")
-                                                                       : row->text("trees");
+                                                                      : row->text("trees");
             QCOMPARE(r.details, details);
             QCOMPARE(r.call_status, row->text("status"));
             QCOMPARE(r.processed_at, row->text("processed_at"));

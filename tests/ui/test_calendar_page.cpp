@@ -55,8 +55,8 @@ class TestCalendarPage : public QObject {
     CalendarPage* page() { return window->calendar_page; }
 
     CalendarDayFrame* cell(const QDate& date) {
-        return page()->cells.value(int(calendar_grid_start(page()->calendar_month->date())
-                                           .daysTo(date)));
+        return page()->cells.value(
+            int(calendar_grid_start(page()->calendar_month->date()).daysTo(date)));
     }
     QString cell_text(const QDate& date) {
         QStringList texts;
@@ -153,11 +153,10 @@ private Q_SLOTS:
         QCOMPARE(seen[0].heading, QStringLiteral("2 апреля 2025 г."));
         QCOMPARE(seen[0].count, QStringLiteral("Дел: 4"));
         // "&" doubled so the button shows it rather than taking it as a shortcut.
-        QCOMPARE(seen[0].buttons,
-                 QStringList({"Работа\nАнна && <b>Ко</b> — Стрижка туй",
-                              "Работа\nАнна && <b>Ко</b> — Кронирование",
-                              "Созвон\nАнна && <b>Ко</b> — Кронирование",
-                              "Созвон\nАнна && <b>Ко</b>"}));
+        QCOMPARE(seen[0].buttons, QStringList({"Работа\nАнна && <b>Ко</b> — Стрижка туй",
+                                               "Работа\nАнна && <b>Ко</b> — Кронирование",
+                                               "Созвон\nАнна && <b>Ко</b> — Кронирование",
+                                               "Созвон\nАнна && <b>Ко</b>"}));
         QCOMPARE(opened, std::optional<long long>(second));
         Q_UNUSED(first);
         Q_UNUSED(empty_work);
@@ -166,9 +165,8 @@ private Q_SLOTS:
         QTest::mouseClick(cell(QDate(2025, 3, 3)), Qt::RightButton);
         QCOMPARE(catcher->shown.size(), 2);
         catcher.reset();
-        DialogCatcher empty_catcher([&](QDialog* d) {
-            seen << view_of(qobject_cast<CalendarDayDialog*>(d));
-        });
+        DialogCatcher empty_catcher(
+            [&](QDialog* d) { seen << view_of(qobject_cast<CalendarDayDialog*>(d)); });
         QTest::mouseClick(cell(QDate(2025, 3, 3)), Qt::LeftButton);
         QCOMPARE(seen.last().count, QStringLiteral("На этот день работ и созвонов нет."));
         QVERIFY(seen.last().buttons.isEmpty());
@@ -233,7 +231,8 @@ private Q_SLOTS:
         QTest::newRow("31 January forward") << QDate(2025, 1, 31) << "›" << QDate(2025, 2, 1);
         QTest::newRow("back into the last year") << QDate(2025, 1, 15) << "‹" << QDate(2024, 12, 1);
         QTest::newRow("not before January 2000") << QDate(2000, 1, 1) << "‹" << QDate(2000, 1, 1);
-        QTest::newRow("not after December 2100") << QDate(2100, 12, 31) << "›" << QDate(2100, 12, 1);
+        QTest::newRow("not after December 2100")
+            << QDate(2100, 12, 31) << "›" << QDate(2100, 12, 1);
     }
     void month_field_and_arrows() {
         QFETCH(QDate, start);

@@ -32,24 +32,49 @@ private Q_SLOTS:
         QTest::addColumn<QString>("details");
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("every placeholder")
-            << "{Имя}, {Дата}: {ВидРаботы}. {Описание}" << "Ольга Смирнова"
-            << "Стрижка туй" << "Весной" << "2025-04-03"
-            << "Ольга, 03.04.2025: Стрижка туй. Весной";
+        QTest::newRow("every placeholder") << "{Имя}, {Дата}: {ВидРаботы}. {Описание}"
+                                           << "Ольга Смирнова"
+                                           << "Стрижка туй"
+                                           << "Весной"
+                                           << "2025-04-03"
+                                           << "Ольга, 03.04.2025: Стрижка туй. Весной";
         QTest::newRow("description falls back to the work, bad date is empty")
-            << "  {Описание}|{Дата}|  " << "Ольга" << "Кронирование" << "" << "2025-13-40"
+            << "  {Описание}|{Дата}|  "
+            << "Ольга"
+            << "Кронирование"
+            << ""
+            << "2025-13-40"
             << "Кронирование||";
-        QTest::newRow("first word after any white space")
-            << "{Имя}!" << "\t Иван\nПетров" << "" << "" << "" << "Иван!";
-        QTest::newRow("a name of blanks stays as stored") << "[{Имя}]" << "  " << "" << "" << ""
+        QTest::newRow("first word after any white space") << "{Имя}!"
+                                                          << "\t Иван\nПетров"
+                                                          << ""
+                                                          << ""
+                                                          << ""
+                                                          << "Иван!";
+        QTest::newRow("a name of blanks stays as stored") << "[{Имя}]"
+                                                          << "  "
+                                                          << ""
+                                                          << ""
+                                                          << ""
                                                           << "[  ]";
         // A value holding a later placeholder gets it filled as well; an earlier one does not.
-        QTest::newRow("values are replaced again by later placeholders")
-            << "{Описание}" << "Ольга" << "Т" << "до {Дата}, {Имя}" << "2025-04-03"
-            << "до 03.04.2025, {Имя}";
-        QTest::newRow("empty template") << "" << "Ольга" << "Т" << "Д" << "2025-04-03" << "";
+        QTest::newRow("values are replaced again by later placeholders") << "{Описание}"
+                                                                         << "Ольга"
+                                                                         << "Т"
+                                                                         << "до {Дата}, {Имя}"
+                                                                         << "2025-04-03"
+                                                                         << "до 03.04.2025, {Имя}";
+        QTest::newRow("empty template") << ""
+                                        << "Ольга"
+                                        << "Т"
+                                        << "Д"
+                                        << "2025-04-03"
+                                        << "";
         QTest::newRow("default template")
-            << DEFAULT_CALL_MESSAGE_TEMPLATE << "Ольга Смирнова" << "Т" << "Обрезка яблонь" << ""
+            << DEFAULT_CALL_MESSAGE_TEMPLATE << "Ольга Смирнова"
+            << "Т"
+            << "Обрезка яблонь"
+            << ""
             << "Здравствуйте, Ольга! Напоминаю о сезонных работах в саду. Обрезка яблонь. Если "
                "актуально, можем подобрать удобную дату.";
     }
@@ -68,22 +93,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("search");
         QTest::addColumn<QVector<int>>("expected");
-        QTest::newRow("all") << "Все" << "" << QVector<int>{0, 1, 2, 3};
-        QTest::newRow("unprocessed") << "Не обработано" << "" << QVector<int>{0, 3};
-        QTest::newRow("booked") << "Работа назначена" << "" << QVector<int>{1};
-        QTest::newRow("declined") << "Клиент отказался" << "" << QVector<int>{2};
-        QTest::newRow("lower-case start of a name, trimmed") << "Все" << "  ольга " << QVector<int>{0};
-        QTest::newRow("upper-case Ё") << "Все" << "ЁЛКИ" << QVector<int>{3};
-        QTest::newRow("digits not in a phone") << "Все" << "901" << QVector<int>{};
-        QTest::newRow("across fields with one blank") << "Все" << "смирнова стрижка"
-                                                       << QVector<int>{0};
-        QTest::newRow("phone as stored") << "Все" << "900 12-3" << QVector<int>{1};
-        QTest::newRow("phone digits in another form") << "Все" << "(900)12" << QVector<int>{1};
-        QTest::newRow("phone with 8 for +7") << "Все" << "8 900 1234" << QVector<int>{1};
-        QTest::newRow("е for ё") << "Все" << "петр" << QVector<int>{3};
-        QTest::newRow("town and trees") << "Все" << "яблони истра" << QVector<int>{0, 1, 2, 3};
-        QTest::newRow("search inside a status") << "Не обработано" << "пётр" << QVector<int>{3};
-        QTest::newRow("nothing") << "Все" << "нет такого" << QVector<int>{};
+        QTest::newRow("all") << "Все"
+                             << "" << QVector<int>{0, 1, 2, 3};
+        QTest::newRow("unprocessed") << "Не обработано"
+                                     << "" << QVector<int>{0, 3};
+        QTest::newRow("booked") << "Работа назначена"
+                                << "" << QVector<int>{1};
+        QTest::newRow("declined") << "Клиент отказался"
+                                  << "" << QVector<int>{2};
+        QTest::newRow("lower-case start of a name, trimmed") << "Все"
+                                                             << "  ольга " << QVector<int>{0};
+        QTest::newRow("upper-case Ё") << "Все"
+                                      << "ЁЛКИ" << QVector<int>{3};
+        QTest::newRow("digits not in a phone") << "Все"
+                                               << "901" << QVector<int>{};
+        QTest::newRow("across fields with one blank") << "Все"
+                                                      << "смирнова стрижка" << QVector<int>{0};
+        QTest::newRow("phone as stored") << "Все"
+                                         << "900 12-3" << QVector<int>{1};
+        QTest::newRow("phone digits in another form") << "Все"
+                                                      << "(900)12" << QVector<int>{1};
+        QTest::newRow("phone with 8 for +7") << "Все"
+                                             << "8 900 1234" << QVector<int>{1};
+        QTest::newRow("е for ё") << "Все"
+                                 << "петр" << QVector<int>{3};
+        QTest::newRow("town and trees") << "Все"
+                                        << "яблони истра" << QVector<int>{0, 1, 2, 3};
+        QTest::newRow("search inside a status") << "Не обработано"
+                                                << "пётр" << QVector<int>{3};
+        QTest::newRow("nothing") << "Все"
+                                 << "нет такого" << QVector<int>{};
     }
     void filter_by_status_and_search() {
         QFETCH(QString, status);

@@ -23,10 +23,10 @@
 #include "support/dialog_catcher.h"
 #include "support/test_env.h"
 #include "support/ui_helpers.h"
+#include "ui/main_window.h"
 #include "ui/models/call_card.h"
 #include "ui/models/call_card_delegate.h"
 #include "ui/models/calls_model.h"
-#include "ui/main_window.h"
 #include "ui/models/client_list_model.h"
 #include "ui/pages/calls_page.h"
 #include "ui/pages/clients_page.h"
@@ -84,9 +84,9 @@ class TestCallsPage : public QObject {
         const int row = row_of(job_id);
         if (row < 0) return nullptr;
         QListView* list = page()->calls_list;
-        return page()->calls_delegate->card_for(model()->reminder(row),
-                                                list->visualRect(model()->index(row, 0)).size() -
-                                                    QSize(0, CallCardDelegate::SPACING));
+        return page()->calls_delegate->card_for(
+            model()->reminder(row),
+            list->visualRect(model()->index(row, 0)).size() - QSize(0, CallCardDelegate::SPACING));
     }
     // A real click on the button as painted in the list.
     void click(long long job_id, CallCard::Action action) {
@@ -95,8 +95,8 @@ class TestCallsPage : public QObject {
         QListView* list = page()->calls_list;
         const QModelIndex index = model()->index(row, 0);
         list->scrollTo(index);
-        const QRect button = page()->calls_delegate->action_rect(
-            model()->reminder(row), list->visualRect(index), action);
+        const QRect button = page()->calls_delegate->action_rect(model()->reminder(row),
+                                                                 list->visualRect(index), action);
         QVERIFY(list->viewport()->rect().contains(button.center()));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.center());
     }
@@ -140,17 +140,21 @@ private Q_SLOTS:
         CallCard* olga_card = card(olga_job);
         QCOMPARE(olga_card->date->text(), QStringLiteral("03.04.2025"));
         QCOMPARE(olga_card->reason->text(), QStringLiteral("Весенняя стрижка"));
-        QCOMPARE(olga_card->button(CallCard::NotProcessed)->text(), QStringLiteral("✓ Не обработано"));
+        QCOMPARE(olga_card->button(CallCard::NotProcessed)->text(),
+                 QStringLiteral("✓ Не обработано"));
         QCOMPARE(olga_card->button(CallCard::NotProcessed)->objectName(),
                  QStringLiteral("callNeutralActive"));
-        QCOMPARE(olga_card->button(CallCard::Booked)->objectName(), QStringLiteral("callAssignedIdle"));
+        QCOMPARE(olga_card->button(CallCard::Booked)->objectName(),
+                 QStringLiteral("callAssignedIdle"));
         // Data texts are shown as they are: no markup, no shortcut.
         CallCard* petr_card = card(petr_job);
         QCOMPARE(petr_card->title->textFormat(), Qt::PlainText);
         QVERIFY(petr_card->title->text().endsWith(QStringLiteral("Пётр & <b>Ко</b>")));
         QCOMPARE(petr_card->reason->text(), QStringLiteral("Причина не указана"));
-        QCOMPARE(petr_card->button(CallCard::Declined)->text(), QStringLiteral("✕ Клиент отказался"));
-        QCOMPARE(petr_card->button(CallCard::Declined)->objectName(), QStringLiteral("callRefused"));
+        QCOMPARE(petr_card->button(CallCard::Declined)->text(),
+                 QStringLiteral("✕ Клиент отказался"));
+        QCOMPARE(petr_card->button(CallCard::Declined)->objectName(),
+                 QStringLiteral("callRefused"));
         QCOMPARE(petr_card->button(CallCard::NotProcessed)->objectName(),
                  QStringLiteral("callNeutral"));
 
@@ -229,9 +233,8 @@ private Q_SLOTS:
         DialogCatcher catcher([&](QDialog* d) {
             auto* editor = qobject_cast<JobDialog*>(d);
             QVERIFY(editor);
-            preset << editor->client_combo->currentData().toString()
-                   << editor->job_date_edit->iso() << editor->work_type_combo->currentText()
-                   << editor->_legacy_details;
+            preset << editor->client_combo->currentData().toString() << editor->job_date_edit->iso()
+                   << editor->work_type_combo->currentText() << editor->_legacy_details;
         });
         click(olga_job, CallCard::Booked);
         QCOMPARE(catcher.shown, QStringList({"JobDialog"}));
@@ -241,8 +244,10 @@ private Q_SLOTS:
     void booking_opens_the_job_editor_with_the_call_data_data() {
         QTest::addColumn<QString>("next_contact");
         QTest::addColumn<QString>("expected_date");
-        QTest::newRow("the call's date") << "2025-04-03" << "2025-04-03";
-        QTest::newRow("no valid date: today") << "весной" << "2025-03-10";
+        QTest::newRow("the call's date") << "2025-04-03"
+                                         << "2025-04-03";
+        QTest::newRow("no valid date: today") << "весной"
+                                              << "2025-03-10";
     }
 
     void copy_puts_the_filled_message_on_the_clipboard_data() {
@@ -250,7 +255,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("placeholders") << "{Имя}, {Дата}: {ВидРаботы}"
                                       << "Ольга, 03.04.2025: Стрижка туй";
-        QTest::newRow("empty template") << "" << "";
+        QTest::newRow("empty template") << ""
+                                        << "";
     }
     void copy_puts_the_filled_message_on_the_clipboard() {
         QFETCH(QString, template_text);
@@ -271,7 +277,8 @@ private Q_SLOTS:
         script.press(QStringLiteral("Отмена"));
         click(olga_job, CallCard::Remove);
         QCOMPARE(script.last().text, QStringLiteral("Удалить эту запись из сезонного обзвона?"));
-        QCOMPARE(script.last().informative, QStringLiteral("Клиент и его работы останутся в базе."));
+        QCOMPARE(script.last().informative,
+                 QStringLiteral("Клиент и его работы останутся в базе."));
         QCOMPARE(script.last().buttons, QStringList({"Удалить из обзвона", "Отмена"}));
         QVERIFY(row_of(olga_job) >= 0);
 
@@ -314,7 +321,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("action");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("outcome") << int(CallCard::Booked) << "" << "Call status save failed";
+        QTest::newRow("outcome") << int(CallCard::Booked) << ""
+                                 << "Call status save failed";
         QTest::newRow("removal") << int(CallCard::Remove) << "Удалить из обзвона"
                                  << "Call reminder hide failed";
     }

@@ -1,6 +1,5 @@
 #include "ui/models/calls_model.h"
 
-
 void CallsModel::set_reminders(QVector<CallReminder> reminders) {
     beginResetModel();
     reminders_ = std::move(reminders);
@@ -28,14 +27,14 @@ QVariant CallsModel::data(const QModelIndex& index, int role) const {
         return {};
     const CallReminder& r = reminder(index.row());
     switch (role) {
-    case Qt::DisplayRole:
-        return call_card_title(r);
-    case Qt::ToolTipRole:
-        // The card elides long texts; the whole of them here.
-        return call_card_title(r) + QLatin1Char('\n') + call_card_reason(r);
-    case JobIdRole:
-        return r.job_id;
-    default:
-        return {};
+        case Qt::DisplayRole:
+            return call_card_title(r);
+        case Qt::ToolTipRole:
+            // The card elides long texts; the whole of them here.
+            return call_card_title(r) + QLatin1Char('\n') + call_card_reason(r);
+        case JobIdRole:
+            return r.job_id;
+        default:
+            return {};
     }
 }

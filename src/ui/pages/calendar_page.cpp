@@ -113,8 +113,8 @@ void CalendarPage::refresh_calendar() {
     const QString from = iso_from_qdate(start);
     const QString to = iso_from_qdate(start.addDays(CALENDAR_CELLS - 1));
     Storage& store = window.storage();
-    days = calendar_days(month, store.jobs_between(from, to),
-                         store.call_reminders_between(from, to));
+    days =
+        calendar_days(month, store.jobs_between(from, to), store.call_reminders_between(from, to));
 
     setUpdatesEnabled(false);
     for (int i = 0; i < CALENDAR_CELLS; ++i) {

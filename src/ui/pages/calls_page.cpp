@@ -12,10 +12,10 @@
 #include "app/log.h"
 #include "app/values.h"
 #include "editors/no_wheel.h"
-#include "ui/models/call_card_delegate.h"
 #include "ui/logic/call_list.h"
-#include "ui/models/calls_model.h"
 #include "ui/main_window.h"
+#include "ui/models/call_card_delegate.h"
+#include "ui/models/calls_model.h"
 #include "ui/pages/clients_page.h"
 #include "ui/pages/page_action.h"
 #include "ui/prompt.h"
@@ -62,8 +62,7 @@ CallsPage::CallsPage(MainWindow& window) : PageWidget(window) {
 
     connect(call_search, &QLineEdit::textChanged, this, [this] { apply_filter(); });
     connect(call_status_filter, &QComboBox::currentTextChanged, this, [this] { apply_filter(); });
-    connect(calls_delegate, &CallCardDelegate::action_triggered, this,
-            &CallsPage::run_card_action);
+    connect(calls_delegate, &CallCardDelegate::action_triggered, this, &CallsPage::run_card_action);
 }
 
 void CallsPage::refresh_calls() {
@@ -84,24 +83,24 @@ void CallsPage::run_card_action(int row, CallCard::Action action) {
     // A copy: the list is read again while the action runs.
     const CallReminder reminder = calls_model->reminder(row);
     switch (action) {
-    case CallCard::OpenClient:
-        open_call_client(reminder.client_id);
-        break;
-    case CallCard::Copy:
-        copy_call_message(reminder);
-        break;
-    case CallCard::NotProcessed:
-        set_call_status(reminder, QString());
-        break;
-    case CallCard::Booked:
-        set_call_status(reminder, CALL_BOOKED);
-        break;
-    case CallCard::Declined:
-        set_call_status(reminder, CALL_DECLINED);
-        break;
-    case CallCard::Remove:
-        remove_call_reminder(reminder);
-        break;
+        case CallCard::OpenClient:
+            open_call_client(reminder.client_id);
+            break;
+        case CallCard::Copy:
+            copy_call_message(reminder);
+            break;
+        case CallCard::NotProcessed:
+            set_call_status(reminder, QString());
+            break;
+        case CallCard::Booked:
+            set_call_status(reminder, CALL_BOOKED);
+            break;
+        case CallCard::Declined:
+            set_call_status(reminder, CALL_DECLINED);
+            break;
+        case CallCard::Remove:
+            remove_call_reminder(reminder);
+            break;
     }
 }
 
@@ -120,9 +119,8 @@ void CallsPage::copy_call_message(const CallReminder& reminder) {
 
 void CallsPage::set_call_status(const CallReminder& reminder, const QString& status) {
     const QString next = reminder.call_status == status ? QString() : status;
-    const bool saved = run_page_action(&window, QStringLiteral("Call status save"), [&] {
-        window.storage().set_call_status(reminder, next);
-    });
+    const bool saved = run_page_action(&window, QStringLiteral("Call status save"),
+                                       [&] { window.storage().set_call_status(reminder, next); });
     if (!saved) return;
     window.refresh_all();
     if (next != CALL_BOOKED ||
@@ -136,10 +134,10 @@ void CallsPage::set_call_status(const CallReminder& reminder, const QString& sta
 }
 
 void CallsPage::remove_call_reminder(const CallReminder& reminder) {
-    if (!prompt::confirm_destructive(&window,
-                                     QStringLiteral("Удалить эту запись из сезонного обзвона?"),
-                                     QStringLiteral("Удалить из обзвона"), QStringLiteral("Отмена"),
-                                     APP_NAME, QStringLiteral("Клиент и его работы останутся в базе.")))
+    if (!prompt::confirm_destructive(
+            &window, QStringLiteral("Удалить эту запись из сезонного обзвона?"),
+            QStringLiteral("Удалить из обзвона"), QStringLiteral("Отмена"), APP_NAME,
+            QStringLiteral("Клиент и его работы останутся в базе.")))
         return;
     const bool hidden = run_page_action(&window, QStringLiteral("Call reminder hide"),
                                         [&] { window.storage().hide_call_reminder(reminder); });
