@@ -120,6 +120,18 @@ QVector<CallReminder> read_call_reminders(const QSqlDatabase& db, const QString&
 }
 }  // namespace
 
+bool call_listed_before(const CallReminder& a, const CallReminder& b) {
+    const int rank_a = status_rank(a.call_status), rank_b = status_rank(b.call_status);
+    if (rank_a != rank_b) return rank_a < rank_b;
+    const int invalid_a = parse_iso(a.date) ? 0 : 1, invalid_b = parse_iso(b.date) ? 0 : 1;
+    if (invalid_a != invalid_b) return invalid_a < invalid_b;
+    const QString& date_a = a.date.isEmpty() ? NO_DATE_KEY : a.date;
+    const QString& date_b = b.date.isEmpty() ? NO_DATE_KEY : b.date;
+    if (date_a != date_b) return date_a < date_b;
+    // The list is read by next-contact date, then job id; a reminder's date is that date.
+    return a.job_id < b.job_id;
+}
+
 OptRow Storage::call_status(const QString& kind, long long client_id, long long job_id,
                             const QString& call_date) const {
     return sql_row(conn,

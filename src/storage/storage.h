@@ -48,6 +48,10 @@ struct DayJob {
     QString status;
 };
 
+// The order of call_reminders(): unprocessed, booked, declined, other outcomes; within each,
+// valid dates before invalid ones, then by date text, then by job id.
+bool call_listed_before(const CallReminder& a, const CallReminder& b);
+
 inline const QStringList CLIENT_FIELDS = {
     "name",         "phone", "phone2", "town",       "address", "contact_method", "contact_details",
     "next_contact", "note",  "trees",  "tree_count", "height",  "site_access"};

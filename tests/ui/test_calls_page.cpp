@@ -100,6 +100,19 @@ class TestCallsPage : public QObject {
         QVERIFY(list->viewport()->rect().contains(button.center()));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.center());
     }
+    // What the page keeps equals a new read, field by field and in order.
+    void check_same_as_a_new_read() {
+        const QVector<CallReminder> kept = model()->all();
+        const QVector<CallReminder> read = storage().call_reminders();
+        QCOMPARE(kept.size(), read.size());
+        for (int i = 0; i < read.size(); ++i) {
+            const CallReminder &a = kept[i], &b = read[i];
+            QCOMPARE(QStringList({QString::number(a.job_id), a.date, a.call_status, a.processed_at,
+                                  a.last_call_at, a.result, a.comment, a.details}),
+                     QStringList({QString::number(b.job_id), b.date, b.call_status, b.processed_at,
+                                  b.last_call_at, b.result, b.comment, b.details}));
+        }
+    }
     QString log_text() {
         QFile log(app_paths().LOG_PATH);
         return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
@@ -203,8 +216,12 @@ private Q_SLOTS:
 
         click(olga_job, CallCard::Declined);
         QCOMPARE(listed(olga_job).call_status, DECLINED);
+        // The declined reminder moved behind the others, as a new read lists it.
+        QCOMPARE(model()->reminder(model()->rowCount() - 1).job_id, olga_job);
+        check_same_as_a_new_read();
         click(olga_job, CallCard::NotProcessed);
         QCOMPARE(listed(olga_job).call_status, QString());
+        check_same_as_a_new_read();
 
         // "Не обработано" on an unprocessed card saves an empty outcome; the card stays.
         const CallReminder petr_call = listed(petr_job);
@@ -286,6 +303,7 @@ private Q_SLOTS:
         click(olga_job, CallCard::Remove);
         QCOMPARE(row_of(olga_job), -1);
         QCOMPARE(listed(olga_job).job_id, 0LL);
+        check_same_as_a_new_read();
         QVERIFY(storage().client(olga));
         QCOMPARE(storage().job(olga_job)->text("next_contact"), job_before->text("next_contact"));
         QCOMPARE(storage().job(olga_job)->text("work_type"), job_before->text("work_type"));

@@ -1,5 +1,7 @@
 #include "ui/models/calls_model.h"
 
+#include <algorithm>
+
 void CallsModel::set_reminders(QVector<CallReminder> reminders) {
     beginResetModel();
     reminders_ = std::move(reminders);
@@ -16,6 +18,26 @@ void CallsModel::set_filter(const QString& status_filter, const QString& search)
     search_ = search;
     rows_ = filter_calls(reminders_, texts_, status_filter_, search_);
     endResetModel();
+}
+
+bool CallsModel::replace_reminder(long long job_id, const std::optional<CallReminder>& updated) {
+    const auto it = std::find_if(reminders_.begin(), reminders_.end(),
+                                 [job_id](const CallReminder& r) { return r.job_id == job_id; });
+    if (it == reminders_.end()) return false;
+    beginResetModel();
+    const auto at = it - reminders_.begin();
+    reminders_.remove(at);
+    texts_.remove(at);
+    if (updated) {
+        const auto place =
+            std::lower_bound(reminders_.begin(), reminders_.end(), *updated, call_listed_before) -
+            reminders_.begin();
+        reminders_.insert(place, *updated);
+        texts_.insert(place, call_search_text(*updated));
+    }
+    rows_ = filter_calls(reminders_, texts_, status_filter_, search_);
+    endResetModel();
+    return true;
 }
 
 int CallsModel::rowCount(const QModelIndex& parent) const {

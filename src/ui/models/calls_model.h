@@ -4,6 +4,7 @@
 #include <QAbstractListModel>
 #include <QStringList>
 #include <QVector>
+#include <optional>
 
 #include "storage/storage.h"
 #include "ui/logic/call_list.h"
@@ -19,6 +20,9 @@ public:
     // A new read; the filter stays.
     void set_reminders(QVector<CallReminder> reminders);
     void set_filter(const QString& status_filter, const QString& search);
+    // The reminder of that job with its new saved outcome (hidden: taken off the list), put
+    // where a new read would list it. False when the list holds no reminder of that job.
+    bool replace_reminder(long long job_id, const std::optional<CallReminder>& updated);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/log.h"
 #include "app/values.h"
@@ -67,12 +68,39 @@ CallsPage::CallsPage(MainWindow& window) : PageWidget(window) {
 
 void CallsPage::refresh_calls() {
     if (!calls_model) return;
+    // The model keeps the filter of the widgets and applies it to the new read.
     calls_model->set_reminders(window.storage().call_reminders());
-    apply_filter();
+    show_empty_state();
+}
+
+bool CallsPage::apply_change(const DataChange& change) {
+    if (change.kind != DataChange::CALL) return false;
+    const auto it = std::find_if(calls_model->all().begin(), calls_model->all().end(),
+                                 [&](const CallReminder& r) { return r.job_id == change.id; });
+    if (it == calls_model->all().end()) return false;
+    CallReminder updated = *it;
+    const OptRow saved =
+        window.storage().call_status(updated.kind, updated.client_id, updated.job_id, updated.date);
+    if (!saved) return false;
+    const bool hidden = saved->integer(QStringLiteral("hidden")) != 0;
+    updated.call_status = saved->text(QStringLiteral("status"));
+    updated.processed_at = saved->text(QStringLiteral("processed_at"));
+    updated.last_call_at = saved->text(QStringLiteral("last_call_at"));
+    updated.result = saved->text(QStringLiteral("result"));
+    updated.comment = saved->text(QStringLiteral("comment"));
+    if (!calls_model->replace_reminder(
+            change.id, hidden ? std::nullopt : std::optional<CallReminder>(updated)))
+        return false;
+    show_empty_state();
+    return true;
 }
 
 void CallsPage::apply_filter() {
     calls_model->set_filter(call_status_filter->currentText(), call_search->text());
+    show_empty_state();
+}
+
+void CallsPage::show_empty_state() {
     const bool empty = calls_model->rowCount() == 0;
     calls_list->setVisible(!empty);
     calls_empty->setVisible(empty);
@@ -122,7 +150,7 @@ void CallsPage::set_call_status(const CallReminder& reminder, const QString& sta
     const bool saved = run_page_action(&window, QStringLiteral("Call status save"),
                                        [&] { window.storage().set_call_status(reminder, next); });
     if (!saved) return;
-    window.refresh_all();
+    window.data_changed({DataChange::CALL, reminder.job_id});
     if (next != CALL_BOOKED ||
         !prompt::question(&window, QStringLiteral("Создать работу для этого клиента?")))
         return;
@@ -141,7 +169,7 @@ void CallsPage::remove_call_reminder(const CallReminder& reminder) {
         return;
     const bool hidden = run_page_action(&window, QStringLiteral("Call reminder hide"),
                                         [&] { window.storage().hide_call_reminder(reminder); });
-    if (hidden) window.refresh_all();
+    if (hidden) window.data_changed({DataChange::CALL, reminder.job_id});
 }
 
 void CallsPage::open_call_client(long long client_id) {

@@ -21,6 +21,8 @@ public:
     explicit CallsPage(MainWindow& window);
     void refresh_calls();
     void refresh() override { refresh_calls(); }
+    // A recorded outcome or a removal changes one reminder: it is read again alone.
+    bool apply_change(const DataChange& change) override;
 
     QString call_message(const CallReminder& reminder) const;
     void copy_call_message(const CallReminder& reminder);
@@ -40,4 +42,6 @@ public:
 
 private:
     void apply_filter();
+    // "Пока ничего нет" in place of the list when no reminder is shown.
+    void show_empty_state();
 };
