@@ -49,10 +49,15 @@ QString mirror_filter(const CallReminder& r, QVariantList& params) {
 
 // The jobs' reminders read straight through the sqlite3 handle of the connection: the list
 // holds every job with a next-contact date, so a QVariant per cell would dominate the time.
-// With from and to given, only the dates from..to (text comparison, both ends included).
-QVector<CallReminder> read_call_reminders(const QSqlDatabase& db, const QString& from,
-                                          const QString& to) {
-    const bool ranged = !from.isNull() || !to.isNull();
+// Narrowed by `only`: the dates from..to (text comparison, both ends included), or the job or
+// the client of that id.
+struct Only {
+    enum { ALL, DATES, JOB, CLIENT } kind = ALL;
+    QString from, to;
+    long long id = 0;
+};
+
+QVector<CallReminder> read_call_reminders(const QSqlDatabase& db, const Only& only) {
     // One pass; the saved outcome comes through the index on the four identifying columns.
     // Should an old table hold two rows of one identity, the sub-select takes one, so each job
     // still gives one reminder.
@@ -66,15 +71,19 @@ QVector<CallReminder> read_call_reminders(const QSqlDatabase& db, const QString&
         "  AND x.job_id = j.id AND x.call_date = j.next_contact LIMIT 1) "
         "WHERE COALESCE(j.next_contact, '') <> '' AND COALESCE(j.status, '') <> ?2 "
         "AND COALESCE(s.hidden, 0) = 0 ";
-    if (ranged) sql += "AND j.next_contact >= ?3 AND j.next_contact <= ?4 ";
+    if (only.kind == Only::DATES) sql += "AND j.next_contact >= ?3 AND j.next_contact <= ?4 ";
+    if (only.kind == Only::JOB) sql += "AND j.id = ?3 ";
+    if (only.kind == Only::CLIENT) sql += "AND j.client_id = ?3 ";
     sql += "ORDER BY j.next_contact, j.id";
 
     SqliteReader st(db, sql.constData());
     st.bind(1, QStringLiteral("Работа"));
     st.bind(2, CANCELLED);
-    if (ranged) {
-        st.bind(3, nonnull(from));
-        st.bind(4, nonnull(to));
+    if (only.kind == Only::DATES) {
+        st.bind(3, nonnull(only.from));
+        st.bind(4, nonnull(only.to));
+    } else if (only.kind != Only::ALL) {
+        st.bind(3, only.id);
     }
 
     std::vector<CallReminder> records;
@@ -141,12 +150,20 @@ OptRow Storage::call_status(const QString& kind, long long client_id, long long 
 }
 
 QVector<CallReminder> Storage::call_reminders() const {
-    return read_call_reminders(conn, QString(), QString());
+    return read_call_reminders(conn, Only{});
 }
 
 QVector<CallReminder> Storage::call_reminders_between(const QString& from,
                                                       const QString& to) const {
-    return read_call_reminders(conn, from, to);
+    return read_call_reminders(conn, Only{Only::DATES, from, to});
+}
+
+QVector<CallReminder> Storage::call_reminders_of_job(long long job_id) const {
+    return read_call_reminders(conn, Only{Only::JOB, {}, {}, job_id});
+}
+
+QVector<CallReminder> Storage::call_reminders_of_client(long long client_id) const {
+    return read_call_reminders(conn, Only{Only::CLIENT, {}, {}, client_id});
 }
 
 void Storage::set_call_status(const CallReminder& reminder, const QString& status) {

@@ -169,6 +169,9 @@ public:
     QVector<CallReminder> call_reminders() const;
     // The reminders dated from..to (ISO texts, both included), in the order of call_reminders.
     QVector<CallReminder> call_reminders_between(const QString& from, const QString& to) const;
+    // The reminders of one job (none or one) or of one client's jobs, in the list's order.
+    QVector<CallReminder> call_reminders_of_job(long long job_id) const;
+    QVector<CallReminder> call_reminders_of_client(long long client_id) const;
 
 private:
     // Opens conn on db_path (closing any open one first) with foreign keys and WAL switched on.

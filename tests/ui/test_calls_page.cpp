@@ -30,6 +30,7 @@
 #include "ui/models/client_list_model.h"
 #include "ui/pages/calls_page.h"
 #include "ui/pages/clients_page.h"
+#include "ui/pages/page_widget.h"
 #include "ui/prompt.h"
 
 namespace {
@@ -369,17 +370,41 @@ private Q_SLOTS:
     }
 
     void page_follows_changes_made_elsewhere() {
-        const long long later = job(olga, "Кронирование", "2025-06-01");
-        QVERIFY(row_of(later) < 0);
-        window->refresh_all();
-        QVERIFY(row_of(later) >= 0);
+        // The window's doors tell the shown page what changed; it reads only that again.
+        const long long anna = client("Анна", "+7 999");
+        window->data_changed({DataChange::CLIENT, anna});
+        QVERIFY(!page()->stale);
+        const long long later = job(olga, "Кронирование", "2025-03-01");
+        window->data_changed({DataChange::JOB, later});
+        QCOMPARE(model()->reminder(0).job_id, later);
+        check_same_as_a_new_read();
+
+        storage().update_job(later, {{"client_id", anna},
+                                     {"job_date", "2024-09-01"},
+                                     {"status", "Выполнено"},
+                                     {"work_type", "Кронирование"},
+                                     {"next_contact", "2025-06-01"}});
+        window->data_changed({DataChange::JOB, later});
+        check_same_as_a_new_read();
+        storage().update_client(olga, {{"name", "Ольга Петровна"}, {"phone", "+7 900"}});
+        window->data_changed({DataChange::CLIENT, olga});
+        QCOMPARE(model()->reminder(row_of(olga_job)).client_name, QStringLiteral("Ольга Петровна"));
+        check_same_as_a_new_read();
         storage().delete_job(olga_job);
-        window->refresh_all();
-        QVector<long long> shown, stored;
-        for (const CallReminder& r : model()->all()) shown << r.job_id;
-        for (const CallReminder& r : storage().call_reminders()) stored << r.job_id;
-        QCOMPARE(shown, stored);
+        window->data_changed({DataChange::JOB, olga_job});
         QCOMPARE(row_of(olga_job), -1);
+        check_same_as_a_new_read();
+        storage().delete_client(anna);
+        window->data_changed({DataChange::CLIENT, anna});
+        QCOMPARE(row_of(later), -1);
+        check_same_as_a_new_read();
+        QVERIFY(!page()->stale);
+
+        // Anything else: read again in full.
+        sql_exec(storage().conn, "UPDATE jobs SET next_contact = '2025-07-07' WHERE id = ?",
+                 {petr_job});
+        window->refresh_all();
+        check_same_as_a_new_read();
     }
 };
 

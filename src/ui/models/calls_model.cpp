@@ -40,6 +40,26 @@ bool CallsModel::replace_reminder(long long job_id, const std::optional<CallRemi
     return true;
 }
 
+void CallsModel::replace_reminders(long long id, bool by_client,
+                                   const QVector<CallReminder>& fresh) {
+    beginResetModel();
+    for (qsizetype i = reminders_.size() - 1; i >= 0; --i) {
+        const CallReminder& r = reminders_[i];
+        if ((by_client ? r.client_id : r.job_id) != id) continue;
+        reminders_.remove(i);
+        texts_.remove(i);
+    }
+    for (const CallReminder& r : fresh) {
+        const auto place =
+            std::lower_bound(reminders_.begin(), reminders_.end(), r, call_listed_before) -
+            reminders_.begin();
+        reminders_.insert(place, r);
+        texts_.insert(place, call_search_text(r));
+    }
+    rows_ = filter_calls(reminders_, texts_, status_filter_, search_);
+    endResetModel();
+}
+
 int CallsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(rows_.size());
 }

@@ -23,6 +23,9 @@ public:
     // The reminder of that job with its new saved outcome (hidden: taken off the list), put
     // where a new read would list it. False when the list holds no reminder of that job.
     bool replace_reminder(long long job_id, const std::optional<CallReminder>& updated);
+    // The reminders of a job or of a client (by_client) as read again: the old ones go, the new
+    // ones go where a new read of the whole list would put them.
+    void replace_reminders(long long id, bool by_client, const QVector<CallReminder>& fresh);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -74,6 +74,15 @@ void CallsPage::refresh_calls() {
 }
 
 bool CallsPage::apply_change(const DataChange& change) {
+    if (change.kind == DataChange::JOB || change.kind == DataChange::CLIENT) {
+        const bool by_client = change.kind == DataChange::CLIENT;
+        Storage& store = window.storage();
+        calls_model->replace_reminders(change.id, by_client,
+                                       by_client ? store.call_reminders_of_client(change.id)
+                                                 : store.call_reminders_of_job(change.id));
+        show_empty_state();
+        return true;
+    }
     if (change.kind != DataChange::CALL) return false;
     const auto it = std::find_if(calls_model->all().begin(), calls_model->all().end(),
                                  [&](const CallReminder& r) { return r.job_id == change.id; });

@@ -21,7 +21,8 @@ public:
     explicit CallsPage(MainWindow& window);
     void refresh_calls();
     void refresh() override { refresh_calls(); }
-    // A recorded outcome or a removal changes one reminder: it is read again alone.
+    // A changed job or client, a recorded outcome or a removal: only their reminders are read
+    // again.
     bool apply_change(const DataChange& change) override;
 
     QString call_message(const CallReminder& reminder) const;
