@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
@@ -15,7 +16,9 @@
 #include "editors/date_edit.h"
 #include "editors/expense_dialog.h"
 #include "editors/job_dialog.h"
+#include "editors/money_fields.h"
 #include "editors/no_wheel.h"
+#include "storage/sql.h"
 #include "storage/storage.h"
 #include "support/dialog_catcher.h"
 #include "support/test_env.h"
@@ -33,6 +36,14 @@ QStringList expense_line_texts(const JobDialog& dialog) {
         if (!labels.isEmpty()) texts << labels.first()->text();
     }
     return texts;
+}
+
+// Types an amount as the user does: select what the field holds, type, press Enter (which
+// also presses the dialog's default button, "Сохранить").
+void enter_amount(QAbstractSpinBox* spin, const QString& typed) {
+    QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(spin, typed);
+    QTest::keyClick(spin, Qt::Key_Return);
 }
 
 QPushButton* line_button(const JobDialog& dialog, int line, const QString& text) {
@@ -162,11 +173,11 @@ private Q_SLOTS:
         JobDialog dialog(nullptr, *storage, id);
         QCOMPARE(dialog.windowTitle(), QString("Редактирование работы"));
         QVERIFY(dialog.delete_button);
-        QCOMPARE(dialog.expense_total_label->text(), QString("Всего: 1 234.50 ₽"));
+        QCOMPARE(dialog.expense_total_label->text(), QString("Всего: 1\u00A0234.50\u00A0₽"));
         QVERIFY(dialog.add_expense_button->isEnabled());
         QCOMPARE(expense_line_texts(dialog),
-                 QStringList({"Топливо — бензин: 1 000.00 ₽",
-                              "Другое — ветки, листья: 234.50 ₽"}));
+                 QStringList({"Топливо — бензин: 1\u00A0000.00\u00A0₽",
+                              "Другое — ветки, листья: 234.50\u00A0₽"}));
 
         const Fields v = dialog.values();
         const Fields expected{{"client_id", client_a},
@@ -194,7 +205,7 @@ private Q_SLOTS:
 
     void stored_job_without_lines() {
         JobDialog dialog(nullptr, *storage, stored_job());
-        QCOMPARE(dialog.expense_total_label->text(), QString("Всего: 0.00 ₽"));
+        QCOMPARE(dialog.expense_total_label->text(), QString("Всего: 0.00\u00A0₽"));
         QVERIFY(dialog.add_expense_button->isEnabled());
         QVERIFY(expense_line_texts(dialog).isEmpty());
     }
@@ -255,6 +266,114 @@ private Q_SLOTS:
         QVERIFY(v.category_id.has_value());
     }
 
+    // Amounts typed with a point or a comma, under the program's Russian locale and under the
+    // C locale: what the field shows after Enter and what gets stored.
+    void typed_amounts_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("field");  // expense (kopecks stored), price, paid (roubles)
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<long long>("stored");
+        QTest::newRow("ru expense, point") << "ru_RU"
+                                           << "expense"
+                                           << "99.90"
+                                           << "99,90 ₽" << 9990LL;
+        QTest::newRow("ru expense, comma") << "ru_RU"
+                                           << "expense"
+                                           << "99,90"
+                                           << "99,90 ₽" << 9990LL;
+        QTest::newRow("ru expense, third decimal refused") << "ru_RU"
+                                                           << "expense"
+                                                           << "99.901"
+                                                           << "99,90 ₽" << 9990LL;
+        QTest::newRow("C expense, comma") << "C"
+                                          << "expense"
+                                          << "0,29"
+                                          << "0.29 ₽" << 29LL;
+        QTest::newRow("ru price, point") << "ru_RU"
+                                         << "price"
+                                         << "99.90"
+                                         << "99 ₽" << 99LL;
+        QTest::newRow("C price, comma") << "C"
+                                        << "price"
+                                        << "99,90"
+                                        << "99 ₽" << 99LL;
+        QTest::newRow("ru paid, comma") << "ru_RU"
+                                        << "paid"
+                                        << "1500,5"
+                                        << "1500 ₽" << 1500LL;
+        QTest::newRow("ru paid, whole") << "ru_RU"
+                                        << "paid"
+                                        << "7000"
+                                        << "7000 ₽" << 7000LL;
+    }
+    void typed_amounts() {
+        QFETCH(QString, locale);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(long long, stored);
+        const QLocale previous;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+
+        const long long id = stored_job();
+        JobDialog dialog(nullptr, *storage, id);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QString seen;
+        if (field == "expense") {
+            DialogCatcher catcher([&](QDialog* w) {
+                auto* expense = qobject_cast<ExpenseDialog*>(w);
+                QVERIFY(expense);
+                enter_amount(expense->amount_spin, typed);
+                seen = expense->amount_spin->text();
+                QCOMPARE(expense->result(), int(QDialog::Accepted));
+            });
+            dialog.add_expense_button->click();
+            QCOMPARE(catcher.shown, QStringList({"ExpenseDialog"}));
+            QCOMPARE(seen, shown);
+            QCOMPARE(storage->work_expenses(id).value(0).integer("amount_kopecks"), stored);
+            QVERIFY(expense_line_texts(dialog).value(0).endsWith(
+                ": " + on_one_line(expense_amount_text(stored) + " ₽")));
+            return;
+        }
+        RoubleSpinBox* spin = field == "price" ? dialog.price_spin : dialog.paid_spin;
+        enter_amount(spin, typed);
+        QCOMPARE(spin->text(), shown);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        storage->update_job(id, dialog.values());
+        const OptRow job = storage->job(id);
+        QCOMPARE(job->integer(field), stored);
+        QCOMPARE(job->integer(field + "_kopecks"), stored * 100);
+    }
+
+    // Older data and imports hold fractions of a rouble: the editor shows them cut toward zero,
+    // as the rest of the program does, and an unchanged save keeps the precise kopecks.
+    void fractional_roubles_kept() {
+        const long long id = stored_job();
+        sql_exec(storage->conn,
+                 "UPDATE jobs SET price = 12000.99, price_kopecks = 1200099, paid = 1500.7,"
+                 " paid_kopecks = 150070 WHERE id = ?",
+                 {id});
+        JobDialog dialog(nullptr, *storage, id);
+        QCOMPARE(dialog.price_spin->value(), 12000);
+        QCOMPARE(dialog.paid_spin->value(), 1500);
+        QVERIFY(!dialog.has_changes());
+        storage->update_job(id, dialog.values());
+        const OptRow job = storage->job(id);
+        QCOMPARE(job->integer("price_kopecks"), 1200099);
+        QCOMPARE(job->integer("paid_kopecks"), 150070);
+        QCOMPARE(job->integer("paid"), 1500);
+
+        // A changed figure is derived from the new whole roubles.
+        JobDialog again(nullptr, *storage, id);
+        again.paid_spin->setValue(1600);
+        storage->update_job(id, again.values());
+        QCOMPARE(storage->job(id)->integer("paid_kopecks"), 160000);
+        QCOMPARE(storage->job(id)->integer("price_kopecks"), 1200099);
+    }
+
     void add_and_edit_lines_through_the_editor() {
         const long long id = stored_job();
         JobDialog dialog(nullptr, *storage, id);
@@ -276,8 +395,8 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines[0].integer("amount_kopecks"), 29);
         QCOMPARE(expense_line_texts(dialog),
-                 QStringList({"Топливо — ветки, листья: 0.29 ₽"}));
-        QCOMPARE(dialog.expense_total_label->text(), QString("Всего: 0.29 ₽"));
+                 QStringList({"Топливо — ветки, листья: 0.29\u00A0₽"}));
+        QCOMPARE(dialog.expense_total_label->text(), QString("Всего: 0.29\u00A0₽"));
 
         // The category was deleted meanwhile: the line keeps it when edited.
         QVERIFY(storage->delete_expense_category(category));
@@ -306,7 +425,7 @@ private Q_SLOTS:
         script.press_yes();
         line_button(dialog, 0, "Удалить")->click();
         QVERIFY(storage->work_expenses(id).isEmpty());
-        QCOMPARE(dialog.expense_total_label->text(), QString("Всего: 0.00 ₽"));
+        QCOMPARE(dialog.expense_total_label->text(), QString("Всего: 0.00\u00A0₽"));
     }
 
     void close_guard_data() {
