@@ -77,8 +77,13 @@ CallCard::CallCard(QWidget* parent) : QFrame(parent) {
                 card_button(QString(), QStringLiteral("callAssignedIdle")),
                 card_button(QString(), QStringLiteral("callRefusedIdle")),
                 card_button(QStringLiteral("Удалить из обзвона"), QStringLiteral("callRemove"))};
-    layout->addWidget(buttons_[OpenClient], 0, Qt::AlignLeft);
+    open_row_ = new QHBoxLayout;
+    open_row_->setSpacing(8);
+    open_row_->addWidget(buttons_[OpenClient]);
+    open_row_->addStretch(1);
+    layout->addLayout(open_row_);
     auto* row = new QHBoxLayout;
+    button_row_ = row;
     row->setSpacing(8);
     row->addWidget(buttons_[Copy]);
     row->addStretch(1);
@@ -101,6 +106,23 @@ void CallCard::set_reminder(const CallReminder& r) {
         button->setText(marked ? b.marked_text : b.idle_text);
         set_object_name(button, marked ? b.marked_name : b.idle_name);
     }
+}
+
+void CallCard::fit_buttons() {
+    // A narrow card (a window of 1280 px) cannot hold the five buttons of the lower row with
+    // their texts: the copy button then stands beside "Открыть клиента".
+    int needed = 2 * 14 + 4 * 8;
+    for (Action a : {Copy, NotProcessed, Booked, Declined, Remove})
+        needed += buttons_[a]->sizeHint().width();
+    const bool beside_open = width() < needed + 8;
+    if (beside_open == copy_beside_open_) return;
+    copy_beside_open_ = beside_open;
+    QPushButton* copy = buttons_[Copy];
+    (beside_open ? button_row_ : open_row_)->removeWidget(copy);
+    if (beside_open)
+        open_row_->insertWidget(1, copy);
+    else
+        button_row_->insertWidget(0, copy);
 }
 
 void CallCard::elide_title() {

@@ -7,6 +7,7 @@
 
 #include "storage/storage.h"
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -21,6 +22,8 @@ public:
     void set_reminder(const CallReminder& reminder);
     // After the card has its size: the title is cut to the width it got.
     void elide_title();
+    // Before laying out at the card's width: where the copy button fits.
+    void fit_buttons();
     // The button of an action, and the action under a point of the card (-1 for none).
     QPushButton* button(Action action) const { return buttons_.at(action); }
     int action_at(const QPoint& pos) const;
@@ -31,5 +34,8 @@ public:
 
 private:
     QList<QPushButton*> buttons_;
+    QHBoxLayout* open_row_ = nullptr;
+    QHBoxLayout* button_row_ = nullptr;
+    bool copy_beside_open_ = false;
     QString full_title_;
 };

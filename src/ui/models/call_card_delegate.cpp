@@ -39,6 +39,7 @@ CallCard* CallCardDelegate::prepared(const CallReminder& reminder, const QSize& 
     CallCard* card = templates_[status_kind(reminder.call_status)];
     card->set_reminder(reminder);
     if (card->size() != size) card->resize(size);
+    card->fit_buttons();
     // New texts and re-polished buttons change the size hints the layout has cached.
     card->layout()->invalidate();
     card->layout()->activate();
