@@ -2,11 +2,13 @@
 // outcomes the user records for them (call_statuses, mirrored into the reminders table).
 #include <QSqlQuery>
 #include <algorithm>
+#include <vector>
 
 #include "app/clock.h"
 #include "app/values.h"
 #include "storage/portable_model.h"
 #include "storage/sql.h"
+#include "storage/sqlite_reader.h"
 #include "storage/storage.h"
 #include "storage/store_util.h"
 
@@ -44,33 +46,45 @@ QString mirror_filter(const CallReminder& r, QVariantList& params) {
     params << r.client_id;
     return QStringLiteral(" WHERE client_id = ? AND (job_id IS NULL OR job_id IN (0, ''))");
 }
-}  // namespace
 
-OptRow Storage::call_status(const QString& kind, long long client_id, long long job_id,
-                            const QString& call_date) const {
-    return sql_row(conn,
-                   "SELECT * FROM call_statuses WHERE kind = ? AND client_id = ? AND job_id = ? "
-                   "AND call_date = ?",
-                   {nonnull(kind), client_id, job_id, nonnull(call_date)});
-}
+// The jobs' reminders read straight through the sqlite3 handle of the connection: the list
+// holds every job with a next-contact date, so a QVariant per cell would dominate the time.
+// Narrowed by `only`: the dates from..to (text comparison, both ends included), or the job or
+// the client of that id.
+struct Only {
+    enum { ALL, DATES, JOB, CLIENT } kind = ALL;
+    QString from, to;
+    long long id = 0;
+};
 
-QVector<CallReminder> Storage::call_reminders() const {
+QVector<CallReminder> read_call_reminders(const QSqlDatabase& db, const Only& only) {
     // One pass; the saved outcome comes through the index on the four identifying columns.
     // Should an old table hold two rows of one identity, the sub-select takes one, so each job
     // still gives one reminder.
-    QSqlQuery q = sql_exec(
-        conn,
+    QByteArray sql =
         "SELECT j.id, j.client_id, j.next_contact, j.work_type, j.details, j.comment, "
         "c.name, c.phone, c.town, c.trees, "
         "s.status, s.processed_at, s.last_call_at, s.result, s.comment "
         "FROM jobs j JOIN clients c ON c.id = j.client_id "
         "LEFT JOIN call_statuses s ON s.id = ("
-        "  SELECT x.id FROM call_statuses x WHERE x.kind = ? AND x.client_id = j.client_id "
+        "  SELECT x.id FROM call_statuses x WHERE x.kind = ?1 AND x.client_id = j.client_id "
         "  AND x.job_id = j.id AND x.call_date = j.next_contact LIMIT 1) "
-        "WHERE COALESCE(j.next_contact, '') <> '' AND COALESCE(j.status, '') <> ? "
-        "AND COALESCE(s.hidden, 0) = 0 "
-        "ORDER BY j.next_contact, j.id",
-        {QStringLiteral("Работа"), CANCELLED});
+        "WHERE COALESCE(j.next_contact, '') <> '' AND COALESCE(j.status, '') <> ?2 "
+        "AND COALESCE(s.hidden, 0) = 0 ";
+    if (only.kind == Only::DATES) sql += "AND j.next_contact >= ?3 AND j.next_contact <= ?4 ";
+    if (only.kind == Only::JOB) sql += "AND j.id = ?3 ";
+    if (only.kind == Only::CLIENT) sql += "AND j.client_id = ?3 ";
+    sql += "ORDER BY j.next_contact, j.id";
+
+    SqliteReader st(db, sql.constData());
+    st.bind(1, QStringLiteral("Работа"));
+    st.bind(2, CANCELLED);
+    if (only.kind == Only::DATES) {
+        st.bind(3, nonnull(only.from));
+        st.bind(4, nonnull(only.to));
+    } else if (only.kind != Only::ALL) {
+        st.bind(3, only.id);
+    }
 
     std::vector<CallReminder> records;
     // The sort moves small keys, not whole records.
@@ -81,24 +95,24 @@ QVector<CallReminder> Storage::call_reminders() const {
         std::size_t index;
     };
     std::vector<Key> keys;
-    while (q.next()) {
+    while (st.next()) {
         CallReminder r;
-        r.job_id = q.value(0).toLongLong();
-        r.client_id = q.value(1).toLongLong();
-        r.date = q.value(2).toString();
-        r.title = q.value(3).toString();
-        r.client_name = q.value(6).toString();
-        r.phone = q.value(7).toString();
-        r.town = q.value(8).toString();
-        r.trees = q.value(9).toString();
-        const QString details = q.value(4).toString();
-        const QString comment = q.value(5).toString();
+        r.job_id = st.integer(0);
+        r.client_id = st.integer(1);
+        r.date = st.text(2);
+        r.title = st.text(3);
+        r.client_name = st.text(6);
+        r.phone = st.text(7);
+        r.town = st.text(8);
+        r.trees = st.text(9);
+        const QString details = st.text(4);
+        const QString comment = st.text(5);
         r.details = !details.isEmpty() ? details : !comment.isEmpty() ? comment : r.trees;
-        r.call_status = q.value(10).toString();
-        r.processed_at = q.value(11).toString();
-        r.last_call_at = q.value(12).toString();
-        r.result = q.value(13).toString();
-        r.comment = q.value(14).toString();
+        r.call_status = st.text(10);
+        r.processed_at = st.text(11);
+        r.last_call_at = st.text(12);
+        r.result = st.text(13);
+        r.comment = st.text(14);
         keys.push_back({status_rank(r.call_status), parse_iso(r.date) ? 0 : 1,
                         r.date.isEmpty() ? NO_DATE_KEY : r.date, records.size()});
         records.push_back(std::move(r));
@@ -112,6 +126,44 @@ QVector<CallReminder> Storage::call_reminders() const {
     out.reserve(static_cast<qsizetype>(keys.size()));
     for (const Key& k : keys) out.append(std::move(records[k.index]));
     return out;
+}
+}  // namespace
+
+bool call_listed_before(const CallReminder& a, const CallReminder& b) {
+    const int rank_a = status_rank(a.call_status), rank_b = status_rank(b.call_status);
+    if (rank_a != rank_b) return rank_a < rank_b;
+    const int invalid_a = parse_iso(a.date) ? 0 : 1, invalid_b = parse_iso(b.date) ? 0 : 1;
+    if (invalid_a != invalid_b) return invalid_a < invalid_b;
+    const QString& date_a = a.date.isEmpty() ? NO_DATE_KEY : a.date;
+    const QString& date_b = b.date.isEmpty() ? NO_DATE_KEY : b.date;
+    if (date_a != date_b) return date_a < date_b;
+    // The list is read by next-contact date, then job id; a reminder's date is that date.
+    return a.job_id < b.job_id;
+}
+
+OptRow Storage::call_status(const QString& kind, long long client_id, long long job_id,
+                            const QString& call_date) const {
+    return sql_row(conn,
+                   "SELECT * FROM call_statuses WHERE kind = ? AND client_id = ? AND job_id = ? "
+                   "AND call_date = ?",
+                   {nonnull(kind), client_id, job_id, nonnull(call_date)});
+}
+
+QVector<CallReminder> Storage::call_reminders() const {
+    return read_call_reminders(conn, Only{});
+}
+
+QVector<CallReminder> Storage::call_reminders_between(const QString& from,
+                                                      const QString& to) const {
+    return read_call_reminders(conn, Only{Only::DATES, from, to});
+}
+
+QVector<CallReminder> Storage::call_reminders_of_job(long long job_id) const {
+    return read_call_reminders(conn, Only{Only::JOB, {}, {}, job_id});
+}
+
+QVector<CallReminder> Storage::call_reminders_of_client(long long client_id) const {
+    return read_call_reminders(conn, Only{Only::CLIENT, {}, {}, client_id});
 }
 
 void Storage::set_call_status(const CallReminder& reminder, const QString& status) {

@@ -40,6 +40,20 @@ struct CallReminder {
     QString comment;
 };
 
+// A job as the calendar lists it on its day.
+struct DayJob {
+    long long id = 0;
+    long long client_id = 0;
+    QString job_date;  // exactly as stored
+    QString client_name;
+    QString work_type;
+    QString status;
+};
+
+// The order of call_reminders(): unprocessed, booked, declined, other outcomes; within each,
+// valid dates before invalid ones, then by date text, then by job id.
+bool call_listed_before(const CallReminder& a, const CallReminder& b);
+
 inline const QStringList CLIENT_FIELDS = {
     "name",         "phone", "phone2", "town",       "address", "contact_method", "contact_details",
     "next_contact", "note",  "trees",  "tree_count", "height",  "site_access"};
@@ -99,6 +113,9 @@ public:
     Rows jobs(long long client_id = 0) const;
     OptRow job(long long id) const;
     QStringList work_types() const;
+    // Jobs dated from..to (ISO texts, both included) of every client and status, ordered as
+    // jobs() orders them: date descending, then id descending.
+    QVector<DayJob> jobs_between(const QString& from, const QString& to) const;
     bool add_work_type(const QString& name);
     bool delete_work_type(const QString& name);
 
@@ -152,6 +169,11 @@ public:
     void set_call_status(const CallReminder& reminder, const QString& status);
     void hide_call_reminder(const CallReminder& reminder);
     QVector<CallReminder> call_reminders() const;
+    // The reminders dated from..to (ISO texts, both included), in the order of call_reminders.
+    QVector<CallReminder> call_reminders_between(const QString& from, const QString& to) const;
+    // The reminders of one job (none or one) or of one client's jobs, in the list's order.
+    QVector<CallReminder> call_reminders_of_job(long long job_id) const;
+    QVector<CallReminder> call_reminders_of_client(long long client_id) const;
 
     // Full backups, restore, database replacement and the portable backup file. Long work
     // reports through progress and may be stopped there until the current data start to change.

@@ -241,6 +241,80 @@ private Q_SLOTS:
         sql_exec(store->conn, "UPDATE jobs SET status = 'Запланировано' WHERE id = ?", {j});
         QCOMPARE(listed(j).call_status, DECLINED);
     }
+
+    // The list is read through the sqlite3 handle; what it holds must equal what Qt's driver
+    // reads from the same rows, NULLs, numbers in text columns and non-Latin text included.
+    void typed_read_equals_the_qt_driver_read() {
+        const long long plain = client("Сад «Ёлочка» 🌲", "");
+        sql_exec(store->conn, "UPDATE clients SET phone = NULL, trees = 12 WHERE id = ?", {plain});
+        const long long other = client("Пётр", "Туи");
+        const long long a = job(plain, "2025-04-01", "Выполнено", "", "");
+        sql_exec(store->conn,
+                 "UPDATE jobs SET details = NULL, comment = NULL, work_type = NULL "
+                 "WHERE id = ?",
+                 {a});
+        const long long b = job(other, "2025-13-01", "Запланировано", "Обрезка", "");
+        const long long c = job(other, "2025-04-01");
+        const long long d = job(plain, "2025-05-02", "Выполнено", "", "Позвонить");
+        job(other, "2025-04-03", "Отменено");
+        store->set_call_status(listed(b), BOOKED);
+        store->set_call_status(listed(c), "Перезвонить позже");
+        store->hide_call_reminder(listed(d));
+        const long long e = job(other, "2025-04-02");
+        store->set_call_status(listed(e), DECLINED);
+
+        const Rows expected = store->rows(
+            "SELECT j.id, j.client_id, j.next_contact, j.work_type, j.details, j.comment, "
+            "c.name, c.phone, c.town, c.trees, s.status, s.processed_at, s.last_call_at, "
+            "s.result, s.comment AS call_comment FROM jobs j JOIN clients c ON c.id = j.client_id "
+            "LEFT JOIN call_statuses s ON s.job_id = j.id AND s.call_date = j.next_contact "
+            "WHERE j.status <> 'Отменено' AND COALESCE(s.hidden, 0) = 0");
+        const QVector<CallReminder> list = store->call_reminders();
+        QCOMPARE(list.size(), expected.size());
+        QCOMPARE(list.size(), 4);
+        for (const CallReminder& r : list) {
+            const auto row = std::find_if(expected.begin(), expected.end(), [&](const Row& x) {
+                return x.integer("id") == r.job_id;
+            });
+            QVERIFY(row != expected.end());
+            QCOMPARE(r.client_id, row->integer("client_id"));
+            QCOMPARE(r.date, row->text("next_contact"));
+            QCOMPARE(r.title, row->text("work_type"));
+            QCOMPARE(r.client_name, row->text("name"));
+            QCOMPARE(r.phone, row->text("phone"));
+            QCOMPARE(r.town, row->text("town"));
+            QCOMPARE(r.trees, row->text("trees"));
+            const QString details = !row->text("details").isEmpty()   ? row->text("details")
+                                    : !row->text("comment").isEmpty() ? row->text("comment")
+                                                                      : row->text("trees");
+            QCOMPARE(r.details, details);
+            QCOMPARE(r.call_status, row->text("status"));
+            QCOMPARE(r.processed_at, row->text("processed_at"));
+            QCOMPARE(r.last_call_at, row->text("last_call_at"));
+            QCOMPARE(r.result, row->text("result"));
+            QCOMPARE(r.comment, row->text("call_comment"));
+        }
+        QCOMPARE(listed(a).trees, QString("12"));
+        QCOMPARE(listed(a).details, QString("12"));
+        QCOMPARE(listed(a).client_name, QString("Сад «Ёлочка» 🌲"));
+    }
+
+    void reminders_between_two_dates_keep_the_list_order() {
+        const long long c = client("Диапазон");
+        for (const char* date : {"2025-03-31", "2025-04-01", "2025-04-15", "2025-04-15",
+                                 "2025-04-1", "2025-04-30", "2025-05-01"})
+            job(c, date);
+        store->set_call_status(listed(job(c, "2025-04-10")), BOOKED);
+        const QVector<CallReminder> all = store->call_reminders();
+        QVector<long long> expected;
+        for (const CallReminder& r : all)
+            if (r.date >= "2025-04-01" && r.date <= "2025-04-30") expected << r.job_id;
+        QVector<long long> got;
+        for (const CallReminder& r : store->call_reminders_between("2025-04-01", "2025-04-30"))
+            got << r.job_id;
+        QCOMPARE(got, expected);
+        QCOMPARE(got.size(), 6);
+    }
 };
 
 QTEST_MAIN(TestCalls)

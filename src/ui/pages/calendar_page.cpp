@@ -1,12 +1,140 @@
 #include "ui/pages/calendar_page.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
+#include "app/clock.h"
+#include "app/values.h"
+#include "editors/date_edit.h"
+#include "storage/storage.h"
+#include "ui/calendar_day_dialog.h"
 #include "ui/main_window.h"
+#include "ui/pages/calendar_day_frame.h"
+#include "ui/pages/page_action.h"
+
+namespace {
+const QStringList WEEKDAY_HEADERS = {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"};
+
+QPushButton* arrow_button(const QString& text, const QString& tip) {
+    auto* button = new QPushButton(text);
+    button->setToolTip(tip);
+    return button;
+}
+
+void set_object_name(QWidget* widget, const QString& name) {
+    if (widget->objectName() == name) return;
+    widget->setObjectName(name);
+    // The style sheet picks the look by object name when the widget is polished.
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+}  // namespace
 
 CalendarPage::CalendarPage(MainWindow& window) : PageWidget(window) {
     layout = MainWindow::page(this, QStringLiteral("Календарь"));
-    layout->addStretch(1);
+    auto* panel = new QFrame;
+    panel->setObjectName(QStringLiteral("panel"));
+    auto* panel_layout = new QVBoxLayout(panel);
+
+    auto* top = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Календарь на месяц"));
+    title->setObjectName(QStringLiteral("sectionTitle"));
+    previous_month = arrow_button(QStringLiteral("‹"), QStringLiteral("Предыдущий месяц"));
+    next_month = arrow_button(QStringLiteral("›"), QStringLiteral("Следующий месяц"));
+    calendar_month = new DateEdit(false);
+    calendar_month->setDisplayFormat(QStringLiteral("MMMM yyyy"));
+    calendar_month->setDateRange(QDate(2000, 1, 1), QDate(2100, 12, 31));
+    calendar_month->setMinimumWidth(210);
+    calendar_month->setMinimumHeight(46);
+    calendar_month->setDate(clock_::today());
+    calendar_month->setCurrentSection(QDateTimeEdit::MonthSection);
+    top->addWidget(title);
+    top->addWidget(previous_month);
+    top->addWidget(calendar_month, 1);
+    top->addWidget(next_month);
+    panel_layout->addLayout(top);
+
+    auto* grid_box = new QWidget;
+    grid_box->setObjectName(QStringLiteral("transparentBox"));
+    calendar_grid = new QGridLayout(grid_box);
+    calendar_grid->setContentsMargins(0, 0, 0, 0);
+    calendar_grid->setSpacing(10);
+    for (int c = 0; c < 7; ++c) {
+        auto* weekday = new QLabel(WEEKDAY_HEADERS[c]);
+        weekday->setObjectName(QStringLiteral("calendarWeekday"));
+        calendar_grid->addWidget(weekday, 0, c);
+        calendar_grid->setColumnStretch(c, 1);
+    }
+    // The cells stay for the life of the page; a refresh gives them their new days.
+    for (int i = 0; i < CALENDAR_CELLS; ++i) {
+        auto* cell = new CalendarDayFrame([this, i] {
+            if (i >= days.size()) return;
+            // A copy: the dialog's job editor may refresh the page underneath.
+            const CalendarDay day = days[i];
+            run_page_action(&this->window, QStringLiteral("Calendar day"),
+                            [&] { open_calendar_day(day.iso, day.jobs, day.calls); });
+        });
+        cell->setObjectName(QStringLiteral("calendarDay"));
+        auto* cell_layout = new QVBoxLayout(cell);
+        cell_layout->setContentsMargins(9, 8, 9, 8);
+        cell_layout->setSpacing(5);
+        CellLabels labels;
+        labels.number = new QLabel;
+        labels.number->setObjectName(QStringLiteral("calendarDayNumber"));
+        labels.count = new QLabel;
+        labels.count->setObjectName(QStringLiteral("calendarCount"));
+        for (QLabel* label : {labels.number, labels.count})
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        cell_layout->addWidget(labels.number);
+        cell_layout->addWidget(labels.count, 0, Qt::AlignLeft);
+        cell_layout->addStretch(1);
+        calendar_grid->addWidget(cell, i / 7 + 1, i % 7);
+        cells << cell;
+        cell_labels_ << labels;
+    }
+    panel_layout->addWidget(grid_box, 1);
+    layout->addWidget(panel, 1);
+
+    connect(previous_month, &QPushButton::clicked, this, [this] { shift_calendar_month(-1); });
+    connect(next_month, &QPushButton::clicked, this, [this] { shift_calendar_month(1); });
+    connect(calendar_month, &QDateEdit::dateChanged, this, [this] {
+        run_page_action(&this->window, QStringLiteral("Calendar refresh"),
+                        [this] { refresh_calendar(); });
+    });
 }
 
-void CalendarPage::refresh_calendar() {}
+void CalendarPage::refresh_calendar() {
+    const QDate month = calendar_month->date();
+    const QDate start = calendar_grid_start(month);
+    const QString from = iso_from_qdate(start);
+    const QString to = iso_from_qdate(start.addDays(CALENDAR_CELLS - 1));
+    Storage& store = window.storage();
+    days =
+        calendar_days(month, store.jobs_between(from, to), store.call_reminders_between(from, to));
+
+    setUpdatesEnabled(false);
+    for (int i = 0; i < CALENDAR_CELLS; ++i) {
+        const CalendarDay& day = days[i];
+        set_object_name(cells[i], day.in_month ? QStringLiteral("calendarDay")
+                                               : QStringLiteral("calendarDayOut"));
+        cell_labels_[i].number->setText(QString::number(day.date.day()));
+        cell_labels_[i].count->setText(QStringLiteral("Дел: ") + QString::number(day.count()));
+        cell_labels_[i].count->setVisible(day.count() > 0);
+    }
+    setUpdatesEnabled(true);
+}
+
+void CalendarPage::shift_calendar_month(int months) {
+    calendar_month->setDate(shifted_month(calendar_month->date(), months));
+    calendar_month->setCurrentSection(QDateTimeEdit::MonthSection);
+}
+
+void CalendarPage::open_calendar_day(const QString& iso_date, const QVector<DayJob>& jobs,
+                                     const QVector<CallReminder>& calls) {
+    CalendarDayDialog dialog(&window, iso_date, jobs, calls);
+    dialog.exec();
+}

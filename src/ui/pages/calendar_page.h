@@ -1,12 +1,41 @@
 #pragma once
+#include <QVector>
+
+#include "ui/logic/calendar_grid.h"
 #include "ui/pages/page_widget.h"
 
-// "Календарь": for now only the page header (date and title); the page's content comes with its
-// own work.
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class DateEdit;
+class CalendarDayFrame;
+
+// "Календарь": one month as six weeks of day cells with the number of jobs and calls of each
+// day; a click on a cell opens the day dialog.
 class CalendarPage : public PageWidget {
     Q_OBJECT
 public:
     explicit CalendarPage(MainWindow& window);
     void refresh_calendar();
     void refresh() override { refresh_calendar(); }
+    // Moves the month field by that many months, to the first of the month.
+    void shift_calendar_month(int months);
+    // Runs the day dialog for that day.
+    void open_calendar_day(const QString& iso_date, const QVector<DayJob>& jobs,
+                           const QVector<CallReminder>& calls);
+
+    DateEdit* calendar_month = nullptr;
+    QGridLayout* calendar_grid = nullptr;
+    QPushButton* previous_month = nullptr;
+    QPushButton* next_month = nullptr;
+    // The 42 cells in grid order, and the days they show since the last refresh.
+    QVector<CalendarDayFrame*> cells;
+    QVector<CalendarDay> days;
+
+private:
+    struct CellLabels {
+        QLabel* number = nullptr;
+        QLabel* count = nullptr;
+    };
+    QVector<CellLabels> cell_labels_;
 };

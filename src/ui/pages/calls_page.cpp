@@ -1,12 +1,200 @@
 #include "ui/pages/calls_page.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "app/log.h"
+#include "app/values.h"
+#include "editors/no_wheel.h"
+#include "ui/logic/call_list.h"
 #include "ui/main_window.h"
+#include "ui/models/call_card_delegate.h"
+#include "ui/models/calls_model.h"
+#include "ui/pages/clients_page.h"
+#include "ui/pages/page_action.h"
+#include "ui/prompt.h"
 
 CallsPage::CallsPage(MainWindow& window) : PageWidget(window) {
-    layout = MainWindow::page(this, QStringLiteral("Сезонный обзвон"));
-    layout->addStretch(1);
+    call_search = new QLineEdit;
+    call_search->setPlaceholderText(QStringLiteral("Поиск по клиенту, телефону, работе, описанию"));
+    layout = MainWindow::page(this, QStringLiteral("Сезонный обзвон"), {{call_search, 2}});
+
+    auto* filters = new QHBoxLayout;
+    call_status_filter = new NoWheelComboBox;
+    call_status_filter->addItems(CALL_STATUS_FILTERS);
+    filters->addWidget(new QLabel(QStringLiteral("Статус")));
+    filters->addWidget(call_status_filter);
+    filters->addStretch(1);
+    layout->addLayout(filters);
+
+    auto* panel = new QFrame;
+    panel->setObjectName(QStringLiteral("panel"));
+    auto* panel_layout = new QVBoxLayout(panel);
+    auto* title = new QLabel(QStringLiteral("Пора предложить работу"));
+    title->setObjectName(QStringLiteral("sectionTitle"));
+    panel_layout->addWidget(title);
+
+    // Thousands of reminders on a long-running business: the cards are painted by a delegate
+    // over the model, only those in view.
+    calls_model = new CallsModel(this);
+    calls_list = new QListView;
+    calls_list->setObjectName(QStringLiteral("transparentBox"));
+    calls_list->setFrameShape(QFrame::NoFrame);
+    calls_list->setSelectionMode(QAbstractItemView::NoSelection);
+    calls_list->setFocusPolicy(Qt::NoFocus);
+    calls_list->setUniformItemSizes(true);
+    calls_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    calls_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    calls_list->setModel(calls_model);
+    calls_delegate = new CallCardDelegate(calls_list);
+    calls_list->setItemDelegate(calls_delegate);
+    panel_layout->addWidget(calls_list, 1);
+    calls_empty = MainWindow::empty_today_label();
+    panel_layout->addWidget(calls_empty);
+    panel_layout->addStretch(0);
+    layout->addWidget(panel, 1);
+
+    connect(call_search, &QLineEdit::textChanged, this, [this] { apply_filter(); });
+    connect(call_status_filter, &QComboBox::currentTextChanged, this, [this] { apply_filter(); });
+    connect(calls_delegate, &CallCardDelegate::action_triggered, this, &CallsPage::run_card_action);
 }
 
-void CallsPage::refresh_calls() {}
+void CallsPage::refresh_calls() {
+    if (!calls_model) return;
+    // The model keeps the filter of the widgets and applies it to the new read.
+    calls_model->set_reminders(window.storage().call_reminders());
+    show_empty_state();
+}
+
+bool CallsPage::apply_change(const DataChange& change) {
+    if (change.kind == DataChange::JOB || change.kind == DataChange::CLIENT) {
+        const bool by_client = change.kind == DataChange::CLIENT;
+        Storage& store = window.storage();
+        calls_model->replace_reminders(change.id, by_client,
+                                       by_client ? store.call_reminders_of_client(change.id)
+                                                 : store.call_reminders_of_job(change.id));
+        show_empty_state();
+        return true;
+    }
+    if (change.kind != DataChange::CALL) return false;
+    const auto it = std::find_if(calls_model->all().begin(), calls_model->all().end(),
+                                 [&](const CallReminder& r) { return r.job_id == change.id; });
+    if (it == calls_model->all().end()) return false;
+    CallReminder updated = *it;
+    const OptRow saved =
+        window.storage().call_status(updated.kind, updated.client_id, updated.job_id, updated.date);
+    if (!saved) return false;
+    const bool hidden = saved->integer(QStringLiteral("hidden")) != 0;
+    updated.call_status = saved->text(QStringLiteral("status"));
+    updated.processed_at = saved->text(QStringLiteral("processed_at"));
+    updated.last_call_at = saved->text(QStringLiteral("last_call_at"));
+    updated.result = saved->text(QStringLiteral("result"));
+    updated.comment = saved->text(QStringLiteral("comment"));
+    if (!calls_model->replace_reminder(
+            change.id, hidden ? std::nullopt : std::optional<CallReminder>(updated)))
+        return false;
+    show_empty_state();
+    return true;
+}
+
+void CallsPage::apply_filter() {
+    calls_model->set_filter(call_status_filter->currentText(), call_search->text());
+    show_empty_state();
+}
+
+void CallsPage::show_empty_state() {
+    const bool empty = calls_model->rowCount() == 0;
+    calls_list->setVisible(!empty);
+    calls_empty->setVisible(empty);
+}
+
+void CallsPage::run_card_action(int row, CallCard::Action action) {
+    if (row < 0 || row >= calls_model->rowCount()) return;
+    // A copy: the list is read again while the action runs.
+    const CallReminder reminder = calls_model->reminder(row);
+    switch (action) {
+        case CallCard::OpenClient:
+            open_call_client(reminder.client_id);
+            break;
+        case CallCard::Copy:
+            copy_call_message(reminder);
+            break;
+        case CallCard::NotProcessed:
+            set_call_status(reminder, QString());
+            break;
+        case CallCard::Booked:
+            set_call_status(reminder, CALL_BOOKED);
+            break;
+        case CallCard::Declined:
+            set_call_status(reminder, CALL_DECLINED);
+            break;
+        case CallCard::Remove:
+            remove_call_reminder(reminder);
+            break;
+    }
+}
+
+QString CallsPage::call_message(const CallReminder& reminder) const {
+    return ::call_message(window.storage().setting(QStringLiteral("call_message_template"),
+                                                   DEFAULT_CALL_MESSAGE_TEMPLATE),
+                          reminder);
+}
+
+void CallsPage::copy_call_message(const CallReminder& reminder) {
+    const bool copied = run_page_action(&window, QStringLiteral("Call message copy"), [&] {
+        QGuiApplication::clipboard()->setText(call_message(reminder));
+    });
+    if (copied) prompt::information(&window, QStringLiteral("Сообщение скопировано."));
+}
+
+void CallsPage::set_call_status(const CallReminder& reminder, const QString& status) {
+    const QString next = reminder.call_status == status ? QString() : status;
+    const bool saved = run_page_action(&window, QStringLiteral("Call status save"),
+                                       [&] { window.storage().set_call_status(reminder, next); });
+    if (!saved) return;
+    window.data_changed({DataChange::CALL, reminder.job_id});
+    if (next != CALL_BOOKED ||
+        !prompt::question(&window, QStringLiteral("Создать работу для этого клиента?")))
+        return;
+    const QString job_date = parse_iso(reminder.date) ? reminder.date : today_iso();
+    window.open_job_dialog(std::nullopt, reminder.client_id,
+                           {{QStringLiteral("job_date"), job_date},
+                            {QStringLiteral("work_type"), reminder.title},
+                            {QStringLiteral("details"), reminder.details}});
+}
+
+void CallsPage::remove_call_reminder(const CallReminder& reminder) {
+    if (!prompt::confirm_destructive(
+            &window, QStringLiteral("Удалить эту запись из сезонного обзвона?"),
+            QStringLiteral("Удалить из обзвона"), QStringLiteral("Отмена"), APP_NAME,
+            QStringLiteral("Клиент и его работы останутся в базе.")))
+        return;
+    const bool hidden = run_page_action(&window, QStringLiteral("Call reminder hide"),
+                                        [&] { window.storage().hide_call_reminder(reminder); });
+    if (hidden) window.data_changed({DataChange::CALL, reminder.job_id});
+}
+
+void CallsPage::open_call_client(long long client_id) {
+    bool exists = false;
+    if (!run_page_action(&window, QStringLiteral("Call client lookup"),
+                         [&] { exists = window.storage().client(client_id).has_value(); }))
+        return;
+    if (!exists) {
+        prompt::warning(&window, QStringLiteral("Клиент этой записи больше не найден в базе."));
+        return;
+    }
+    if (!window.confirm_client_navigation()) return;
+    ClientsPage* clients = window.clients_page;
+    clients->client_search->clear();
+    window.open_today_client_id(client_id);
+    // The row of the loaded client is highlighted without loading its card a second time.
+    clients->sync_highlight();
+    clients->back_to_calls->show();
+}

@@ -1,12 +1,48 @@
 #pragma once
+#include <QString>
+
+#include "storage/storage.h"
+#include "ui/models/call_card.h"
 #include "ui/pages/page_widget.h"
 
-// "Сезонный обзвон": for now only the page header (date and title); the page's content comes with
-// its own work.
+class QLabel;
+class QLineEdit;
+class QListView;
+class CallsModel;
+class CallCardDelegate;
+class NoWheelComboBox;
+
+// "Сезонный обзвон": every call reminder as a card with the ready-made message, the outcome of
+// the call, its removal from the list and the way to the client's card. The list is read on
+// refresh; the search and the status filter work over that read.
 class CallsPage : public PageWidget {
     Q_OBJECT
 public:
     explicit CallsPage(MainWindow& window);
     void refresh_calls();
     void refresh() override { refresh_calls(); }
+    // A changed job or client, a recorded outcome or a removal: only their reminders are read
+    // again.
+    bool apply_change(const DataChange& change) override;
+
+    QString call_message(const CallReminder& reminder) const;
+    void copy_call_message(const CallReminder& reminder);
+    // Records the status of the pressed button; pressing the active one again clears it.
+    void set_call_status(const CallReminder& reminder, const QString& status);
+    void remove_call_reminder(const CallReminder& reminder);
+    void open_call_client(long long client_id);
+    // A card's button, pressed for the reminder of that row of the list.
+    void run_card_action(int row, CallCard::Action action);
+
+    QLineEdit* call_search = nullptr;
+    NoWheelComboBox* call_status_filter = nullptr;
+    QListView* calls_list = nullptr;
+    CallsModel* calls_model = nullptr;
+    CallCardDelegate* calls_delegate = nullptr;
+    QLabel* calls_empty = nullptr;
+
+private:
+    void apply_filter();
+    // "Пока ничего нет" in place of the list when no reminder is shown.
+    void show_empty_state();
 };

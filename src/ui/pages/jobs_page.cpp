@@ -59,6 +59,8 @@ bool JobsPage::apply_change(const DataChange& change) {
             // A renamed, moved or deleted client changes the rows of its jobs only.
             jobs_model->replace_client_jobs(change.id, window.storage().job_records(change.id));
             return true;
+        case DataChange::CALL:
+            return true;  // call outcomes are not shown here
         case DataChange::EVERYTHING:
             return false;
     }

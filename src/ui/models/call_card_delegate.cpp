@@ -1,0 +1,96 @@
+#include "ui/models/call_card_delegate.h"
+
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+
+#include "ui/logic/call_list.h"
+#include "ui/models/calls_model.h"
+
+namespace {
+// One template per status kind, so a template keeps its polished button looks from one card
+// to the next.
+int status_kind(const QString& status) {
+    if (status.isEmpty()) return 0;
+    if (status == CALL_BOOKED) return 1;
+    if (status == CALL_DECLINED) return 2;
+    return 3;
+}
+
+QRect card_rect(const QRect& item_rect) {
+    return item_rect.adjusted(0, 0, 0, -CallCardDelegate::SPACING);
+}
+
+const CallReminder& reminder_of(const QModelIndex& index) {
+    return static_cast<const CallsModel*>(index.model())->reminder(index.row());
+}
+}  // namespace
+
+CallCardDelegate::CallCardDelegate(QWidget* host) : QStyledItemDelegate(host) {
+    for (CallCard*& card : templates_) {
+        card = new CallCard(host);
+        card->hide();
+    }
+}
+
+CallCard* CallCardDelegate::prepared(const CallReminder& reminder, const QSize& size) const {
+    CallCard* card = templates_[status_kind(reminder.call_status)];
+    card->set_reminder(reminder);
+    if (card->size() != size) card->resize(size);
+    card->fit_buttons();
+    // New texts and re-polished buttons change the size hints the layout has cached.
+    card->layout()->invalidate();
+    card->layout()->activate();
+    card->elide_title();
+    return card;
+}
+
+int CallCardDelegate::card_height() const {
+    if (card_height_ < 0) {
+        CallCard* card = prepared(CallReminder(), QSize(800, 200));
+        card_height_ = card->layout()->sizeHint().height();
+    }
+    return card_height_;
+}
+
+QSize CallCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return {qMax(0, option.rect.width()), card_height() + SPACING};
+}
+
+void CallCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    const QRect rect = card_rect(option.rect);
+    CallCard* card = prepared(reminder_of(index), rect.size());
+    // Through a picture of the card: rendering a widget straight into the view's painter
+    // would place it by the painter's device, not by the item.
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    QPixmap picture(rect.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    card->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter->drawPixmap(rect.topLeft(), picture);
+}
+
+QRect CallCardDelegate::action_rect(const CallReminder& reminder, const QRect& item_rect,
+                                    CallCard::Action action) const {
+    const QRect rect = card_rect(item_rect);
+    CallCard* card = prepared(reminder, rect.size());
+    QWidget* button = card->button(action);
+    return QRect(button->mapTo(card, QPoint(0, 0)) + rect.topLeft(), button->size());
+}
+
+bool CallCardDelegate::editorEvent(QEvent* event, QAbstractItemModel*,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() != QEvent::MouseButtonRelease) return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QRect rect = card_rect(option.rect);
+    if (mouse->button() != Qt::LeftButton || !rect.contains(mouse->position().toPoint()))
+        return false;
+    const int action = prepared(reminder_of(index), rect.size())
+                           ->action_at(mouse->position().toPoint() - rect.topLeft());
+    if (action < 0) return false;
+    Q_EMIT action_triggered(index.row(), CallCard::Action(action));
+    return true;
+}

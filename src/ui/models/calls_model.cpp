@@ -1,0 +1,82 @@
+#include "ui/models/calls_model.h"
+
+#include <algorithm>
+
+void CallsModel::set_reminders(QVector<CallReminder> reminders) {
+    beginResetModel();
+    reminders_ = std::move(reminders);
+    texts_.clear();
+    texts_.reserve(reminders_.size());
+    for (const CallReminder& r : reminders_) texts_ << call_search_text(r);
+    rows_ = filter_calls(reminders_, texts_, status_filter_, search_);
+    endResetModel();
+}
+
+void CallsModel::set_filter(const QString& status_filter, const QString& search) {
+    beginResetModel();
+    status_filter_ = status_filter;
+    search_ = search;
+    rows_ = filter_calls(reminders_, texts_, status_filter_, search_);
+    endResetModel();
+}
+
+bool CallsModel::replace_reminder(long long job_id, const std::optional<CallReminder>& updated) {
+    const auto it = std::find_if(reminders_.begin(), reminders_.end(),
+                                 [job_id](const CallReminder& r) { return r.job_id == job_id; });
+    if (it == reminders_.end()) return false;
+    beginResetModel();
+    const auto at = it - reminders_.begin();
+    reminders_.remove(at);
+    texts_.remove(at);
+    if (updated) {
+        const auto place =
+            std::lower_bound(reminders_.begin(), reminders_.end(), *updated, call_listed_before) -
+            reminders_.begin();
+        reminders_.insert(place, *updated);
+        texts_.insert(place, call_search_text(*updated));
+    }
+    rows_ = filter_calls(reminders_, texts_, status_filter_, search_);
+    endResetModel();
+    return true;
+}
+
+void CallsModel::replace_reminders(long long id, bool by_client,
+                                   const QVector<CallReminder>& fresh) {
+    beginResetModel();
+    for (qsizetype i = reminders_.size() - 1; i >= 0; --i) {
+        const CallReminder& r = reminders_[i];
+        if ((by_client ? r.client_id : r.job_id) != id) continue;
+        reminders_.remove(i);
+        texts_.remove(i);
+    }
+    for (const CallReminder& r : fresh) {
+        const auto place =
+            std::lower_bound(reminders_.begin(), reminders_.end(), r, call_listed_before) -
+            reminders_.begin();
+        reminders_.insert(place, r);
+        texts_.insert(place, call_search_text(r));
+    }
+    rows_ = filter_calls(reminders_, texts_, status_filter_, search_);
+    endResetModel();
+}
+
+int CallsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+QVariant CallsModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const CallReminder& r = reminder(index.row());
+    switch (role) {
+        case Qt::DisplayRole:
+            return call_card_title(r);
+        case Qt::ToolTipRole:
+            // The card elides long texts; the whole of them here.
+            return call_card_title(r) + QLatin1Char('\n') + call_card_reason(r);
+        case JobIdRole:
+            return r.job_id;
+        default:
+            return {};
+    }
+}

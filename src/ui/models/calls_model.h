@@ -1,0 +1,44 @@
+#pragma once
+// The seasonal call list as a list model: the reminders of the last read with their folded
+// search text, and the rows that pass the page's status filter and search.
+#include <QAbstractListModel>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+#include "storage/storage.h"
+#include "ui/logic/call_list.h"
+
+class CallsModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    // The reminder's job id (0 for none); Qt::DisplayRole gives the card title.
+    static constexpr int JobIdRole = Qt::UserRole;
+
+    using QAbstractListModel::QAbstractListModel;
+
+    // A new read; the filter stays.
+    void set_reminders(QVector<CallReminder> reminders);
+    void set_filter(const QString& status_filter, const QString& search);
+    // The reminder of that job with its new saved outcome (hidden: taken off the list), put
+    // where a new read would list it. False when the list holds no reminder of that job.
+    bool replace_reminder(long long job_id, const std::optional<CallReminder>& updated);
+    // The reminders of a job or of a client (by_client) as read again: the old ones go, the new
+    // ones go where a new read of the whole list would put them.
+    void replace_reminders(long long id, bool by_client, const QVector<CallReminder>& fresh);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    const CallReminder& reminder(int row) const { return reminders_[rows_[row]]; }
+    // Every reminder of the last read, filtered or not.
+    const QVector<CallReminder>& all() const { return reminders_; }
+
+private:
+    void apply_filter();
+    QVector<CallReminder> reminders_;
+    QVector<CallSearchText> texts_;
+    QVector<int> rows_;
+    QString status_filter_ = QStringLiteral("Все");
+    QString search_;
+};
