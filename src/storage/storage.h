@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/paths.h"
+#include "storage/money.h"
 #include "storage/row.h"
 #include "storage/storage_error.h"
 
@@ -133,6 +134,12 @@ public:
     void set_call_status(const CallReminder& reminder, const QString& status);
     void hide_call_reminder(const CallReminder& reminder);
     QVector<CallReminder> call_reminders() const;
+
+    // Money: sums of the jobs dated start..end (ISO texts, inclusive) and the jobs themselves,
+    // newest date first then higher id first; without dates every job.
+    MoneyTotals money_totals(const QString& start, const QString& end) const;
+    QVector<MoneyJob> money_jobs(const QString& start, const QString& end) const;
+    QVector<MoneyJob> money_jobs() const;
 
 private:
     // Opens conn on db_path (closing any open one first) with foreign keys and WAL switched on.

@@ -34,6 +34,7 @@
 #include "ui/pages/settings_page.h"
 #include "ui/pages/today_page.h"
 #include "ui/prompt.h"
+#include "ui/status_colours.h"
 #include "ui/style.h"
 
 const QStringList MainWindow::NAV_ENTRIES = {
@@ -475,12 +476,12 @@ void MainWindow::normalize_table(QTableWidget* table) {
         if (table->rowHeight(r) < 40) table->setRowHeight(r, 40);
 }
 
-void MainWindow::apply_table_widths(QTableWidget* table, const QMap<int, int>& fixed_widths,
+void MainWindow::apply_table_widths(QTableView* table, const QMap<int, int>& fixed_widths,
                                     const QSet<int>& stretching) {
     QHeaderView* columns = table->horizontalHeader();
     columns->setStretchLastSection(false);
     columns->setMinimumSectionSize(72);
-    for (int c = 0; c < table->columnCount(); ++c) {
+    for (int c = 0; c < columns->count(); ++c) {
         if (fixed_widths.contains(c)) {
             columns->setSectionResizeMode(c, QHeaderView::Fixed);
             table->setColumnWidth(c, fixed_widths.value(c));
@@ -494,17 +495,7 @@ void MainWindow::apply_table_widths(QTableWidget* table, const QMap<int, int>& f
 
 void MainWindow::style_status_item(QTableWidgetItem* item, const QString& status) {
     if (!item) return;
-    static const QMap<QString, QColor> colours = {
-        {QStringLiteral("Просрочено"), QColor(0xfd, 0xe5, 0xe2)},
-        {QStringLiteral("Отменено"), QColor(0xfd, 0xe5, 0xe2)},
-        {QStringLiteral("Запланировано"), QColor(0xdf, 0xf1, 0xff)},
-        {QStringLiteral("Подтверждено"), QColor(0xdf, 0xf1, 0xe5)},
-        {QStringLiteral("Выполнено"), QColor(0xdf, 0xf1, 0xe5)},
-        {QStringLiteral("Требуется позвонить"), QColor(0xff, 0xf0, 0xd8)},
-        {QStringLiteral("Перенесено"), QColor(0xff, 0xf0, 0xd8)},
-    };
-    // Statuses outside the list (an imported one) get the light green of the done ones.
-    item->setBackground(colours.value(status, QColor(0xdf, 0xf1, 0xe5)));
+    item->setBackground(status_background(status));
     QFont font = item->font();
     font.setBold(true);
     item->setFont(font);

@@ -22,6 +22,7 @@ class QLabel;
 class QLayout;
 class QListWidget;
 class QStackedWidget;
+class QTableView;
 class QTableWidget;
 class QTableWidgetItem;
 class QVBoxLayout;
@@ -130,7 +131,7 @@ public:
     static void clear_layout(QLayout* layout);
     static void set_item_weight(QTableWidgetItem* item, int weight = 600);
     static void normalize_table(QTableWidget* table);
-    static void apply_table_widths(QTableWidget* table, const QMap<int, int>& fixed_widths,
+    static void apply_table_widths(QTableView* table, const QMap<int, int>& fixed_widths,
                                    const QSet<int>& stretching);
     static void style_status_item(QTableWidgetItem* item, const QString& status);
 
