@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <QHash>
 #include <QSqlDriver>
 #include <cmath>
 
@@ -57,6 +58,18 @@ public:
         const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
         return data ? QString::fromUtf8(data, sqlite3_column_bytes(stmt_, column)) : QString();
     }
+    // The same text for equal values: dates, names, statuses and payment methods repeat across
+    // thousands of jobs, and one shared copy saves an allocation per cell.
+    QString shared_text(int column, QHash<QByteArray, QString>& seen) const {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        if (!data) return QString();
+        const QByteArray key = QByteArray::fromRawData(data, sqlite3_column_bytes(stmt_, column));
+        const auto it = seen.constFind(key);
+        if (it != seen.constEnd()) return *it;
+        const QString value = QString::fromUtf8(key);
+        seen.insert(QByteArray(key.constData(), key.size()), value);
+        return value;
+    }
     long long integer(int column) const { return sqlite3_column_int64(stmt_, column); }
     // Whole roubles as the store reads them: a fraction cut toward zero, no number = nullopt.
     std::optional<long long> whole(int column) const {
@@ -98,14 +111,15 @@ const QString JOBS_ORDER = QStringLiteral(" ORDER BY j.job_date DESC, j.id DESC"
 
 QVector<MoneyJob> read_jobs(Statement& q) {
     QVector<MoneyJob> jobs;
+    QHash<QByteArray, QString> seen[5];
     while (q.step()) {
         MoneyJob job;
         job.id = q.integer(0);
-        job.job_date = q.text(1);
-        job.client_name = q.text(2);
-        job.work_type = q.text(3);
-        job.status = q.text(4);
-        job.payment_method = q.text(5);
+        job.job_date = q.shared_text(1, seen[0]);
+        job.client_name = q.shared_text(2, seen[1]);
+        job.work_type = q.shared_text(3, seen[2]);
+        job.status = q.shared_text(4, seen[3]);
+        job.payment_method = q.shared_text(5, seen[4]);
         job.price = q.whole(6);
         job.paid = q.whole(7);
         job.expenses = q.whole(8);
