@@ -34,6 +34,7 @@
 #include "app/clock.h"
 #include "app/paths.h"
 #include "bench/generator.h"
+#include "bench/harness.h"
 #include "bench/sql_floor.h"
 #include "storage/storage.h"
 
@@ -47,92 +48,13 @@
 #include "ui/pages/settings_page.h"
 #include "ui/pages/today_page.h"
 
+using namespace bench;
+
 namespace {
 
 // Bump when the generator changes what it writes, so cached data sets are made again.
 const int GENERATOR_VERSION = 1;
 
-QTextStream out(stdout);
-QTextStream err(stderr);
-
-struct Stats {
-    double min = 0, median = 0;
-};
-
-Stats stats_of(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return {v.front(), n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2};
-}
-
-struct Aim {
-    std::optional<double> max_value;  // in the row's unit, judged on the median
-    std::optional<double> max_ratio;  // median over floor median
-    QString text() const {
-        QStringList parts;
-        if (max_value) parts << QStringLiteral("≤ %1").arg(*max_value);
-        if (max_ratio) parts << QStringLiteral("≤ %1× floor").arg(*max_ratio);
-        return parts.join(QStringLiteral(", "));
-    }
-};
-
-struct ResultRow {
-    QString operation, set, unit = QStringLiteral("ms");
-    std::optional<Stats> value, floor;
-    QString floor_kind;  // what the floor is
-    QString note;
-    std::optional<Aim> aim;
-
-    std::optional<double> ratio() const {
-        if (!value || !floor || floor->median <= 0) return std::nullopt;
-        return value->median / floor->median;
-    }
-    QString verdict() const {
-        if (!aim || !value) return QString();
-        auto meets = [&](double v, std::optional<double> r) {
-            return (!aim->max_value || v <= *aim->max_value) &&
-                   (!aim->max_ratio || (r && *r <= *aim->max_ratio));
-        };
-        const std::optional<double> r = ratio();
-        if (meets(value->median, r)) return QStringLiteral("met");
-        const std::optional<double> r_min =
-            floor && floor->min > 0 ? std::optional<double>(value->min / floor->min) : std::nullopt;
-        return meets(value->min, r_min) ? QStringLiteral("missed (min meets)")
-                                        : QStringLiteral("MISSED");
-    }
-};
-
-std::vector<ResultRow> results;
-
-QString num(double v) {
-    if (v >= 100) return QString::number(v, 'f', 0);
-    if (v >= 10) return QString::number(v, 'f', 1);
-    if (v >= 0.1) return QString::number(v, 'f', 2);
-    return QString::number(v, 'f', 3);
-}
-
-void print_table() {
-    out << "\n| operation | set | min | median | floor min | floor median | ratio | aim | verdict "
-           "| floor, notes |\n"
-        << "|---|---|---:|---:|---:|---:|---:|---|---|---|\n";
-    for (const ResultRow& r : results) {
-        auto cell = [&](const std::optional<Stats>& s, bool median) {
-            return s ? num(median ? s->median : s->min) + QLatin1Char(' ') + r.unit
-                     : QStringLiteral("—");
-        };
-        const std::optional<double> ratio = r.ratio();
-        QStringList notes;
-        if (!r.floor_kind.isEmpty()) notes << r.floor_kind;
-        if (!r.note.isEmpty()) notes << r.note;
-        out << "| " << r.operation << " | " << r.set << " | " << cell(r.value, false) << " | "
-            << cell(r.value, true) << " | " << cell(r.floor, false) << " | " << cell(r.floor, true)
-            << " | "
-            << (ratio ? QString::number(*ratio, 'f', 1) + QStringLiteral("×") : QStringLiteral("—"))
-            << " | " << (r.aim ? r.aim->text() : QString()) << " | " << r.verdict() << " | "
-            << notes.join(QStringLiteral("; ")) << " |\n";
-    }
-    out.flush();
-}
 
 QString load_average() {
     QFile f(QStringLiteral("/proc/loadavg"));
@@ -200,126 +122,6 @@ void point_program_at(const QString& local_app_data) {
     qputenv("LOCALAPPDATA", QDir(local_app_data).absolutePath().toUtf8());
     init_paths();
 }
-
-// ---- measuring -----------------------------------------------------------------------------
-
-struct Case {
-    QString operation;
-    std::function<void()> prepare;  // untimed, before every run
-    std::function<void()> run;      // timed
-    std::optional<Aim> aim;
-    QString note;
-    // The floor opens its own connection every run (for operations that open the database).
-    bool floor_opens = false;
-    // Untimed, after the runs and before the floor (closes what the last run opened, so the
-    // floor runs as alone as the operation did).
-    std::function<void()> finish = nullptr;
-};
-
-int runs_wanted = 7;
-QString only;  // --only: measure just the rows whose name holds this text
-// A figure whose single run takes long gets fewer runs (at least 3), so that the whole bench
-// stays within minutes; the row says so.
-constexpr double ROW_BUDGET_MS = 10000;
-
-int runs_for(double one_run_ms) {
-    if (one_run_ms * runs_wanted <= ROW_BUDGET_MS) return runs_wanted;
-    return std::clamp(static_cast<int>(ROW_BUDGET_MS / std::max(one_run_ms, 1.0)),
-                      std::min(3, runs_wanted), runs_wanted);
-}
-
-bool wanted(const QString& operation) {
-    return only.isEmpty() || operation.contains(only);
-}
-
-double time_once(const std::function<void()>& f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
-// Every run of a measured operation (the first one too) goes through here and nothing else
-// does, so a profiler can collect just them:
-// valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*profiled_run*'
-__attribute__((noinline)) double profiled_run(const std::function<void()>& f) {
-    return time_once(f);
-}
-
-void measure(const Case& c, const QString& set, sql_floor::Connection* floor_conn) {
-    if (!wanted(c.operation)) return;
-    ResultRow row;
-    row.operation = c.operation;
-    row.set = set;
-    row.aim = c.aim;
-    row.note = c.note;
-    try {
-        if (c.prepare) c.prepare();
-        sql_floor::start();
-        const double first = profiled_run(c.run);
-        const std::vector<std::string> statements = sql_floor::stop();
-        // A first run over the whole budget is the only sample: minimum and median are that run.
-        const bool single = first >= ROW_BUDGET_MS;
-        const int runs = single ? 0 : runs_for(first);
-        if (single || runs < runs_wanted)
-            row.note += (row.note.isEmpty() ? QString() : QStringLiteral("; ")) +
-                        (single ? QStringLiteral("1 run (slow)")
-                                : QStringLiteral("%1 runs (slow)").arg(runs));
-        std::vector<double> times, floors;
-        if (single) times.push_back(first);
-        for (int i = 0; i < runs; ++i) {
-            if (c.prepare) c.prepare();
-            times.push_back(profiled_run(c.run));
-        }
-        row.value = stats_of(times);
-        if (c.finish) c.finish();
-        sql_floor::Connection::Result replayed;
-        for (int i = 0; i < runs_wanted; ++i) {
-            std::unique_ptr<sql_floor::Connection> fresh;  // closed after the timing, as above
-            floors.push_back(time_once([&] {
-                if (c.floor_opens) {
-                    fresh = std::make_unique<sql_floor::Connection>(app_paths().DB_PATH);
-                    replayed = fresh->replay(statements);
-                } else {
-                    replayed = floor_conn->replay(statements);
-                }
-            }));
-        }
-        if (replayed.statements == 0) {
-            row.floor_kind = QStringLiteral("no SQL ran");
-            results.push_back(row);
-            return;
-        }
-        row.floor = stats_of(floors);
-        row.floor_kind =
-            QStringLiteral("C API replay: %1 statements, %2 rows%3")
-                .arg(replayed.statements)
-                .arg(replayed.rows)
-                .arg(replayed.failed ? QStringLiteral(", %1 refused").arg(replayed.failed)
-                                     : QString());
-    } catch (const std::exception& e) {
-        row.note = QStringLiteral("FAILED: ") + QString::fromUtf8(e.what());
-        results.push_back(row);
-        throw;
-    }
-    results.push_back(row);
-    err << "  " << row.operation << ": " << num(row.value->median) << " ms (floor "
-        << num(row.floor->median) << " ms)" << Qt::endl;
-}
-
-void not_available(const QString& operation, const QString& set, const QString& why) {
-    ResultRow row;
-    row.operation = operation;
-    row.set = set;
-    row.note = why;
-    results.push_back(row);
-}
-
-bool is_large(const QString& set) {
-    return set == QLatin1String("L");
-}
-
-volatile long long sink = 0;
 
 void storage_cases(const QString& set) {
     const QString db = app_paths().DB_PATH;
@@ -417,12 +219,6 @@ void window_cases(const QString& set) {
     window.show();
     QApplication::processEvents();
     sql_floor::Connection floor_conn(app_paths().DB_PATH);
-    auto with_events = [](std::function<void()> f) {
-        return [f] {
-            f();
-            QApplication::processEvents();
-        };
-    };
     const QString events = QStringLiteral("call + processEvents (layout, paint)");
     const std::pair<QString, std::function<void()>> pages[] = {
         {QStringLiteral("TodayPage::refresh_today"), [&] { window.today_page->refresh_today(); }},
@@ -474,6 +270,14 @@ void window_cases(const QString& set) {
                 set, &floor_conn);
         f->clear();
         QApplication::processEvents();
+    }
+
+    // Rows of the pages and areas that keep their cases in files of their own.
+    const SetContext context{set, window, floor_conn};
+    for (const auto& [name, group] : case_groups()) {
+        window.stack->setCurrentIndex(MainWindow::TODAY);
+        QApplication::processEvents();
+        group(context);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "app/clock.h"
+#include "app/search_fold.h"
 #include "app/log.h"
 #include "app/values.h"
 #include "storage/photo_files.h"
@@ -163,7 +164,7 @@ Rows Storage::clients(const QString& search, bool archived) const {
                        "   FROM jobs GROUP BY client_id) js ON js.client_id = c.id"
                        " WHERE %1 ORDER BY c.name COLLATE BINARY")
             .arg(state));
-    const QString folded = search.trimmed().toCaseFolded();
+    const QString folded = fold_for_search(search.trimmed());
     if (folded.isEmpty()) return found;
     const QString digits = digits_only(folded);
     static const QStringList searched = {"name",        "phone",           "phone2", "town",
@@ -173,10 +174,11 @@ Rows Storage::clients(const QString& search, bool archived) const {
     for (const Row& r : found) {
         QStringList texts;
         for (const QString& column : searched) texts << r.text(column);
-        if (texts.join(QLatin1Char(' ')).toCaseFolded().contains(folded) ||
-            (!digits.isEmpty() && digits_only(r.text(QStringLiteral("phone")) + QLatin1Char(' ') +
-                                              r.text(QStringLiteral("phone2")))
-                                      .contains(digits)))
+        if (fold_for_search(texts.join(QLatin1Char(' '))).contains(folded) ||
+            phone_digits_match(phone_search_digits(r.text(QStringLiteral("phone")) +
+                                                   QLatin1Char('/') +
+                                                   r.text(QStringLiteral("phone2"))),
+                               digits))
             kept.append(r);
     }
     return kept;

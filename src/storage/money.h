@@ -21,7 +21,7 @@ struct MoneyJob {
     QString work_type;
     QString status;
     QString payment_method;
-    // Whole roubles; nullopt when the column holds no number.
+    // Whole roubles, a fraction cut toward zero; nullopt when the column is NULL.
     std::optional<long long> price;
     std::optional<long long> paid;
     std::optional<long long> expenses;

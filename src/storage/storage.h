@@ -7,10 +7,13 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QVector>
+#include <QHash>
 #include <optional>
+#include <vector>
 
 #include "app/paths.h"
 #include "storage/money.h"
+#include "storage/records.h"
 #include "storage/row.h"
 #include "storage/storage_error.h"
 
@@ -97,6 +100,20 @@ public:
     QStringList work_types() const;
     bool add_work_type(const QString& name);
     bool delete_work_type(const QString& name);
+
+    // Typed reads for the lists the pages keep in memory (same rows and order as jobs() and
+    // clients(), only the columns the lists use).
+    std::vector<JobRecord> job_records(long long client_id = 0) const;
+    std::optional<JobRecord> job_record(long long id) const;
+    // Jobs dated from first to last (both included) that are not cancelled, by date.
+    std::vector<JobRecord> job_records_between(const QString& first, const QString& last) const;
+    std::vector<ClientRecord> client_records(bool archived) const;
+    std::optional<ClientRecord> client_record(long long id) const;
+    // Per client: the work type, details and comment of each of its jobs, joined by blanks.
+    QHash<long long, QString> client_job_texts() const;
+    TodayFigures today_figures(const QString& today) const;
+    // Active clients whose next contact is before today, earliest first, at most limit.
+    std::vector<OverdueClient> overdue_clients(const QString& today, int limit) const;
 
     // Expense lines and categories.
     Rows expense_categories(bool include_archived = false) const;

@@ -12,10 +12,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <exception>
 #include <functional>
+#include <iterator>
 
 #include "app/clock.h"
 #include "app/log.h"
@@ -34,7 +37,6 @@
 #include "ui/pages/settings_page.h"
 #include "ui/pages/today_page.h"
 #include "ui/prompt.h"
-#include "ui/status_colours.h"
 #include "ui/style.h"
 
 const QStringList MainWindow::NAV_ENTRIES = {
@@ -67,10 +69,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(APP_NAME);
     const QString icon = brand_asset_path(BRAND_ICON_FILE);
     if (QFileInfo::exists(icon)) setWindowIcon(QIcon(icon));
-    setup_ui();
+    // Style first, so the pages are polished once; the side bar's first row then fills the
+    // Today page, the only one shown at start. The other pages are filled when first shown.
     apply_style();
+    setup_ui();
     fit_to_screen();
-    refresh_all();
 }
 
 MainWindow::~MainWindow() = default;
@@ -172,46 +175,93 @@ void MainWindow::switch_page(int row) {
         return;
     }
     if (row != CLIENTS && !confirm_client_navigation()) {
-        restoring_selection = true;
-        nav->setCurrentRow(CLIENTS);
-        restoring_selection = false;
+        // Put the side bar back once the mouse press that chose the entry has finished; done
+        // inside this signal, the list would still show the refused entry as current.
+        QTimer::singleShot(0, this, [this] {
+            restoring_selection = true;
+            nav->setCurrentRow(CLIENTS);
+            restoring_selection = false;
+        });
         return;
+    }
+    PageWidget* target = page_at(row);
+    if (target && target->stale) {
+        // Filled before it is shown, so its first paint shows the database as it is.
+        const QString error = refresh_page(target, "shown");
+        if (!error.isEmpty()) prompt::critical(this, error);
     }
     stack->setCurrentIndex(row);
     if (row != CLIENTS && clients_page && clients_page->back_to_calls)
         clients_page->back_to_calls->hide();
-    refresh_all();
+}
+
+PageWidget* MainWindow::page_at(int row) const {
+    PageWidget* const pages[] = {today_page, clients_page,  calendar_page, jobs_page,
+                                 calls_page, money_page,    reports_page,  settings_page};
+    return row >= 0 && row < int(std::size(pages)) ? pages[row] : nullptr;
+}
+
+PageWidget* MainWindow::visible_page() const {
+    return stack ? page_at(stack->currentIndex()) : nullptr;
+}
+
+QString MainWindow::refresh_page(PageWidget* page, const char* name) {
+    try {
+        page->refresh();
+        page->stale = false;
+        return QString();
+    } catch (const std::exception& e) {
+        // A failing page stays stale (tried again when next shown) and never ends the program.
+        const QString text = QString::fromStdString(e.what());
+        diagnostic_log(QStringLiteral("Refresh failed: page=%1; error=%2")
+                           .arg(QLatin1String(name), text));
+        return text;
+    }
 }
 
 void MainWindow::refresh_all() {
-    // Pages are built one after another while the window is set up; the first full refresh
-    // comes when the side bar is put on its first row.
+    data_changed({DataChange::EVERYTHING, 0});
+}
+
+void MainWindow::data_changed(const DataChange& change) {
+    // Pages are built one after another while the window is set up; the first fill comes
+    // when the side bar is put on its first row.
+    if (!settings_page) return;
+    QString first_error;
+    for (int row = TODAY; row <= SETTINGS; ++row) {
+        PageWidget* page = page_at(row);
+        if (page->stale) continue;
+        bool followed = false;
+        try {
+            followed = page->apply_change(change);
+        } catch (const std::exception& e) {
+            diagnostic_log(QStringLiteral("Page update failed: page=%1; error=%2")
+                               .arg(NAV_ENTRIES.at(row), QString::fromStdString(e.what())));
+        }
+        if (!followed) page->stale = true;
+    }
+    if (PageWidget* visible = visible_page(); visible && visible->stale)
+        first_error = refresh_page(visible, "visible");
+    if (!first_error.isEmpty()) prompt::critical(this, first_error);
+    Q_EMIT refreshed();
+}
+
+void MainWindow::refresh_every_page() {
     if (!settings_page) return;
     struct Step {
         const char* name;
-        std::function<void()> run;
+        PageWidget* page;
     };
     const Step steps[] = {
-        {"today", [this] { today_page->refresh_today(); }},
-        {"clients", [this] { clients_page->refresh_clients(); }},
-        {"jobs", [this] { jobs_page->refresh_jobs(); }},
-        {"calls", [this] { calls_page->refresh_calls(); }},
-        {"calendar", [this] { calendar_page->refresh_calendar(); }},
-        {"money", [this] { money_page->refresh_money(); }},
-        {"reports", [this] { reports_page->refresh_reports(); }},
-        {"settings", [this] { settings_page->refresh_settings(); }},
+        {"today", today_page}, {"clients", clients_page}, {"jobs", jobs_page},
+        {"calls", calls_page}, {"calendar", calendar_page}, {"money", money_page},
+        {"reports", reports_page}, {"settings", settings_page},
     };
     // One failing page must not leave the others stale or end the program.
     QString first_error;
     for (const Step& step : steps) {
-        try {
-            step.run();
-        } catch (const std::exception& e) {
-            const QString text = QString::fromStdString(e.what());
-            diagnostic_log(QStringLiteral("Refresh failed: page=%1; error=%2")
-                               .arg(QLatin1String(step.name), text));
-            if (first_error.isEmpty()) first_error = text;
-        }
+        const QString error = refresh_page(step.page, step.name);
+        if (first_error.isEmpty()) first_error = error;
     }
     if (!first_error.isEmpty()) prompt::critical(this, first_error);
     Q_EMIT refreshed();
@@ -296,15 +346,16 @@ void MainWindow::open_job_dialog(std::optional<long long> job_id,
                 prompt::warning(this, error_text(e));
                 return;
             }
-            refresh_all();
+            data_changed({DataChange::JOB, *job_id});
             prompt::information(this, QStringLiteral("Работа удалена."));
         } else if (result == QDialog::Accepted) {
             const Fields values = dialog.values();
+            long long saved_id = job_id.value_or(0);
             try {
                 if (job_id)
                     storage_->update_job(*job_id, values);
                 else
-                    storage_->add_job(values);
+                    saved_id = storage_->add_job(values);
             } catch (const std::exception& e) {
                 diagnostic_log(QStringLiteral("Job save failed: id=%1; error=%2")
                                    .arg(job_text, error_text(e)));
@@ -314,11 +365,11 @@ void MainWindow::open_job_dialog(std::optional<long long> job_id,
                 return;
             }
             select_saved_job_client(*this, values.value(QStringLiteral("client_id")).toLongLong());
-            refresh_all();
+            data_changed({DataChange::JOB, saved_id});
             prompt::information(this, QStringLiteral("Работа успешно сохранена."));
         } else if (dialog.expense_total_kopecks != dialog._initial_expense_kopecks) {
             // Cancelled, but expense lines are stored at once: the pages follow them.
-            refresh_all();
+            data_changed({DataChange::JOB, *job_id});
         }
     } catch (const std::exception& e) {
         diagnostic_log(
@@ -476,12 +527,32 @@ void MainWindow::normalize_table(QTableWidget* table) {
         if (table->rowHeight(r) < 40) table->setRowHeight(r, 40);
 }
 
+void MainWindow::setup_table_view(QTableView* table, int row_height) {
+    table->setWordWrap(false);
+    table->setTextElideMode(Qt::ElideRight);
+    table->setAlternatingRowColors(true);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One fixed height: nothing measures the rows, so a table of any length lays out at once.
+    QHeaderView* rows = table->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(std::min(38, row_height));
+    rows->setDefaultSectionSize(row_height);
+    QHeaderView* columns = table->horizontalHeader();
+    columns->setDefaultSectionSize(170);
+    columns->setMinimumSectionSize(120);
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
 void MainWindow::apply_table_widths(QTableView* table, const QMap<int, int>& fixed_widths,
                                     const QSet<int>& stretching) {
     QHeaderView* columns = table->horizontalHeader();
     columns->setStretchLastSection(false);
     columns->setMinimumSectionSize(72);
-    for (int c = 0; c < columns->count(); ++c) {
+    const int column_count = table->model() ? table->model()->columnCount() : 0;
+    for (int c = 0; c < column_count; ++c) {
         if (fixed_widths.contains(c)) {
             columns->setSectionResizeMode(c, QHeaderView::Fixed);
             table->setColumnWidth(c, fixed_widths.value(c));
@@ -493,9 +564,23 @@ void MainWindow::apply_table_widths(QTableView* table, const QMap<int, int>& fix
     }
 }
 
+QColor MainWindow::status_colour(const QString& status) {
+    static const QMap<QString, QColor> colours = {
+        {QStringLiteral("Просрочено"), QColor(0xfd, 0xe5, 0xe2)},
+        {QStringLiteral("Отменено"), QColor(0xfd, 0xe5, 0xe2)},
+        {QStringLiteral("Запланировано"), QColor(0xdf, 0xf1, 0xff)},
+        {QStringLiteral("Подтверждено"), QColor(0xdf, 0xf1, 0xe5)},
+        {QStringLiteral("Выполнено"), QColor(0xdf, 0xf1, 0xe5)},
+        {QStringLiteral("Требуется позвонить"), QColor(0xff, 0xf0, 0xd8)},
+        {QStringLiteral("Перенесено"), QColor(0xff, 0xf0, 0xd8)},
+    };
+    // Statuses outside the list (an imported one) get the light green of the done ones.
+    return colours.value(status, QColor(0xdf, 0xf1, 0xe5));
+}
+
 void MainWindow::style_status_item(QTableWidgetItem* item, const QString& status) {
     if (!item) return;
-    item->setBackground(status_background(status));
+    item->setBackground(status_colour(status));
     QFont font = item->font();
     font.setBold(true);
     item->setFont(font);

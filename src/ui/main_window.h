@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 
+#include "ui/pages/page_widget.h"
+
 class QLabel;
 class QLayout;
 class QListWidget;
@@ -96,7 +98,14 @@ public:
 
     // Navigation and refresh.
     void switch_page(int row);
+    // The database changed: every page is brought up to date, the visible one at once, a
+    // hidden one that cannot follow the change cheaply when it is next shown.
     void refresh_all();
+    void data_changed(const DataChange& change);
+    // Refreshes every page now, in the side bar's refresh order (for measuring and tests).
+    void refresh_every_page();
+    PageWidget* page_at(int row) const;
+    PageWidget* visible_page() const;
     void mark_client_dirty();
     bool confirm_client_navigation();
 
@@ -134,6 +143,11 @@ public:
     static void apply_table_widths(QTableView* table, const QMap<int, int>& fixed_widths,
                                    const QSet<int>& stretching);
     static void style_status_item(QTableWidgetItem* item, const QString& status);
+    // The background of a status cell or pill (light green for a status not in the table).
+    static QColor status_colour(const QString& status);
+    // A table view over a model: alternating rows of one fixed height, text elided on one
+    // line, columns 170 px wide by default (at least 120) and resizable, scrolling by pixel.
+    static void setup_table_view(QTableView* table, int row_height = 40);
 
 Q_SIGNALS:
     // Emitted after every refresh_all; tests count refreshes with it.
@@ -143,5 +157,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Refreshes one page, logging a failure; returns the error text ("" on success).
+    QString refresh_page(PageWidget* page, const char* name);
     std::unique_ptr<Storage> storage_;
 };

@@ -100,6 +100,11 @@ QLabel#statusPill {
 
 QFrame#metric, QFrame#panel, QFrame#todayItem, QFrame#clientJobCard, QFrame#callCard,
 QFrame#photoThumb { background: #ffffff; border: 1px solid #d4dfd7; border-radius: 10px; }
+QTableView#todayTable { background: #ffffff; border: none; border-radius: 0; font-size: 16px; }
+QTableView#todayTable QHeaderView::section:horizontal {
+    background: #ffffff; color: #56655d; font-size: 15px; font-weight: 600; padding: 8px 10px;
+    border: none; border-bottom: 1px solid #d4dfd7; min-height: 20px;
+}
 QFrame#todayTableCell { background: #ffffff; border: none; border-bottom: 1px solid #d4dfd7; }
 QLabel#photoImage { background: #eef5ee; border: 1px solid #d4dfd7; border-radius: 8px; }
 QFrame#backupCard { background: #ffffff; border: none; border-radius: 8px; padding: 0px; }

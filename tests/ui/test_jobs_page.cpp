@@ -20,7 +20,7 @@
 #include "support/test_env.h"
 #include "support/ui_helpers.h"
 #include "ui/main_window.h"
-#include "ui/pages/jobs_filter.h"
+#include "ui/logic/jobs_filter.h"
 #include "ui/pages/jobs_page.h"
 #include "ui/prompt.h"
 

@@ -21,12 +21,11 @@
 #include "storage/storage.h"
 #include "support/dialog_catcher.h"
 #include "support/test_env.h"
+#include "ui/logic/money_overview.h"
 #include "ui/main_window.h"
-#include "ui/money_jobs_model.h"
-#include "ui/money_overview.h"
+#include "ui/models/money_jobs_model.h"
 #include "ui/pages/money_page.h"
 #include "ui/prompt.h"
-#include "ui/status_colours.h"
 
 namespace {
 const QDateTime NOW(QDate(2025, 3, 31), QTime(9, 30));
@@ -58,7 +57,9 @@ class TestMoneyPage : public QObject {
     QStringList column(int c) {
         QStringList texts;
         const QAbstractItemModel* model = page()->money_table->model();
-        for (int r = 0; r < model->rowCount(); ++r) texts << model->index(r, c).data().toString();
+        // Amounts on screen keep their digit groups together with no-break spaces.
+        for (int r = 0; r < model->rowCount(); ++r)
+            texts << model->index(r, c).data().toString().replace(QChar(0x00A0), u' ');
         return texts;
     }
     QList<long long> row_ids() {
@@ -170,7 +171,8 @@ private Q_SLOTS:
                  "Чистый\nдоход");
         const QModelIndex status = model->index(4, MoneyJobsModel::STATUS);
         QCOMPARE(status.data().toString(), "Отменено");
-        QCOMPARE(status.data(Qt::BackgroundRole).value<QColor>(), status_background("Отменено"));
+        QCOMPARE(status.data(Qt::BackgroundRole).value<QColor>(),
+                 MainWindow::status_colour("Отменено"));
         QVERIFY(status.data(Qt::FontRole).value<QFont>().bold());
         QCOMPARE(model->index(0, MoneyJobsModel::WORK).data(Qt::FontRole).value<QFont>().weight(),
                  QFont::DemiBold);
@@ -270,6 +272,21 @@ private Q_SLOTS:
                  std::make_pair(QString("2025-03-01"), QString("2025-03-31")));
         QCOMPARE(page()->m_net->title_label->text(), "Чистый доход за месяц");
         QCOMPARE(row_ids().size(), 5);
+    }
+
+    // A change made while another page is shown appears when the page is shown again.
+    void hidden_page_follows_changes() {
+        window->nav->setCurrentRow(MainWindow::JOBS);
+        const Row job = *storage().job(planned);
+        storage().update_job(planned, {{"client_id", job.integer("client_id")},
+                                       {"job_date", "2025-03-31"},
+                                       {"status", "Выполнено"},
+                                       {"price", 3000},
+                                       {"paid", 3000}});
+        window->refresh_all();
+        window->nav->setCurrentRow(MainWindow::MONEY);
+        QCOMPARE(cards(), QStringList({"10 100 ₽", "550,50 ₽", "2 000 ₽", "9 549,50 ₽"}));
+        QCOMPARE(column(MoneyJobsModel::STATUS).first(), "Выполнено");
     }
 
     void double_click_opens_job() {

@@ -2,7 +2,7 @@
 #include <QtTest>
 
 #include "storage/row.h"
-#include "ui/pages/today_overview.h"
+#include "ui/logic/today_overview.h"
 
 namespace {
 const QDate TODAY(2025, 5, 14);

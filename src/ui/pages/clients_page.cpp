@@ -9,20 +9,21 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "app/log.h"
 #include "app/values.h"
 #include "editors/no_wheel.h"
 #include "ui/main_window.h"
+#include "ui/models/client_list_model.h"
+#include "ui/models/display_text.h"
 #include "ui/pages/card_frame.h"
 #include "ui/pages/page_action.h"
-#include "ui/pages/today_overview.h"
+#include "ui/logic/today_overview.h"
 #include "ui/prompt.h"
 
 namespace {
-const QString NO_CLIENTS_FOUND = QStringLiteral("Клиенты не найдены");
 
 QPushButton* button(const QString& text, const QString& object_name = QString()) {
     auto* b = new QPushButton(text);
@@ -69,23 +70,30 @@ ClientsPage::ClientsPage(MainWindow& window) : PageWidget(window) {
     active_clients_button->setChecked(true);
     tabs->addStretch(1);
     list_column->addLayout(tabs);
-    client_table = new QTableWidget(0, 1);
-    client_table->setHorizontalHeaderLabels({QStringLiteral("Имя")});
+    client_model = new ClientListModel(this);
+    client_table = new QTableView;
+    client_table->setModel(client_model);
+    MainWindow::setup_table_view(client_table);
     client_table->verticalHeader()->hide();
-    client_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     client_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    client_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The one column always fills the list, "Клиенты не найдены" included.
     client_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     list_column->addWidget(client_table, 1);
+    client_list_empty = MainWindow::empty_today_label();
+    client_list_empty->setWordWrap(true);
+    client_list_empty->hide();
+    list_column->addWidget(client_list_empty, 1);
     body->addLayout(list_column, 2);
 
     build_card();
     body->addWidget(client_form_scroll, 4);
     layout->addLayout(body, 1);
 
+    // The search filters the kept clients in memory; only the first search after a read
+    // fetches the texts of the clients' jobs.
     connect(client_search, &QLineEdit::textChanged, this, [this] {
         run_page_action(&this->window, QStringLiteral("Client search"),
-                        [this] { refresh_clients(); });
+                        [this] { filter_clients(); });
     });
     connect(add_client_button, &QPushButton::clicked, this, [this] {
         run_page_action(&this->window, QStringLiteral("Client add"), [this] { new_client(); });
@@ -100,7 +108,7 @@ ClientsPage::ClientsPage(MainWindow& window) : PageWidget(window) {
         run_page_action(&this->window, QStringLiteral("Client list mode"),
                         [this] { set_client_archive_mode(true); });
     });
-    connect(client_table, &QTableWidget::itemSelectionChanged, this, [this] {
+    connect(client_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         run_page_action(&this->window, QStringLiteral("Client pick"),
                         [this] { select_client_from_table(); });
     });
@@ -123,7 +131,8 @@ ClientsPage::ClientsPage(MainWindow& window) : PageWidget(window) {
     });
     connect(add_photos_button, &QPushButton::clicked, this, [this] { add_client_photos(); });
     auto dirty = [this] { this->window.mark_client_dirty(); };
-    for (QLineEdit* field : {client_name, client_phone, client_address, client_contact_details})
+    for (QLineEdit* field :
+         {client_name, client_phone, client_address, client_town, client_contact_details})
         connect(field, &QLineEdit::textChanged, this, dirty);
     for (QPlainTextEdit* field : {client_note, client_trees})
         connect(field, &QPlainTextEdit::textChanged, this, dirty);
@@ -151,6 +160,10 @@ void ClientsPage::build_card() {
     title->setObjectName(QStringLiteral("sectionTitle"));
     head->addWidget(title);
     head->addStretch(1);
+    card->addLayout(head);
+    // The buttons sit in their own row under the title, so the card fits from 1280 px up.
+    head = new QHBoxLayout;
+    head->addStretch(1);
     archive_client_button = button(QStringLiteral("Переместить в архив"));
     restore_client_button = button(QStringLiteral("Вернуть из архива"));
     delete_client_forever_button =
@@ -165,11 +178,14 @@ void ClientsPage::build_card() {
     client_name = new QLineEdit;
     client_phone = new QLineEdit;
     client_address = new QLineEdit;
+    client_town = new QLineEdit;
     client_contact = new NoWheelComboBox;
     client_contact->addItems(CONTACTS);
     client_contact_details = new QLineEdit;
     client_note = new QPlainTextEdit;
     client_trees = new QPlainTextEdit;
+    // Same height whatever the job history below holds.
+    for (QPlainTextEdit* field : {client_note, client_trees}) field->setFixedHeight(110);
 
     card->addWidget(MainWindow::block_title(QStringLiteral("Контактные данные")));
     auto* contact = field_grid();
@@ -177,11 +193,13 @@ void ClientsPage::build_card() {
     contact->addWidget(
         MainWindow::field_box(QStringLiteral("Телефон / Доп. телефон"), client_phone), 0, 1);
     contact->addWidget(MainWindow::field_box(QStringLiteral("Адрес"), client_address), 1, 0, 1, 2);
-    contact->addWidget(MainWindow::field_box(QStringLiteral("Удобная связь"), client_contact), 2,
+    contact->addWidget(MainWindow::field_box(QStringLiteral("Населенный пункт"), client_town), 2,
+                       0, 1, 2);
+    contact->addWidget(MainWindow::field_box(QStringLiteral("Удобная связь"), client_contact), 3,
                        0);
     contact->addWidget(
-        MainWindow::field_box(QStringLiteral("Контакт для связи"), client_contact_details), 2, 1);
-    contact->addWidget(MainWindow::field_box(QStringLiteral("Примечание"), client_note), 3, 0, 1,
+        MainWindow::field_box(QStringLiteral("Контакт для связи"), client_contact_details), 3, 1);
+    contact->addWidget(MainWindow::field_box(QStringLiteral("Примечание"), client_note), 4, 0, 1,
                        2);
     card->addLayout(contact);
 
@@ -213,38 +231,52 @@ void ClientsPage::build_card() {
 // ---- List ----
 
 void ClientsPage::refresh_clients() {
+    client_model->set_clients(window.storage().client_records(window.client_archive_mode));
+    filter_clients();
+}
+
+bool ClientsPage::apply_change(const DataChange& change) {
+    if (change.kind != DataChange::JOB) return false;
+    // A job changes no client row, only what the clients are found by.
+    client_model->drop_job_texts();
+    if (!client_search->text().trimmed().isEmpty()) filter_clients();
+    return true;
+}
+
+void ClientsPage::filter_clients() {
     const QString search = client_search->text().trimmed();
-    const Rows clients = window.storage().clients(search, window.client_archive_mode);
+    if (!search.isEmpty() && !client_model->has_job_texts())
+        client_model->set_job_texts(window.storage().client_job_texts());
+    client_model->set_search(search);
 
-    // The rows are refilled in place: the highlight stays on its row position, and only a
-    // change of the highlight loads a client.
-    client_table->setColumnCount(1);
-    client_table->setRowCount(int(clients.size()));
-    client_form_scroll->setVisible(!clients.isEmpty());
+    const bool any = client_model->shown_count() > 0;
+    client_form_scroll->setVisible(any);
+    // A mode without any client says so instead of showing an empty list.
+    const bool empty_mode = !any && search.isEmpty();
+    client_list_empty->setText(window.client_archive_mode ? QStringLiteral("В архиве нет клиентов")
+                                                          : QStringLiteral("Пока ничего нет"));
+    client_list_empty->setVisible(empty_mode);
+    client_table->setVisible(!empty_mode);
 
-    if (!search.isEmpty() && clients.isEmpty()) {
-        client_table->setRowCount(1);
-        auto* item = new QTableWidgetItem(NO_CLIENTS_FOUND);
-        item->setTextAlignment(Qt::AlignCenter);
-        item->setFlags(Qt::NoItemFlags);
-        client_table->setItem(0, 0, item);
-        MainWindow::normalize_table(client_table);
-        return;
-    }
-    for (int row = 0; row < clients.size(); ++row) {
-        const Row& client = clients[row];
-        auto* item = new QTableWidgetItem(client.text(QStringLiteral("name")));
-        item->setData(Qt::UserRole, client.integer(QStringLiteral("id")));
-        MainWindow::set_item_weight(item);
-        client_table->setItem(row, 0, item);
-    }
-    MainWindow::normalize_table(client_table);
-    client_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-
-    if (!clients.isEmpty() && !window.selected_client_id && search.isEmpty()) {
-        window.selected_client_id = clients.first().integer(QStringLiteral("id"));
+    if (any && !window.selected_client_id && search.isEmpty()) {
+        window.selected_client_id = client_model->client_id_at(0);
         load_client(*window.selected_client_id);
     }
+    sync_highlight();
+}
+
+void ClientsPage::sync_highlight() {
+    // Set without the page reacting: only a user's pick loads a client.
+    const int row = card_client_id_ ? client_model->row_of(*card_client_id_) : -1;
+    const bool was_restoring = window.restoring_selection;
+    window.restoring_selection = true;
+    if (row >= 0) {
+        client_table->selectRow(row);
+        client_table->scrollTo(client_model->index(row, 0));
+    } else {
+        client_table->clearSelection();
+    }
+    window.restoring_selection = was_restoring;
 }
 
 void ClientsPage::set_tabs_checked() {
@@ -273,26 +305,16 @@ void ClientsPage::update_client_action_buttons(bool archived) {
 
 void ClientsPage::select_client_from_table() {
     if (window.restoring_selection) return;
-    const QList<QTableWidgetItem*> picked = client_table->selectedItems();
+    const QModelIndexList picked = client_table->selectionModel()->selectedRows();
     if (picked.isEmpty()) return;
-    const QVariant id_value = picked.first()->data(Qt::UserRole);
-    if (!id_value.isValid()) return;
-    const long long id = id_value.toLongLong();
+    const long long id = client_model->client_id_at(picked.first().row());
+    if (id == 0) return;
     // Picking the client whose edited card is open would reload it and drop the edits.
     if (window.client_dirty && window.selected_client_id == id && card_client_id_ == id) return;
     if (window.selected_client_id && *window.selected_client_id != id &&
         !window.confirm_client_navigation()) {
-        // Put the highlight back on the edited client; the card keeps its edits.
-        window.restoring_selection = true;
-        client_table->clearSelection();
-        for (int row = 0; row < client_table->rowCount(); ++row) {
-            QTableWidgetItem* item = client_table->item(row, 0);
-            if (item && item->data(Qt::UserRole).toLongLong() == *window.selected_client_id) {
-                client_table->selectRow(row);
-                break;
-            }
-        }
-        window.restoring_selection = false;
+        // The highlight goes back to the edited client; the card keeps its edits.
+        sync_highlight();
         return;
     }
     window.selected_client_id = id;
@@ -317,6 +339,7 @@ void ClientsPage::load_client(long long client_id) {
     client_name->setText(client->text(QStringLiteral("name")));
     client_phone->setText(combined_phone(*client));
     client_address->setText(client->text(QStringLiteral("address")));
+    client_town->setText(client->text(QStringLiteral("town")));
     QString method = client->text(QStringLiteral("contact_method"));
     if (method.isEmpty()) method = QStringLiteral("Звонок");
     const int index = client_contact->findText(method);
@@ -331,6 +354,7 @@ void ClientsPage::load_client(long long client_id) {
     // A client loaded while the list shows none (a new client next to an empty archive, or
     // one opened from another page over a search that finds nothing) still gets its card.
     client_form_scroll->show();
+    sync_highlight();
 }
 
 void ClientsPage::fill_job_history(long long client_id) {
@@ -348,6 +372,7 @@ Fields ClientsPage::client_values() const {
         // The one phone field carries both numbers.
         {QStringLiteral("phone2"), QStringLiteral("")},
         {QStringLiteral("address"), client_address->text().trimmed()},
+        {QStringLiteral("town"), client_town->text().trimmed()},
         {QStringLiteral("contact_method"), client_contact->currentText()},
         {QStringLiteral("contact_details"), client_contact_details->text().trimmed()},
         {QStringLiteral("note"), client_note->toPlainText().trimmed()},
@@ -372,7 +397,9 @@ QWidget* ClientsPage::client_job_card(const Row& job) {
     if (!more.isEmpty()) text->addWidget(MainWindow::today_label(more));
     row->addLayout(text, 1);
     row->addWidget(
-        MainWindow::today_label(money(job_net(job)), QStringLiteral("todayTableClient"), false), 0,
+        MainWindow::today_label(display_money(job_net(job)), QStringLiteral("todayTableClient"),
+                                false),
+        0,
         Qt::AlignTop | Qt::AlignRight);
     const long long id = job.integer(QStringLiteral("id"));
     connect(card, &CardFrame::double_clicked, this, [this, id] {
@@ -397,16 +424,19 @@ void ClientsPage::keep_card_in_step() {
     }
     // The job history may have changed (a job added, edited or deleted); it holds no edits.
     fill_job_history(*card_client_id_);
+    sync_highlight();
 }
 
 void ClientsPage::new_client() {
+    // The card shown before may hold edits: ask first, as when leaving it.
+    if (!window.confirm_client_navigation()) return;
     Fields values;
     for (const QString& field : CLIENT_FIELDS) values.insert(field, QStringLiteral(""));
     values.insert(QStringLiteral("name"), QStringLiteral("Новый клиент"));
     values.insert(QStringLiteral("contact_method"), QStringLiteral("Звонок"));
     const long long id = window.storage().add_client(values);
     window.selected_client_id = id;
-    refresh_clients();
+    window.data_changed({DataChange::CLIENT, id});
     load_client(id);
 }
 
@@ -433,7 +463,7 @@ bool ClientsPage::save_client(bool show_message) {
         return false;
     }
     window.client_dirty = false;
-    window.refresh_all();
+    window.data_changed({DataChange::CLIENT, id});
     if (show_message) prompt::information(&window, QStringLiteral("Карточка клиента сохранена."));
     return true;
 }
@@ -443,16 +473,18 @@ void ClientsPage::archive_current_client() {
     if (!prompt::question(&window, QStringLiteral("Переместить клиента в архив?\n\n"
                                                   "Работы, фотографии и история сохранятся.")))
         return;
-    window.storage().archive_client(*window.selected_client_id);
+    const long long id = *window.selected_client_id;
+    window.storage().archive_client(id);
     window.selected_client_id.reset();
-    window.refresh_all();
+    window.data_changed({DataChange::CLIENT, id});
 }
 
 void ClientsPage::restore_current_client() {
     if (!window.selected_client_id || !window.confirm_client_navigation()) return;
-    window.storage().restore_client(*window.selected_client_id);
+    const long long id = *window.selected_client_id;
+    window.storage().restore_client(id);
     window.selected_client_id.reset();
-    window.refresh_all();
+    window.data_changed({DataChange::CLIENT, id});
 }
 
 void ClientsPage::delete_client_permanently() {
@@ -463,9 +495,10 @@ void ClientsPage::delete_client_permanently() {
             QStringLiteral("Будут удалены карточка клиента, связанные работы, расходы, напоминания "
                            "и записи фотографий. Восстановить их будет невозможно.")))
         return;
-    window.storage().delete_client(*window.selected_client_id);
+    const long long id = *window.selected_client_id;
+    window.storage().delete_client(id);
     window.selected_client_id.reset();
-    window.refresh_all();
+    window.data_changed({DataChange::CLIENT, id});
 }
 
 void ClientsPage::add_job_for_client() {

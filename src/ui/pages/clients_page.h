@@ -11,7 +11,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
-class QTableWidget;
+class QLabel;
+class QTableView;
+class ClientListModel;
 class NoWheelComboBox;
 
 // "Клиенты": the list of active or archived clients with its search, and the card of one
@@ -24,8 +26,14 @@ public:
     explicit ClientsPage(MainWindow& window);
 
     // List and card.
+    // Reads the clients of the current mode again, then filters and shows them.
     void refresh_clients();
     void refresh() override { refresh_clients(); }
+    bool apply_change(const DataChange& change) override;
+    // Filters the kept clients by the search field (no database read) and shows them.
+    void filter_clients();
+    // Puts the list's highlight on the client whose card is shown (none when it is not listed).
+    void sync_highlight();
     void set_client_archive_mode(bool archived);
     void update_client_action_buttons(bool archived);
     void select_client_from_table();
@@ -62,7 +70,10 @@ public:
     QPushButton* add_client_button = nullptr;
     QPushButton* active_clients_button = nullptr;
     QPushButton* archived_clients_button = nullptr;
-    QTableWidget* client_table = nullptr;
+    QTableView* client_table = nullptr;
+    ClientListModel* client_model = nullptr;
+    // Shown instead of the list when the mode has no clients at all.
+    QLabel* client_list_empty = nullptr;
     QScrollArea* client_form_scroll = nullptr;
     QPushButton* save_client_button = nullptr;
     QPushButton* archive_client_button = nullptr;
@@ -73,6 +84,7 @@ public:
     QLineEdit* client_name = nullptr;
     QLineEdit* client_phone = nullptr;
     QLineEdit* client_address = nullptr;
+    QLineEdit* client_town = nullptr;
     NoWheelComboBox* client_contact = nullptr;
     QLineEdit* client_contact_details = nullptr;
     QPlainTextEdit* client_note = nullptr;

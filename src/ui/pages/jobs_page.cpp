@@ -3,17 +3,13 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/values.h"
 #include "storage/storage.h"
 #include "ui/main_window.h"
-#include "ui/pages/jobs_filter.h"
-
-namespace {
-enum Column { DATE = 0, CLIENT, WORK, STATUS, CALL, PAID, NET, COLUMN_COUNT };
-}
+#include "ui/models/jobs_table_model.h"
+#include "ui/pages/page_action.h"
 
 JobsPage::JobsPage(MainWindow& window) : PageWidget(window) {
     job_search = new QLineEdit;
@@ -23,63 +19,57 @@ JobsPage::JobsPage(MainWindow& window) : PageWidget(window) {
     layout =
         MainWindow::page(this, QStringLiteral("Работы"), {{job_search, 2}, {add_job_button, 0}});
 
-    jobs_table = new QTableWidget(0, COLUMN_COUNT);
-    jobs_table->setHorizontalHeaderLabels({QStringLiteral("Дата"), QStringLiteral("Клиент"),
-                                           QStringLiteral("Работа"), QStringLiteral("Статус"),
-                                           QStringLiteral("Созвон"), QStringLiteral("Получено"),
-                                           QStringLiteral("Чистый\nдоход")});
-    // The table only shows; a job is changed in the editor that a double click opens.
-    jobs_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    jobs_model = new JobsTableModel(this);
+    jobs_table = new QTableView;
+    jobs_table->setModel(jobs_model);
+    MainWindow::setup_table_view(jobs_table);
+    // Two header lines ("Чистый" / "доход").
+    jobs_table->horizontalHeader()->setMinimumHeight(46);
     layout->addWidget(jobs_table, 1);
     apply_jobs_table_widths();
 
-    connect(job_search, &QLineEdit::textChanged, this, [this] { refresh_jobs(); });
+    // The search filters the kept jobs in memory: nothing is read on a keystroke.
+    connect(job_search, &QLineEdit::textChanged, this,
+            [this](const QString& text) { jobs_model->set_search(text); });
     connect(add_job_button, &QPushButton::clicked, this, [this] { new_job(); });
-    connect(jobs_table, &QTableWidget::cellDoubleClicked, this,
-            [this](int row, int column) { open_job_from_table(row, column); });
+    connect(jobs_table, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        open_job_from_table(index.row(), index.column());
+    });
 }
 
 void JobsPage::apply_jobs_table_widths() {
-    MainWindow::apply_table_widths(jobs_table,
-                                   {{DATE, 96}, {STATUS, 150}, {CALL, 108}, {PAID, 96}, {NET, 104}},
-                                   {CLIENT, WORK});
+    using C = JobsTableModel;
+    MainWindow::apply_table_widths(
+        jobs_table, {{C::DATE, 96}, {C::STATUS, 150}, {C::CALL, 108}, {C::PAID, 96}, {C::NET, 104}},
+        {C::CLIENT, C::WORK});
 }
 
 void JobsPage::refresh_jobs() {
-    const Rows jobs = filter_jobs(window.storage().jobs(), job_search->text());
+    jobs_model->set_jobs(window.storage().job_records());
+    jobs_model->set_search(job_search->text());
+    loaded_ = true;
+}
 
-    jobs_table->setUpdatesEnabled(false);
-    jobs_table->clearContents();
-    jobs_table->setRowCount(static_cast<int>(jobs.size()));
-    for (int r = 0; r < jobs.size(); ++r) {
-        const Row& job = jobs.at(r);
-        const QVariant id = job.integer(QStringLiteral("id"));
-        const long long net =
-            job.integer(QStringLiteral("paid")) - job.integer(QStringLiteral("expenses"));
-        const QString texts[COLUMN_COUNT] = {display_date(job.text(QStringLiteral("job_date"))),
-                                             job.text(QStringLiteral("client_name")),
-                                             job.text(QStringLiteral("work_type")),
-                                             job.text(QStringLiteral("status")),
-                                             display_date(job.text(QStringLiteral("next_contact"))),
-                                             money(job.integer(QStringLiteral("paid"))),
-                                             money(net)};
-        for (int c = 0; c < COLUMN_COUNT; ++c) {
-            auto* item = new QTableWidgetItem(texts[c]);
-            item->setData(Qt::UserRole, id);
-            if (c == CLIENT || c == WORK) MainWindow::set_item_weight(item);
-            if (c == STATUS) MainWindow::style_status_item(item, texts[c]);
-            jobs_table->setItem(r, c, item);
-        }
+bool JobsPage::apply_change(const DataChange& change) {
+    if (!loaded_) return false;
+    switch (change.kind) {
+        case DataChange::JOB:
+            jobs_model->update_job(change.id, window.storage().job_record(change.id));
+            return true;
+        case DataChange::CLIENT:
+            // A renamed, moved or deleted client changes the rows of its jobs only.
+            jobs_model->replace_client_jobs(change.id, window.storage().job_records(change.id));
+            return true;
+        case DataChange::EVERYTHING:
+            return false;
     }
-    MainWindow::normalize_table(jobs_table);
-    apply_jobs_table_widths();
-    jobs_table->setUpdatesEnabled(true);
+    return false;
 }
 
 void JobsPage::open_job_from_table(int row, int /*column*/) {
-    const QTableWidgetItem* item = jobs_table->item(row, DATE);
-    if (!item) return;
-    window.open_job_dialog(item->data(Qt::UserRole).toLongLong());
+    const long long id = jobs_model->job_id_at(row);
+    if (id == 0) return;
+    window.open_job_dialog(id);
 }
 
 void JobsPage::new_job() {

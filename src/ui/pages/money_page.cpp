@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -17,9 +16,9 @@
 #include "editors/no_wheel.h"
 #include "exchange/money_csv.h"
 #include "storage/storage.h"
+#include "ui/logic/money_overview.h"
 #include "ui/main_window.h"
-#include "ui/money_jobs_model.h"
-#include "ui/money_overview.h"
+#include "ui/models/money_jobs_model.h"
 #include "ui/pages/page_action.h"
 #include "ui/prompt.h"
 
@@ -60,17 +59,8 @@ MoneyPage::MoneyPage(MainWindow& window) : PageWidget(window) {
     money_model = new MoneyJobsModel(this);
     money_table = new QTableView;
     money_table->setModel(money_model);
-    // The table only shows; a job is changed in the editor that a double click opens.
-    money_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    money_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    money_table->setAlternatingRowColors(true);
-    money_table->setWordWrap(false);
-    money_table->setTextElideMode(Qt::ElideRight);
-    money_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // One row height for all rows: nothing measures every row of a long period.
-    QHeaderView* rows = money_table->verticalHeader();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(40);
+    // Read-only rows of one fixed height; a job is changed in the editor a double click opens.
+    MainWindow::setup_table_view(money_table);
     layout->addWidget(money_table, 1);
     apply_money_table_widths();
 

@@ -1,6 +1,9 @@
 #include "ui/pages/today_page.h"
 
 #include <QGridLayout>
+#include <QEvent>
+#include <QHeaderView>
+#include <QTableView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -15,7 +18,10 @@
 #include "ui/main_window.h"
 #include "ui/pages/card_frame.h"
 #include "ui/pages/page_action.h"
-#include "ui/pages/today_overview.h"
+#include "ui/logic/today_overview.h"
+#include "ui/models/display_text.h"
+#include "ui/models/today_jobs_model.h"
+#include "ui/models/today_table_delegate.h"
 
 namespace {
 // A panel with its head row (title, stretch, button) and, below it, the layout `body`.
@@ -42,6 +48,8 @@ QVBoxLayout* card_list() {
 }
 
 const int RECENT_STRETCHES[] = {14, 18, 32, 15, 10, 11};
+// Room for the work cell's two lines with the cell margins around them.
+constexpr int RECENT_ROW_HEIGHT = 68;
 }  // namespace
 
 TodayPage::TodayPage(MainWindow& window) : PageWidget(window) {
@@ -79,107 +87,114 @@ TodayPage::TodayPage(MainWindow& window) : PageWidget(window) {
     }
     layout->addLayout(panels);
 
-    recent_jobs_holder = new QVBoxLayout;
-    recent_jobs_holder->setContentsMargins(0, 0, 0, 0);
+    auto* recent = new QVBoxLayout;
+    recent->setContentsMargins(0, 0, 0, 0);
+    recent->setSpacing(0);
+    recent_jobs_model = new TodayJobsModel(this);
+    recent_jobs_table = new QTableView;
+    recent_jobs_table->setObjectName(QStringLiteral("todayTable"));
+    recent_jobs_table->setModel(recent_jobs_model);
+    recent_jobs_table->setItemDelegate(new TodayTableDelegate(recent_jobs_table));
+    MainWindow::setup_table_view(recent_jobs_table, RECENT_ROW_HEIGHT);
+    // Only shows: no selection, no focus frame; the page scrolls, not the table.
+    recent_jobs_table->setAlternatingRowColors(false);
+    recent_jobs_table->setSelectionMode(QAbstractItemView::NoSelection);
+    recent_jobs_table->setFocusPolicy(Qt::NoFocus);
+    recent_jobs_table->setShowGrid(false);
+    recent_jobs_table->verticalHeader()->hide();
+    recent_jobs_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    recent_jobs_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QHeaderView* header = recent_jobs_table->horizontalHeader();
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setMinimumSectionSize(40);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    recent_jobs_table->installEventFilter(this);
+    recent->addWidget(recent_jobs_table);
+    recent_jobs_empty = MainWindow::empty_today_label();
+    recent->addWidget(recent_jobs_empty);
     layout->addWidget(
-        make_panel(QStringLiteral("Ближайшие дела на месяц"), all_jobs_button, recent_jobs_holder));
+        make_panel(QStringLiteral("Ближайшие дела на месяц"), all_jobs_button, recent));
     layout->addStretch(1);
 }
 
 void TodayPage::refresh_today() {
     Storage& store = window.storage();
-    const TodayOverview overview = today_overview(store.jobs(), store.clients(), clock_::today());
+    const QDate today_date = clock_::today();
+    const QString today = iso_from_qdate(today_date);
+    const TodayFigures figures = store.today_figures(today);
+    m_today->value_label->setText(QString::number(figures.jobs_today));
+    m_calls->value_label->setText(QString::number(figures.overdue_clients));
+    m_overdue->value_label->setText(QString::number(figures.overdue_jobs));
+    m_profit->value_label->setText(display_money(figures.month_net));
 
-    m_today->value_label->setText(QString::number(overview.jobs_today));
-    m_calls->value_label->setText(QString::number(overview.overdue_clients));
-    m_overdue->value_label->setText(QString::number(overview.overdue_jobs));
-    m_profit->value_label->setText(money(overview.month_net));
+    // The month's rows hold the week's: one read for both.
+    std::vector<JobRecord> month =
+        store.job_records_between(today, iso_from_qdate(today_date.addDays(30)));
+    const QString week_end = iso_from_qdate(today_date.addDays(7));
+    QList<QWidget*> week_cards;
+    for (const JobRecord& job : month)
+        if (job.job_date <= week_end) week_cards.append(today_job_card(job));
+    if (week_cards.isEmpty()) week_cards.append(MainWindow::empty_today_label());
+    swap_cards(upcoming_cards, upcoming_box_, week_cards);
 
-    MainWindow::clear_layout(upcoming_cards);
-    for (const Row& job : overview.week_jobs) upcoming_cards->addWidget(today_job_card(job));
-    if (overview.week_jobs.isEmpty()) upcoming_cards->addWidget(MainWindow::empty_today_label());
+    QList<QWidget*> call_cards;
+    for (const OverdueClient& client : store.overdue_clients(today, TODAY_CALLS_LIMIT))
+        call_cards.append(today_client_card(client));
+    if (call_cards.isEmpty()) call_cards.append(MainWindow::empty_today_label());
+    swap_cards(today_calls_cards, calls_box_, call_cards);
 
-    MainWindow::clear_layout(today_calls_cards);
-    for (const Row& client : overview.calls)
-        today_calls_cards->addWidget(today_client_card(client));
-    if (overview.calls.isEmpty()) today_calls_cards->addWidget(MainWindow::empty_today_label());
-
-    refresh_recent_jobs(overview.month_jobs);
+    refresh_recent_jobs(std::move(month));
 }
 
-void TodayPage::refresh_recent_jobs(const Rows& jobs) {
-    // The table is built in a box that is not on screen yet and then swapped in whole: taking
-    // thousands of visible cells out one by one (and adding them one by one to a shown page)
-    // made a refresh grow with the square of the rows on large data.
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("transparentBox"));
-    recent_jobs_grid = new QGridLayout(box);
-    recent_jobs_grid->setContentsMargins(0, 0, 0, 0);
-    recent_jobs_grid->setSpacing(0);
-    fill_recent_jobs(jobs);
-    if (recent_jobs_box) {
-        recent_jobs_box->hide();
-        recent_jobs_holder->removeWidget(recent_jobs_box);
-        recent_jobs_box->setParent(nullptr);
-        // Later: a double click inside the old table may be what started this refresh.
-        recent_jobs_box->deleteLater();
+void TodayPage::swap_cards(QVBoxLayout* list, QWidget*& box, const QList<QWidget*>& cards) {
+    // Cards added one by one to a shown page each re-lay out the whole page; a box filled
+    // while off screen is laid out once when it is put in.
+    auto* fresh = new QWidget;
+    fresh->setObjectName(QStringLiteral("transparentBox"));
+    auto* fresh_layout = new QVBoxLayout(fresh);
+    fresh_layout->setContentsMargins(0, 0, 0, 0);
+    fresh_layout->setSpacing(list->spacing());
+    for (QWidget* card : cards) fresh_layout->addWidget(card);
+    if (box) {
+        box->hide();
+        list->removeWidget(box);
+        box->setParent(nullptr);
+        // Later: a double click on an old card may be what started this refresh.
+        box->deleteLater();
     }
-    recent_jobs_box = box;
-    recent_jobs_holder->addWidget(box);
+    box = fresh;
+    list->addWidget(fresh);
 }
 
-void TodayPage::fill_recent_jobs(const Rows& jobs) {
-    const int columns = int(std::size(RECENT_STRETCHES));
-    for (int c = 0; c < columns; ++c) recent_jobs_grid->setColumnStretch(c, RECENT_STRETCHES[c]);
-    const QStringList headers = {"Дата", "Клиент", "Работа", "Статус", "Получено", "Чистый доход"};
-    for (int c = 0; c < columns; ++c)
-        recent_jobs_grid->addWidget(
-            MainWindow::today_label(headers[c], QStringLiteral("todayTableHeader"), false), 0, c);
-    if (jobs.isEmpty()) {
-        recent_jobs_grid->addWidget(MainWindow::empty_today_label(), 1, 0, 1, columns);
-        return;
-    }
-    auto cell = [](QWidget* content) {
-        auto* frame = new QFrame;
-        frame->setObjectName(QStringLiteral("todayTableCell"));
-        auto* box = new QVBoxLayout(frame);
-        box->setContentsMargins(10, 12, 10, 12);
-        box->addStretch(1);
-        box->addWidget(content);
-        box->addStretch(1);
-        return frame;
-    };
-    int row = 1;
-    for (const Row& job : jobs) {
-        auto* work = new QWidget;
-        work->setObjectName(QStringLiteral("transparentBox"));
-        auto* work_box = new QVBoxLayout(work);
-        work_box->setContentsMargins(0, 0, 0, 0);
-        work_box->setSpacing(3);
-        work_box->addWidget(MainWindow::today_label(job.text(QStringLiteral("work_type")),
-                                                    QStringLiteral("todayTableText")));
-        QString more = job.text(QStringLiteral("details"));
-        if (more.isEmpty()) more = job.text(QStringLiteral("comment"));
-        if (!more.isEmpty())
-            work_box->addWidget(MainWindow::today_label(more, QStringLiteral("todayTableMuted")));
-
-        QWidget* const contents[] = {
-            MainWindow::today_label(readable_date(job.text(QStringLiteral("job_date"))),
-                                    QStringLiteral("todayTableText")),
-            MainWindow::today_label(job.text(QStringLiteral("client_name")),
-                                    QStringLiteral("todayTableClient")),
-            work,
-            MainWindow::today_status_label(job.text(QStringLiteral("status"))),
-            MainWindow::today_label(money(job.value(QStringLiteral("paid"))),
-                                    QStringLiteral("todayTableText"), false),
-            MainWindow::today_label(money(job_net(job)), QStringLiteral("todayTableText"), false),
-        };
-        for (int c = 0; c < columns; ++c) recent_jobs_grid->addWidget(cell(contents[c]), row, c);
-        ++row;
-    }
+void TodayPage::refresh_recent_jobs(std::vector<JobRecord> jobs) {
+    recent_jobs_model->set_jobs(std::move(jobs));
+    const int rows = recent_jobs_model->rowCount();
+    recent_jobs_empty->setVisible(rows == 0);
+    // As tall as its rows: the page scrolls; the header stays when there are no rows.
+    recent_jobs_table->setFixedHeight(recent_jobs_table->horizontalHeader()->sizeHint().height() +
+                                      rows * RECENT_ROW_HEIGHT + 2);
 }
 
-QWidget* TodayPage::today_job_card(const Row& job) {
+void TodayPage::fit_recent_columns() {
+    const int width = recent_jobs_table->viewport()->width();
+    int total = 0;
+    for (int stretch : RECENT_STRETCHES) total += stretch;
+    int used = 0;
+    const int last = int(std::size(RECENT_STRETCHES)) - 1;
+    for (int c = 0; c < last; ++c) {
+        const int w = width * RECENT_STRETCHES[c] / total;
+        recent_jobs_table->setColumnWidth(c, w);
+        used += w;
+    }
+    recent_jobs_table->setColumnWidth(last, std::max(40, width - used));
+}
+
+bool TodayPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == recent_jobs_table && event->type() == QEvent::Resize) fit_recent_columns();
+    return PageWidget::eventFilter(watched, event);
+}
+
+QWidget* TodayPage::today_job_card(const JobRecord& job) {
     auto* card = new CardFrame;
     card->setObjectName(QStringLiteral("todayItem"));
     MainWindow::add_soft_shadow(card);
@@ -188,22 +203,22 @@ QWidget* TodayPage::today_job_card(const Row& job) {
     row->setSpacing(12);
     auto* text = new QVBoxLayout;
     text->setSpacing(6);
-    text->addWidget(MainWindow::today_label(readable_date(job.text(QStringLiteral("job_date"))) +
-                                                QStringLiteral(" — ") +
-                                                job.text(QStringLiteral("work_type")),
-                                            QStringLiteral("todayWork")));
-    text->addWidget(MainWindow::today_label(today_job_line(job)));
+    text->addWidget(MainWindow::today_label(
+        readable_date(job.job_date) + QStringLiteral(" — ") + job.work_type,
+        QStringLiteral("todayWork")));
+    text->addWidget(MainWindow::today_label(job.client_name + QStringLiteral(". ") +
+                                            (job.details.isEmpty() ? job.comment : job.details)));
     row->addLayout(text, 1);
-    row->addWidget(MainWindow::today_status_label(job.text(QStringLiteral("status"))), 0,
-                   Qt::AlignTop | Qt::AlignRight);
-    const long long id = job.integer(QStringLiteral("id"));
+    row->addWidget(MainWindow::today_status_label(job.status), 0, Qt::AlignTop | Qt::AlignRight);
+    const long long id = job.id;
     connect(card, &CardFrame::double_clicked, this, [this, id] {
         run_page_action(&window, QStringLiteral("Open job"), [&] { window.open_job_dialog(id); });
     });
     return card;
 }
 
-QWidget* TodayPage::today_client_card(const Row& client) {
+QWidget* TodayPage::today_client_card(const OverdueClient& overdue) {
+    const ClientRecord& client = overdue.client;
     auto* card = new CardFrame;
     card->setObjectName(QStringLiteral("todayItem"));
     MainWindow::add_soft_shadow(card);
@@ -211,19 +226,17 @@ QWidget* TodayPage::today_client_card(const Row& client) {
     box->setContentsMargins(14, 12, 14, 12);
     box->setSpacing(7);
     auto* head = new QHBoxLayout;
-    head->addWidget(MainWindow::today_label(client.text(QStringLiteral("name")),
-                                            QStringLiteral("todayClientName")),
-                    1);
-    head->addWidget(
-        MainWindow::today_label(display_date(client.text(QStringLiteral("next_contact"))),
-                                QStringLiteral("todayDate"), false),
-        0, Qt::AlignTop | Qt::AlignRight);
+    head->addWidget(MainWindow::today_label(client.name, QStringLiteral("todayClientName")), 1);
+    head->addWidget(MainWindow::today_label(display_date(client.next_contact),
+                                            QStringLiteral("todayDate"), false),
+                    0, Qt::AlignTop | Qt::AlignRight);
     box->addLayout(head);
-    const QString phone = client.text(QStringLiteral("phone"));
-    box->addWidget(
-        MainWindow::today_label(phone.isEmpty() ? QStringLiteral("Телефон не указан") : phone));
-    box->addWidget(MainWindow::today_label(client.text(QStringLiteral("call_reason"))));
-    const long long id = client.integer(QStringLiteral("id"));
+    box->addWidget(MainWindow::today_label(
+        client.phone.isEmpty() ? QStringLiteral("Телефон не указан") : client.phone));
+    box->addWidget(MainWindow::today_label(
+        QStringLiteral("Причина звонка: ") +
+        (overdue.has_jobs ? overdue.latest_work : QStringLiteral("работ еще нет"))));
+    const long long id = client.id;
     connect(card, &CardFrame::double_clicked, this,
             [this, id] { window.open_today_client_id(id); });
     return card;

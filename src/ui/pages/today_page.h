@@ -1,36 +1,50 @@
 #pragma once
-#include "storage/row.h"
+#include <vector>
+
+#include "storage/records.h"
 #include "ui/pages/page_widget.h"
 
 class MetricCard;
-class QGridLayout;
 class QPushButton;
+class QTableView;
+class TodayJobsModel;
 
 // "Сегодня": four figures, the coming week's jobs, the clients whose call is overdue and the
-// jobs of the coming thirty days. What is shown is worked out by today_overview().
+// jobs of the coming thirty days. The figures are counted by SQL over the date index and only
+// the rows shown are read; the card lists are built off screen and swapped in whole.
 class TodayPage : public PageWidget {
     Q_OBJECT
 public:
     explicit TodayPage(MainWindow& window);
     void refresh_today();
     void refresh() override { refresh_today(); }
-    void refresh_recent_jobs(const Rows& jobs);
-    QWidget* today_job_card(const Row& job);
-    void fill_recent_jobs(const Rows& jobs);
-    // The client row carries "call_reason" (today_overview).
-    QWidget* today_client_card(const Row& client);
+    void refresh_recent_jobs(std::vector<JobRecord> jobs);
+    QWidget* today_job_card(const JobRecord& job);
+    QWidget* today_client_card(const OverdueClient& client);
 
     MetricCard* m_today = nullptr;
     MetricCard* m_calls = nullptr;
     MetricCard* m_overdue = nullptr;
     MetricCard* m_profit = nullptr;
+    // The two card lists; each refresh builds a fresh box of cards and swaps it in.
     QVBoxLayout* upcoming_cards = nullptr;
     QVBoxLayout* today_calls_cards = nullptr;
-    // The thirty-day table: a fresh grid in a fresh box per refresh (see refresh_recent_jobs).
-    QGridLayout* recent_jobs_grid = nullptr;
-    QWidget* recent_jobs_box = nullptr;
-    QVBoxLayout* recent_jobs_holder = nullptr;
+    // The thirty-day table: as tall as its rows (the page scrolls), or the empty label.
+    QTableView* recent_jobs_table = nullptr;
+    TodayJobsModel* recent_jobs_model = nullptr;
+    QWidget* recent_jobs_empty = nullptr;
     QPushButton* calendar_button = nullptr;
     QPushButton* calls_button = nullptr;
     QPushButton* all_jobs_button = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Shares the table's width among its columns by their stretch factors.
+    void fit_recent_columns();
+    // Replaces the widgets of a card list by `cards` (built while not on screen).
+    void swap_cards(QVBoxLayout* list, QWidget*& box, const QList<QWidget*>& cards);
+    QWidget* upcoming_box_ = nullptr;
+    QWidget* calls_box_ = nullptr;
 };

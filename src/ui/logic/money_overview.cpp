@@ -1,4 +1,4 @@
-#include "ui/money_overview.h"
+#include "ui/logic/money_overview.h"
 
 MoneyPeriod money_period_for(const QString& preset, const QDate& today) {
     if (preset == MONEY_MONTH)

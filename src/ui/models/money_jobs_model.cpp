@@ -1,9 +1,8 @@
-#include "ui/money_jobs_model.h"
-
-#include <QFont>
+#include "ui/models/money_jobs_model.h"
 
 #include "app/values.h"
-#include "ui/status_colours.h"
+#include "ui/main_window.h"
+#include "ui/models/display_text.h"
 
 void MoneyJobsModel::set_jobs(QVector<MoneyJob> jobs) {
     beginResetModel();
@@ -60,7 +59,7 @@ QVariant MoneyJobsModel::data(const QModelIndex& index, int role) const {
             }
             return {};
         case Qt::BackgroundRole:
-            if (column == STATUS) return status_background(jobs_.at(index.row()).status);
+            if (column == STATUS) return MainWindow::status_colour(jobs_.at(index.row()).status);
             return {};
         case JOB_ID_ROLE:
             return jobs_.at(index.row()).id;

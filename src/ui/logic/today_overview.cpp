@@ -1,4 +1,4 @@
-#include "ui/pages/today_overview.h"
+#include "ui/logic/today_overview.h"
 
 #include <QHash>
 #include <algorithm>

@@ -1,0 +1,199 @@
+// Typed reads for the lists the pages keep: every job, every client, the Today figures.
+#include "storage/records.h"
+
+#include "app/values.h"
+#include "storage/sqlite_reader.h"
+#include "storage/storage.h"
+
+namespace {
+
+// Same join and order as jobs(): jobs whose client is gone are not listed.
+constexpr const char* JOB_COLUMNS =
+    "SELECT j.id, j.client_id, j.job_date, j.status, j.work_type, j.details, j.comment,"
+    " j.next_contact, j.paid, j.expenses, c.name, c.town, c.trees"
+    " FROM jobs j JOIN clients c ON c.id = j.client_id";
+
+JobRecord read_job(const SqliteReader& r) {
+    JobRecord job;
+    job.id = r.integer(0);
+    job.client_id = r.integer(1);
+    job.job_date = r.text(2);
+    job.job_date_null = r.is_null(2);
+    job.status = r.text(3);
+    job.work_type = r.text(4);
+    job.details = r.text(5);
+    job.comment = r.text(6);
+    job.next_contact = r.text(7);
+    job.paid = r.whole(8);
+    job.expenses = r.whole(9);
+    job.client_name = r.text(10);
+    job.town = r.text(11);
+    job.trees = r.text(12);
+    return job;
+}
+
+std::vector<JobRecord> read_jobs(SqliteReader& r) {
+    std::vector<JobRecord> jobs;
+    while (r.next()) jobs.push_back(read_job(r));
+    return jobs;
+}
+
+constexpr const char* CLIENT_COLUMNS =
+    "SELECT c.id, c.name, c.phone, c.phone2, c.town, c.address, c.contact_details, c.trees,"
+    " c.note, c.site_access, c.next_contact, ifnull(c.archived_at, '') <> '' FROM clients c";
+
+ClientRecord read_client(const SqliteReader& r, int first = 0) {
+    ClientRecord c;
+    c.id = r.integer(first + 0);
+    c.name = r.text(first + 1);
+    c.phone = r.text(first + 2);
+    c.phone2 = r.text(first + 3);
+    c.town = r.text(first + 4);
+    c.address = r.text(first + 5);
+    c.contact_details = r.text(first + 6);
+    c.trees = r.text(first + 7);
+    c.note = r.text(first + 8);
+    c.site_access = r.text(first + 9);
+    c.next_contact = r.text(first + 10);
+    c.archived = r.integer(first + 11) != 0;
+    return c;
+}
+
+std::string sql(const char* head, const char* tail) {
+    return std::string(head) + tail;
+}
+
+}  // namespace
+
+bool job_listed_before(const JobRecord& a, const JobRecord& b) {
+    // SQLite's descending order puts NULL after every text.
+    if (a.job_date_null != b.job_date_null) return b.job_date_null;
+    if (a.job_date != b.job_date) return a.job_date.toUtf8() > b.job_date.toUtf8();
+    return a.id > b.id;
+}
+
+bool client_listed_before(const ClientRecord& a, const ClientRecord& b) {
+    if (a.name != b.name) return a.name.toUtf8() < b.name.toUtf8();
+    return a.id < b.id;
+}
+
+std::vector<JobRecord> Storage::job_records(long long client_id) const {
+    if (client_id != 0) {
+        SqliteReader r(conn, sql(JOB_COLUMNS, " WHERE j.client_id = ?1"
+                                              " ORDER BY j.job_date DESC, j.id DESC")
+                                 .c_str());
+        r.bind(1, client_id);
+        return read_jobs(r);
+    }
+    SqliteReader r(conn, sql(JOB_COLUMNS, " ORDER BY j.job_date DESC, j.id DESC").c_str());
+    return read_jobs(r);
+}
+
+std::optional<JobRecord> Storage::job_record(long long id) const {
+    SqliteReader r(conn, sql(JOB_COLUMNS, " WHERE j.id = ?1").c_str());
+    r.bind(1, id);
+    if (!r.next()) return std::nullopt;
+    return read_job(r);
+}
+
+std::vector<ClientRecord> Storage::client_records(bool archived) const {
+    SqliteReader r(conn, sql(CLIENT_COLUMNS, archived
+                                                 ? " WHERE ifnull(c.archived_at, '') <> ''"
+                                                   " ORDER BY ifnull(c.name, '') COLLATE BINARY, c.id"
+                                                 : " WHERE ifnull(c.archived_at, '') = ''"
+                                                   " ORDER BY ifnull(c.name, '') COLLATE BINARY, c.id")
+                             .c_str());
+    std::vector<ClientRecord> clients;
+    while (r.next()) clients.push_back(read_client(r));
+    return clients;
+}
+
+std::optional<ClientRecord> Storage::client_record(long long id) const {
+    SqliteReader r(conn, sql(CLIENT_COLUMNS, " WHERE c.id = ?1").c_str());
+    r.bind(1, id);
+    if (!r.next()) return std::nullopt;
+    return read_client(r);
+}
+
+QHash<long long, QString> Storage::client_job_texts() const {
+    // Each job's work type, details and comment; a client's texts joined by single blanks.
+    SqliteReader r(conn,
+                   "SELECT client_id, ifnull(work_type, '') || ' ' || ifnull(details, '') || ' ' ||"
+                   " ifnull(comment, '') FROM jobs");
+    QHash<long long, QString> texts;
+    while (r.next()) {
+        QString& text = texts[r.integer(0)];
+        if (!text.isEmpty()) text += QLatin1Char(' ');
+        text += r.text(1);
+    }
+    return texts;
+}
+
+TodayFigures Storage::today_figures(const QString& today) const {
+    // The month's jobs are those whose date begins with yyyy-mm: from that text up to (not
+    // including) the same text with its last character raised by one.
+    const QString month = today.left(7);
+    QString month_end = month;
+    if (!month_end.isEmpty()) month_end.back() = QChar(month_end.back().unicode() + 1);
+    SqliteReader r(conn,
+                   "SELECT"
+                   " (SELECT count(*) FROM jobs j JOIN clients c ON c.id = j.client_id"
+                   "   WHERE j.job_date = ?1),"
+                   // An empty or missing date is earlier than any day.
+                   " (SELECT count(*) FROM jobs j JOIN clients c ON c.id = j.client_id"
+                   "   WHERE (j.job_date < ?1 OR j.job_date IS NULL)"
+                   "   AND ifnull(j.status, '') NOT IN ('Отменено', 'Выполнено')),"
+                   " (SELECT count(*) FROM clients WHERE ifnull(archived_at, '') = ''"
+                   "   AND next_contact <> '' AND next_contact < ?1),"
+                   // Whole roubles, each figure cut toward zero as everywhere else.
+                   " (SELECT ifnull(sum(CAST(ifnull(j.paid, 0) AS INTEGER)"
+                   "   - CAST(ifnull(j.expenses, 0) AS INTEGER)), 0)"
+                   "   FROM jobs j JOIN clients c ON c.id = j.client_id"
+                   "   WHERE j.job_date >= ?2 AND j.job_date < ?3)");
+    r.bind(1, today);
+    r.bind(2, month);
+    r.bind(3, month_end);
+    TodayFigures f;
+    if (r.next()) {
+        f.jobs_today = int(r.integer(0));
+        f.overdue_jobs = int(r.integer(1));
+        f.overdue_clients = int(r.integer(2));
+        f.month_net = r.integer(3);
+    }
+    return f;
+}
+
+std::vector<OverdueClient> Storage::overdue_clients(const QString& today, int limit) const {
+    SqliteReader r(conn, (sql("SELECT"
+                             " (SELECT ifnull(work_type, '') FROM jobs j WHERE j.client_id = c.id"
+                             "   ORDER BY j.job_date DESC, j.id DESC LIMIT 1),",
+                             std::string(CLIENT_COLUMNS).substr(6).c_str()) +
+                             " WHERE ifnull(c.archived_at, '') = '' AND c.next_contact <> ''"
+                             " AND c.next_contact < ?1"
+                             " ORDER BY c.next_contact, ifnull(c.name, '') COLLATE BINARY, c.id"
+                             " LIMIT ?2")
+                             .c_str());
+    r.bind(1, today);
+    r.bind(2, static_cast<long long>(limit));
+    std::vector<OverdueClient> found;
+    while (r.next()) {
+        OverdueClient o;
+        o.has_jobs = !r.is_null(0);
+        o.latest_work = r.text(0);
+        o.client = read_client(r, 1);
+        found.push_back(std::move(o));
+    }
+    return found;
+}
+
+std::vector<JobRecord> Storage::job_records_between(const QString& first,
+                                                    const QString& last) const {
+    // Ascending by date; one date keeps the store's order, the later-added job first.
+    SqliteReader r(conn, sql(JOB_COLUMNS, " WHERE j.job_date >= ?1 AND j.job_date <= ?2"
+                                          " AND ifnull(j.status, '') <> 'Отменено'"
+                                          " ORDER BY j.job_date, j.id DESC")
+                             .c_str());
+    r.bind(1, first);
+    r.bind(2, last);
+    return read_jobs(r);
+}

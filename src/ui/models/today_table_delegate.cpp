@@ -1,0 +1,69 @@
+#include "ui/models/today_table_delegate.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "ui/models/today_jobs_model.h"
+
+namespace {
+const QColor TEXT(0x17, 0x24, 0x1b);
+const QColor MUTED(0x5f, 0x6f, 0x66);
+const QColor LINE(0xd4, 0xdf, 0xd7);
+const QColor PILL(0xd8, 0xef, 0xe0);
+const QColor PILL_TEXT(0x14, 0x52, 0x35);
+constexpr int PAD_X = 10;
+}  // namespace
+
+void TodayTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    painter->save();
+    painter->fillRect(option.rect, Qt::white);
+    painter->setPen(LINE);
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+
+    QFont font = option.font;
+    font.setPixelSize(16);
+    const QVariant weight = index.data(Qt::FontRole);
+    if (weight.isValid()) font.setWeight(weight.value<QFont>().weight());
+    const QRect area = option.rect.adjusted(PAD_X, 0, -PAD_X, 0);
+    const QString text = index.data(Qt::DisplayRole).toString();
+
+    if (index.column() == TodayJobsModel::STATUS) {
+        QFont pill_font = font;
+        pill_font.setPixelSize(15);
+        pill_font.setWeight(QFont::DemiBold);
+        const QFontMetrics fm(pill_font);
+        const int width = std::min(area.width(), fm.horizontalAdvance(text) + 20);
+        const int height = fm.height() + 10;
+        const QRect pill(area.left() + (area.width() - width) / 2,
+                         area.top() + (area.height() - height) / 2, width, height);
+        painter->setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(pill, 8, 8);
+        painter->fillPath(path, PILL);
+        painter->setFont(pill_font);
+        painter->setPen(PILL_TEXT);
+        painter->drawText(pill, Qt::AlignCenter, fm.elidedText(text, Qt::ElideRight, width - 10));
+        painter->restore();
+        return;
+    }
+
+    const QString second = index.data(TodayJobsModel::SECOND_LINE_ROLE).toString();
+    const QFontMetrics fm(font);
+    painter->setFont(font);
+    if (second.isEmpty()) {
+        painter->setPen(TEXT);
+        painter->drawText(area, Qt::AlignVCenter | Qt::AlignLeft,
+                          fm.elidedText(text, Qt::ElideRight, area.width()));
+    } else {
+        const int line = fm.height();
+        const int top = area.top() + (area.height() - 2 * line - 3) / 2;
+        painter->setPen(TEXT);
+        painter->drawText(QRect(area.left(), top, area.width(), line), Qt::AlignLeft,
+                          fm.elidedText(text, Qt::ElideRight, area.width()));
+        painter->setPen(MUTED);
+        painter->drawText(QRect(area.left(), top + line + 3, area.width(), line), Qt::AlignLeft,
+                          fm.elidedText(second, Qt::ElideRight, area.width()));
+    }
+    painter->restore();
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Paints the cells of the Today page's table as its labels looked: text on one line (the work
+// cell with a muted second line), the status as a rounded pill, a line under every row.
+#include <QStyledItemDelegate>
+
+class TodayTableDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+};
