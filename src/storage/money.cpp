@@ -65,10 +65,24 @@ MoneyTotals Storage::money_totals(const QString& start, const QString& end) cons
     return totals;
 }
 
-QVector<MoneyJob> Storage::money_jobs(const QString& start, const QString& end) const {
-    SqliteReader q(conn, MONEY_JOBS_SELECT " WHERE j.job_date BETWEEN ?1 AND ?2" MONEY_JOBS_ORDER);
+QVector<MoneyJob> Storage::money_jobs(const QString& start, const QString& end, int limit,
+                                      const MoneyJob* after) const {
+    if (!after) {
+        SqliteReader q(conn, MONEY_JOBS_SELECT
+                       " WHERE j.job_date BETWEEN ?1 AND ?2" MONEY_JOBS_ORDER " LIMIT ?3");
+        q.bind(1, start);
+        q.bind(2, end);
+        q.bind(3, limit);
+        return read_jobs(q);
+    }
+    // The next page starts below the last job read: the index range runs from its date down.
+    SqliteReader q(conn, MONEY_JOBS_SELECT
+                   " WHERE j.job_date BETWEEN ?1 AND ?2"
+                   " AND (j.job_date < ?2 OR j.id < ?3)" MONEY_JOBS_ORDER " LIMIT ?4");
     q.bind(1, start);
-    q.bind(2, end);
+    q.bind(2, after->job_date);  // within start..end, as the job came from the period
+    q.bind(3, after->id);
+    q.bind(4, limit);
     return read_jobs(q);
 }
 

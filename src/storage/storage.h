@@ -153,9 +153,11 @@ public:
     QVector<CallReminder> call_reminders() const;
 
     // Money: sums of the jobs dated start..end (ISO texts, inclusive) and the jobs themselves,
-    // newest date first then higher id first; without dates every job.
+    // newest date first then higher id first; without dates every job. A page of the period's
+    // jobs: at most limit of them (-1: all) that come after the job `after` in that order.
     MoneyTotals money_totals(const QString& start, const QString& end) const;
-    QVector<MoneyJob> money_jobs(const QString& start, const QString& end) const;
+    QVector<MoneyJob> money_jobs(const QString& start, const QString& end, int limit = -1,
+                                 const MoneyJob* after = nullptr) const;
     QVector<MoneyJob> money_jobs() const;
 
 private:

@@ -274,6 +274,31 @@ private Q_SLOTS:
         QCOMPARE(row_ids().size(), 5);
     }
 
+    // A long period is read in batches as the view scrolls; jobs of one date may straddle two
+    // batches. Read to the end, the rows equal one whole read, whatever the batch size.
+    void batches_equal_a_whole_read() {
+        for (int i = 0; i < 3; ++i)
+            storage().add_job({{"client_id", storage().job(overpaid)->integer("client_id")},
+                               {"job_date", "2025-03-15"},
+                               {"paid", 10 * i}});
+        const QString start = "2025-02-28", end = "2025-04-01";
+        const QVector<MoneyJob> whole = storage().money_jobs(start, end);
+        QCOMPARE(whole.size(), 10);
+        for (int batch : {1, 2, 3, 4, 200}) {
+            // No model tester here: it calls fetchMore from inside the model's own signals.
+            MoneyJobsModel model;
+            model.set_source(
+                [this, start, end](const MoneyJob* after, int limit) {
+                    return storage().money_jobs(start, end, limit, after);
+                },
+                batch);
+            QCOMPARE(model.rowCount(), std::min(batch, 10));
+            int fetches = 0;
+            while (model.canFetchMore({}) && ++fetches < 20) model.fetchMore({});
+            QCOMPARE(model.jobs(), whole);
+        }
+    }
+
     // A change made while another page is shown appears when the page is shown again.
     void hidden_page_follows_changes() {
         window->nav->setCurrentRow(MainWindow::JOBS);

@@ -1,13 +1,43 @@
 #include "ui/models/money_jobs_model.h"
 
+#include "app/log.h"
 #include "app/values.h"
 #include "ui/main_window.h"
 #include "ui/models/display_text.h"
 
-void MoneyJobsModel::set_jobs(QVector<MoneyJob> jobs) {
+void MoneyJobsModel::set_source(Source source, int batch) {
+    // Read before the reset: a failed read leaves the table as it was.
+    QVector<MoneyJob> first = source(nullptr, batch);
     beginResetModel();
-    jobs_ = std::move(jobs);
+    source_ = std::move(source);
+    batch_ = batch;
+    complete_ = first.size() < batch;
+    jobs_ = std::move(first);
     endResetModel();
+}
+
+bool MoneyJobsModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && !complete_;
+}
+
+void MoneyJobsModel::fetchMore(const QModelIndex& parent) {
+    if (parent.isValid() || complete_ || jobs_.isEmpty()) return;
+    QVector<MoneyJob> more;
+    try {
+        more = source_(&jobs_.last(), batch_);
+    } catch (const std::exception& e) {
+        // Called by the view while it lays out or scrolls: nothing may be thrown on. The rows
+        // read stay; the page's next refresh starts over.
+        diagnostic_log(QStringLiteral("Money table read failed: error=%1")
+                           .arg(QString::fromStdString(e.what())));
+        complete_ = true;
+        return;
+    }
+    complete_ = more.size() < batch_;
+    if (more.isEmpty()) return;
+    beginInsertRows(QModelIndex(), int(jobs_.size()), int(jobs_.size() + more.size()) - 1);
+    jobs_.append(more);
+    endInsertRows();
 }
 
 int MoneyJobsModel::rowCount(const QModelIndex& parent) const {

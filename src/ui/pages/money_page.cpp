@@ -105,7 +105,9 @@ void MoneyPage::refresh_money() {
     m_expenses->value_label->setText(money_kopecks(totals.expenses_kopecks));
     m_debt->value_label->setText(money_kopecks(totals.debt_kopecks));
     m_net->value_label->setText(money_kopecks(totals.net_kopecks()));
-    money_model->set_jobs(storage.money_jobs(start, end));
+    money_model->set_source([&storage, start, end](const MoneyJob* after, int limit) {
+        return storage.money_jobs(start, end, limit, after);
+    });
     stale = false;
 }
 
