@@ -3,9 +3,9 @@
 // Every operation runs once to warm up (that run also records, from SQLite itself, the
 // statements it executes), then N timed runs (fewer for slow operations, see runs_for); the
 // raw-SQL floor replays those recorded statements through the sqlite3 C API on a connection of
-// our own, N times, in the same process and the same minute. Ratios compare the two within one run, so a loaded machine
-// moves both. Start-up and memory are measured from outside the program (Xvfb and Xlib, see
-// start_probe.cpp) against an empty Qt window started the same way.
+// our own, N times, in the same process and the same minute. Ratios compare the two within one run,
+// so a loaded machine moves both. Start-up and memory are measured from outside the program (Xvfb
+// and Xlib, see start_probe.cpp) against an empty Qt window started the same way.
 #include <sqlite3.h>
 #include <QApplication>
 #include <QCommandLineParser>
@@ -54,7 +54,6 @@ namespace {
 
 // Bump when the generator changes what it writes, so cached data sets are made again.
 const int GENERATOR_VERSION = 1;
-
 
 QString load_average() {
     QFile f(QStringLiteral("/proc/loadavg"));
@@ -265,7 +264,8 @@ void window_cases(const QString& set) {
                      f->setText(QStringLiteral("ол"));
                      QApplication::processEvents();
                  },
-                 large ? std::optional<Aim>(Aim{16.0, std::nullopt}) : std::nullopt,
+                 set == QLatin1String("S") ? std::nullopt
+                                           : std::optional<Aim>(Aim{16.0, std::nullopt}),
                  QStringLiteral("setText + processEvents"), false},
                 set, &floor_conn);
         f->clear();

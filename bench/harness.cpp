@@ -20,8 +20,6 @@ Stats stats_of(std::vector<double> v) {
     return {v.front(), n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2};
 }
 
-
-
 std::vector<ResultRow> results;
 
 QString num(double v) {
@@ -55,7 +53,6 @@ void print_table() {
 }
 
 // ---- measuring -----------------------------------------------------------------------------
-
 
 int runs_wanted = 7;
 QString only;

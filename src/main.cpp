@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <exception>
@@ -9,6 +8,7 @@
 #include "app/paths.h"
 #include "ui/main_window.h"
 #include "ui/prompt.h"
+#include "ui/startup.h"
 #include "ui/translations.h"
 
 int main(int argc, char** argv) {
@@ -26,22 +26,8 @@ int main(int argc, char** argv) {
     }
     const QString icon = brand_asset_path(BRAND_ICON_FILE);
     if (QFileInfo::exists(icon)) app.setWindowIcon(QIcon(icon));
-    // The window opens the database first; it cannot work without it: say what failed and
-    // where, then stop.
-    std::unique_ptr<MainWindow> window;
-    const QString db_path = app_paths().DB_PATH;
-    try {
-        window = std::make_unique<MainWindow>();
-    } catch (const std::exception& e) {
-        const QString error = QString::fromStdString(e.what());
-        diagnostic_log(QStringLiteral("Storage start failed: db=") + db_path +
-                       QStringLiteral("; error=") + error);
-        prompt::critical(nullptr, QStringLiteral("Не удалось открыть или обновить базу данных.\n\n"
-                                                 "Файл: ") +
-                                      QDir::toNativeSeparators(db_path) + QStringLiteral("\n\n") +
-                                      error);
-        return 3;
-    }
+    const std::unique_ptr<MainWindow> window = open_main_window();
+    if (!window) return 3;
     window->show();
     return app.exec();
 }

@@ -117,9 +117,14 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     install_russian_translations(app);
     QTextStream err(stderr);
-    if (argc != 2) {
-        err << "usage: kronlist-shots OUTDIR\n";
+    if (argc < 2 || argc > 3) {
+        err << "usage: kronlist-shots OUTDIR [WIDTHxHEIGHT]\n";
         return 1;
+    }
+    QSize size(1280, 820);
+    if (argc == 3) {
+        const QStringList parts = QString::fromLatin1(argv[2]).split(QLatin1Char('x'));
+        if (parts.size() == 2) size = QSize(parts[0].toInt(), parts[1].toInt());
     }
     const QString out_dir = QString::fromLocal8Bit(argv[1]);
     if (!QDir().mkpath(out_dir)) {
@@ -132,7 +137,7 @@ int main(int argc, char** argv) {
     if (QFileInfo::exists(icon)) app.setWindowIcon(QIcon(icon));
 
     MainWindow window;
-    window.resize(1280, 820);
+    window.resize(size);
     window.show();
     settle();
     int failed = 0;

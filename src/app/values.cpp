@@ -32,7 +32,9 @@ QString today_iso() {
 
 std::optional<QDate> parse_iso(const QString& text) {
     if (text.isEmpty()) return std::nullopt;
-    static const QRegularExpression re(QStringLiteral("^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})$"));
+    // Anchored at the very end: a plain "$" would also match before a final line feed.
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(
+        QStringLiteral("([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})")));
     const auto m = re.match(text);
     if (!m.hasMatch()) return std::nullopt;
     const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
@@ -94,12 +96,17 @@ QString money(long long roubles) {
            QStringLiteral(" ₽");
 }
 
-QString money(const QVariant& value) {
-    if (!value.isValid() || value.isNull()) return money(0LL);
+long long whole_number(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return 0;
     bool ok = false;
+    const long long n = value.toLongLong(&ok);
+    if (ok && value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float) return n;
     const double d = value.toDouble(&ok);
-    if (!ok || !std::isfinite(d)) return money(0LL);
-    return money(static_cast<long long>(std::trunc(d)));
+    return ok && std::isfinite(d) ? static_cast<long long>(std::trunc(d)) : 0;
+}
+
+QString money(const QVariant& value) {
+    return money(whole_number(value));
 }
 
 QString money_kopecks(long long kopecks) {

@@ -22,6 +22,10 @@ QString readable_date(const QString& text);
 QString readable_date(const QDate& date);
 QDate qdate_from_iso(const QString& text);
 QString iso_from_qdate(const QDate& date);
+// A figure as a whole number, a fraction cut toward zero (1500.7 -> 1500, -5.5 -> -5); missing,
+// null or not a number gives 0. Rouble columns are read through this, never toLongLong(), which
+// rounds a stored 1500.7 up to 1501.
+long long whole_number(const QVariant& value);
 // Whole roubles; an invalid QVariant counts as 0, a fraction is cut toward zero.
 QString money(const QVariant& value);
 QString money(long long roubles);

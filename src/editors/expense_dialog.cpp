@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "editors/money_fields.h"
 #include "editors/no_wheel.h"
 #include "storage/storage.h"
 
@@ -18,6 +19,8 @@ const QString ARCHIVED_SUFFIX = QStringLiteral(" (архив)");
 ExpenseDialog::ExpenseDialog(QWidget* parent, Storage& storage, const OptRow& expense)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("Расход"));
+    // Room for a comment of a few words beside the labels.
+    setMinimumWidth(MIN_WIDTH);
 
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout();
@@ -27,7 +30,7 @@ ExpenseDialog::ExpenseDialog(QWidget* parent, Storage& storage, const OptRow& ex
     for (const Row& category : storage.expense_categories())
         category_combo->addItem(category.text("name"), category.integer("id"));
 
-    amount_spin = new QDoubleSpinBox(this);
+    amount_spin = new AmountSpinBox(this);
     amount_spin->setRange(0, 100'000'000);
     amount_spin->setDecimals(2);
     amount_spin->setSuffix(QStringLiteral(" ₽"));

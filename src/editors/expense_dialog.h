@@ -21,6 +21,8 @@ struct ExpenseValues {
 class ExpenseDialog : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int MIN_WIDTH = 420;
+
     ExpenseDialog(QWidget* parent, Storage& storage, const OptRow& expense = std::nullopt);
 
     // Category id (absent when no category is listed), amount in kopecks, trimmed comment.

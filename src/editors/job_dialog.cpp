@@ -18,6 +18,7 @@
 #include "editors/date_edit.h"
 #include "editors/expense_dialog.h"
 #include "editors/fit_window.h"
+#include "editors/money_fields.h"
 #include "editors/no_wheel.h"
 #include "ui/prompt.h"
 
@@ -25,8 +26,8 @@ namespace {
 const QString ARCHIVED_SUFFIX = QStringLiteral(" (архив)");
 constexpr int MONEY_MAX = 100'000'000;
 
-NoWheelSpinBox* rouble_spin(QWidget* parent) {
-    auto* spin = new NoWheelSpinBox(parent);
+RoubleSpinBox* rouble_spin(QWidget* parent) {
+    auto* spin = new RoubleSpinBox(parent);
     spin->setRange(0, MONEY_MAX);
     spin->setSuffix(QStringLiteral(" ₽"));
     return spin;
@@ -202,8 +203,10 @@ void JobDialog::load(std::optional<long long> job_id_, std::optional<long long> 
     _legacy_season = job->text("season");
     _legacy_repeat_rule = job->text("repeat_rule");
     _legacy_details = job->text("details");
-    price_spin->setValue(clamp_money(job->integer("price")));
-    paid_spin->setValue(clamp_money(job->integer("paid")));
+    // Older data and imports may hold a fraction of a rouble: cut toward zero, as the store
+    // does, so an unchanged save finds the same whole roubles and keeps the stored kopecks.
+    price_spin->setValue(clamp_money(whole_number(job->value("price"))));
+    paid_spin->setValue(clamp_money(whole_number(job->value("paid"))));
 
     refresh_expenses();
     comment_edit->setPlainText(job->text("comment"));

@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 
+#include "editors/money_fields.h"
 #include "storage/row.h"
 #include "storage/storage.h"
 
@@ -17,7 +18,6 @@ class QPushButton;
 class QVBoxLayout;
 class DateEdit;
 class NoWheelComboBox;
-class NoWheelSpinBox;
 
 // Preset values for a new job: "job_date", "work_type", "details".
 using JobDefaults = QMap<QString, QString>;
@@ -61,8 +61,8 @@ public:
     DateEdit* job_date_edit = nullptr;
     NoWheelComboBox* status_combo = nullptr;
     NoWheelComboBox* work_type_combo = nullptr;
-    NoWheelSpinBox* price_spin = nullptr;
-    NoWheelSpinBox* paid_spin = nullptr;
+    RoubleSpinBox* price_spin = nullptr;
+    RoubleSpinBox* paid_spin = nullptr;
     QLabel* expense_total_label = nullptr;
     QVBoxLayout* expense_lines_layout = nullptr;
     QPushButton* add_expense_button = nullptr;

@@ -79,8 +79,9 @@ bool client_listed_before(const ClientRecord& a, const ClientRecord& b) {
 
 std::vector<JobRecord> Storage::job_records(long long client_id) const {
     if (client_id != 0) {
-        SqliteReader r(conn, sql(JOB_COLUMNS, " WHERE j.client_id = ?1"
-                                              " ORDER BY j.job_date DESC, j.id DESC")
+        SqliteReader r(conn, sql(JOB_COLUMNS,
+                                 " WHERE j.client_id = ?1"
+                                 " ORDER BY j.job_date DESC, j.id DESC")
                                  .c_str());
         r.bind(1, client_id);
         return read_jobs(r);
@@ -97,12 +98,12 @@ std::optional<JobRecord> Storage::job_record(long long id) const {
 }
 
 std::vector<ClientRecord> Storage::client_records(bool archived) const {
-    SqliteReader r(conn, sql(CLIENT_COLUMNS, archived
-                                                 ? " WHERE ifnull(c.archived_at, '') <> ''"
-                                                   " ORDER BY ifnull(c.name, '') COLLATE BINARY, c.id"
-                                                 : " WHERE ifnull(c.archived_at, '') = ''"
-                                                   " ORDER BY ifnull(c.name, '') COLLATE BINARY, c.id")
-                             .c_str());
+    SqliteReader r(
+        conn, sql(CLIENT_COLUMNS, archived ? " WHERE ifnull(c.archived_at, '') <> ''"
+                                             " ORDER BY ifnull(c.name, '') COLLATE BINARY, c.id"
+                                           : " WHERE ifnull(c.archived_at, '') = ''"
+                                             " ORDER BY ifnull(c.name, '') COLLATE BINARY, c.id")
+                  .c_str());
     std::vector<ClientRecord> clients;
     while (r.next()) clients.push_back(read_client(r));
     return clients;
@@ -165,13 +166,13 @@ TodayFigures Storage::today_figures(const QString& today) const {
 
 std::vector<OverdueClient> Storage::overdue_clients(const QString& today, int limit) const {
     SqliteReader r(conn, (sql("SELECT"
-                             " (SELECT ifnull(work_type, '') FROM jobs j WHERE j.client_id = c.id"
-                             "   ORDER BY j.job_date DESC, j.id DESC LIMIT 1),",
-                             std::string(CLIENT_COLUMNS).substr(6).c_str()) +
-                             " WHERE ifnull(c.archived_at, '') = '' AND c.next_contact <> ''"
-                             " AND c.next_contact < ?1"
-                             " ORDER BY c.next_contact, ifnull(c.name, '') COLLATE BINARY, c.id"
-                             " LIMIT ?2")
+                              " (SELECT ifnull(work_type, '') FROM jobs j WHERE j.client_id = c.id"
+                              "   ORDER BY j.job_date DESC, j.id DESC LIMIT 1),",
+                              std::string(CLIENT_COLUMNS).substr(6).c_str()) +
+                          " WHERE ifnull(c.archived_at, '') = '' AND c.next_contact <> ''"
+                          " AND c.next_contact < ?1"
+                          " ORDER BY c.next_contact, ifnull(c.name, '') COLLATE BINARY, c.id"
+                          " LIMIT ?2")
                              .c_str());
     r.bind(1, today);
     r.bind(2, static_cast<long long>(limit));
@@ -189,9 +190,10 @@ std::vector<OverdueClient> Storage::overdue_clients(const QString& today, int li
 std::vector<JobRecord> Storage::job_records_between(const QString& first,
                                                     const QString& last) const {
     // Ascending by date; one date keeps the store's order, the later-added job first.
-    SqliteReader r(conn, sql(JOB_COLUMNS, " WHERE j.job_date >= ?1 AND j.job_date <= ?2"
-                                          " AND ifnull(j.status, '') <> 'Отменено'"
-                                          " ORDER BY j.job_date, j.id DESC")
+    SqliteReader r(conn, sql(JOB_COLUMNS,
+                             " WHERE j.job_date >= ?1 AND j.job_date <= ?2"
+                             " AND ifnull(j.status, '') <> 'Отменено'"
+                             " ORDER BY j.job_date, j.id DESC")
                              .c_str());
     r.bind(1, first);
     r.bind(2, last);

@@ -29,7 +29,8 @@ public:
         const QVariant v = value(column);
         return v.isNull() ? QString() : v.toString();
     }
-    // Whole number of a column; missing, NULL or non-numeric gives 0.
+    // Whole number of a column; missing, NULL or non-numeric gives 0. A fraction is rounded
+    // (QVariant's rule): rouble columns go through whole_number (app/values.h), which cuts.
     long long integer(const QString& column) const {
         const QVariant v = value(column);
         return v.isNull() ? 0 : v.toLongLong();

@@ -13,8 +13,8 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTableView>
-#include <QTimer>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
 #include <functional>
@@ -37,6 +37,7 @@
 #include "ui/pages/settings_page.h"
 #include "ui/pages/today_page.h"
 #include "ui/prompt.h"
+#include "ui/soft_shadow.h"
 #include "ui/style.h"
 
 const QStringList MainWindow::NAV_ENTRIES = {
@@ -196,8 +197,8 @@ void MainWindow::switch_page(int row) {
 }
 
 PageWidget* MainWindow::page_at(int row) const {
-    PageWidget* const pages[] = {today_page, clients_page,  calendar_page, jobs_page,
-                                 calls_page, money_page,    reports_page,  settings_page};
+    PageWidget* const pages[] = {today_page, clients_page, calendar_page, jobs_page,
+                                 calls_page, money_page,   reports_page,  settings_page};
     return row >= 0 && row < int(std::size(pages)) ? pages[row] : nullptr;
 }
 
@@ -213,8 +214,8 @@ QString MainWindow::refresh_page(PageWidget* page, const char* name) {
     } catch (const std::exception& e) {
         // A failing page stays stale (tried again when next shown) and never ends the program.
         const QString text = QString::fromStdString(e.what());
-        diagnostic_log(QStringLiteral("Refresh failed: page=%1; error=%2")
-                           .arg(QLatin1String(name), text));
+        diagnostic_log(
+            QStringLiteral("Refresh failed: page=%1; error=%2").arg(QLatin1String(name), text));
         return text;
     }
 }
@@ -253,8 +254,8 @@ void MainWindow::refresh_every_page() {
         PageWidget* page;
     };
     const Step steps[] = {
-        {"today", today_page}, {"clients", clients_page}, {"jobs", jobs_page},
-        {"calls", calls_page}, {"calendar", calendar_page}, {"money", money_page},
+        {"today", today_page},     {"clients", clients_page},   {"jobs", jobs_page},
+        {"calls", calls_page},     {"calendar", calendar_page}, {"money", money_page},
         {"reports", reports_page}, {"settings", settings_page},
     };
     // One failing page must not leave the others stale or end the program.
@@ -423,11 +424,7 @@ MetricCard* MainWindow::make_card(const QString& title, const QString& value) {
 }
 
 void MainWindow::add_soft_shadow(QWidget* widget) {
-    auto* shadow = new QGraphicsDropShadowEffect(widget);
-    shadow->setBlurRadius(18);
-    shadow->setOffset(0, 5);
-    shadow->setColor(QColor(31, 64, 45, 18));
-    widget->setGraphicsEffect(shadow);
+    SoftShadowPainter::add(widget);
 }
 
 QLabel* MainWindow::block_title(const QString& text) {

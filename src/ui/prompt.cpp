@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <memory>
 
 namespace prompt {
 
@@ -142,13 +143,40 @@ QString choose(QWidget* parent, Icon icon, const QString& title, const QString& 
 
 namespace {
 
-void notice(QWidget* parent, Icon icon, const QString& text, const QString& title) {
+// Qt names the details button "Показать подробности..." and relabels it on every click; the
+// program's own short name is put back each time.
+void name_details_button(QMessageBox& box) {
+    for (QAbstractButton* button : box.buttons()) {
+        if (box.buttonRole(button) != QMessageBox::ActionRole) continue;
+        const QString show = QStringLiteral("Подробнее");
+        const QString hide = QStringLiteral("Скрыть подробности");
+        button->setText(show);
+        auto shown = std::make_shared<bool>(false);
+        // Queued: Qt relabels the button in its own handler, which may run after this one.
+        QObject::connect(
+            button, &QAbstractButton::clicked, button,
+            [button, shown, show, hide] {
+                *shown = !*shown;
+                button->setText(*shown ? hide : show);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void notice(QWidget* parent, Icon icon, const QString& text, const QString& title,
+            const QString& details = QString()) {
     if (active_script) {
         const QList<Button> ok = {{OK, Role::Accept}};
-        ScriptAccess::button(message_asked(icon, title, text, ok, OK), ok);
+        Asked asked = message_asked(icon, title, text, ok, OK);
+        asked.details = details;
+        ScriptAccess::button(asked, ok);
         return;
     }
     QMessageBox box(box_icon(icon), title, text, QMessageBox::Ok, parent);
+    if (!details.isEmpty()) {
+        box.setDetailedText(details);
+        name_details_button(box);
+    }
     box.exec();
 }
 
@@ -162,8 +190,8 @@ void warning(QWidget* parent, const QString& text, const QString& title) {
     notice(parent, Icon::Warning, text, title);
 }
 
-void critical(QWidget* parent, const QString& text, const QString& title) {
-    notice(parent, Icon::Critical, text, title);
+void critical(QWidget* parent, const QString& text, const QString& title, const QString& details) {
+    notice(parent, Icon::Critical, text, title, details);
 }
 
 bool question(QWidget* parent, const QString& text, const QString& title, bool default_yes) {

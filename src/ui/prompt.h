@@ -7,6 +7,7 @@
 //
 //   prompt::information(this, "Работа успешно сохранена.");
 //   prompt::critical(this, "Не удалось сохранить клиента.\n\n" + error.message());
+//   prompt::critical(this, "Не удалось сохранить фотографию ...", APP_NAME, technical_text);
 //   if (!prompt::question(this, "Создать работу для этого клиента?")) return;   // Yes/No
 //
 //   // A destructive confirmation: the destructive button is the only one that goes on.
@@ -75,6 +76,7 @@ struct Asked {
     QString title;
     QString text;         // message text, or the label of an input dialog
     QString informative;  // message boxes: the informative text under it, "" if none
+    QString details;  // critical boxes: the technical text behind "Подробнее", "" if none
     Icon icon = Icon::None;
     QStringList buttons;     // button texts in order (YES/NO for the standard ones)
     QString default_button;  // text of the default button, "" if none
@@ -88,7 +90,10 @@ struct Asked {
 // Message boxes. The title defaults to the product name.
 void information(QWidget* parent, const QString& text, const QString& title = APP_NAME);
 void warning(QWidget* parent, const QString& text, const QString& title = APP_NAME);
-void critical(QWidget* parent, const QString& text, const QString& title = APP_NAME);
+// details: the technical text (an SQL or system error) kept out of the main text and shown only
+// on "Подробнее".
+void critical(QWidget* parent, const QString& text, const QString& title = APP_NAME,
+              const QString& details = QString());
 
 // Standard Yes and No buttons; true only on Yes.
 bool question(QWidget* parent, const QString& text, const QString& title = APP_NAME,

@@ -18,20 +18,25 @@ QPushButton {
 }
 QPushButton:hover { background: #f3f8f2; border-color: #2a704d; }
 
-QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox, QDateEdit {
+QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDateEdit {
     background: #ffffff; border: 1px solid #cbd8cf; border-radius: 8px; min-height: 42px;
     padding: 6px 10px; font-size: 15px; color: #132019;
 }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QSpinBox:focus,
-QDateEdit:focus { border: 2px solid #2a704d; background: #ffffff; }
+QDoubleSpinBox:focus, QDateEdit:focus { border: 2px solid #2a704d; background: #ffffff; }
 /* Once the frame is styled Qt draws the native arrow buttons as dark boxes; plain chevrons instead. */
 QComboBox::drop-down, QDateEdit::drop-down { border: none; width: 32px; }
 QComboBox::down-arrow, QDateEdit::down-arrow { image: url(:/arrow_down.png); width: 12px; height: 8px; }
-QSpinBox::up-button, QSpinBox::down-button, QDateEdit::up-button, QDateEdit::down-button {
+QSpinBox::up-button, QSpinBox::down-button, QDoubleSpinBox::up-button,
+QDoubleSpinBox::down-button, QDateEdit::up-button, QDateEdit::down-button {
     border: none; width: 26px;
 }
-QSpinBox::up-arrow, QDateEdit::up-arrow { image: url(:/arrow_up.png); width: 10px; height: 7px; }
-QSpinBox::down-arrow, QDateEdit::down-arrow { image: url(:/arrow_down.png); width: 10px; height: 7px; }
+QSpinBox::up-arrow, QDoubleSpinBox::up-arrow, QDateEdit::up-arrow {
+    image: url(:/arrow_up.png); width: 10px; height: 7px;
+}
+QSpinBox::down-arrow, QDoubleSpinBox::down-arrow, QDateEdit::down-arrow {
+    image: url(:/arrow_down.png); width: 10px; height: 7px;
+}
 /* The page-colour rule for every widget leaves scroll bars as bare lines; give them a plain handle. */
 QScrollBar:vertical { background: transparent; width: 12px; margin: 2px; border: none; }
 QScrollBar:horizontal { background: transparent; height: 12px; margin: 2px; border: none; }

@@ -19,6 +19,7 @@ private Q_SLOTS:
         QTest::newRow("29 February non-leap") << "2023-02-29" << QDate();
         QTest::newRow("29 February leap") << "2024-02-29" << QDate(2024, 2, 29);
         QTest::newRow("leading blank") << " 2025-05-07" << QDate();
+        QTest::newRow("final line feed") << "2025-05-07\n" << QDate();
         QTest::newRow("empty") << "" << QDate();
         QTest::newRow("three-digit year") << "202-05-07" << QDate();
     }
@@ -72,6 +73,26 @@ private Q_SLOTS:
         QFETCH(QVariant, value);
         QFETCH(QString, expected);
         QCOMPARE(::money(value), expected);
+    }
+
+    void whole_number_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<long long>("expected");
+        // Rouble columns of older data and imports hold fractions; rounding would show and save
+        // 1500.7 as 1501.
+        QTest::newRow("fraction cut, not rounded") << QVariant(1500.7) << 1500LL;
+        QTest::newRow("negative toward zero") << QVariant(-5.5) << -5LL;
+        QTest::newRow("fraction as text") << QVariant("1500.7") << 1500LL;
+        QTest::newRow("whole as text") << QVariant("200") << 200LL;
+        QTest::newRow("kopecks beyond double precision")
+            << QVariant(9007199254740993LL) << 9007199254740993LL;
+        QTest::newRow("not a number") << QVariant("abc") << 0LL;
+        QTest::newRow("null") << QVariant() << 0LL;
+    }
+    void whole_number() {
+        QFETCH(QVariant, value);
+        QFETCH(long long, expected);
+        QCOMPARE(::whole_number(value), expected);
     }
 
     void money_kopecks_data() {

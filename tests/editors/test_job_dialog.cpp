@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
@@ -15,7 +16,9 @@
 #include "editors/date_edit.h"
 #include "editors/expense_dialog.h"
 #include "editors/job_dialog.h"
+#include "editors/money_fields.h"
 #include "editors/no_wheel.h"
+#include "storage/sql.h"
 #include "storage/storage.h"
 #include "support/dialog_catcher.h"
 #include "support/test_env.h"
@@ -33,6 +36,14 @@ QStringList expense_line_texts(const JobDialog& dialog) {
         if (!labels.isEmpty()) texts << labels.first()->text();
     }
     return texts;
+}
+
+// Types an amount as the user does: select what the field holds, type, press Enter (which
+// also presses the dialog's default button, "Сохранить").
+void enter_amount(QAbstractSpinBox* spin, const QString& typed) {
+    QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(spin, typed);
+    QTest::keyClick(spin, Qt::Key_Return);
 }
 
 QPushButton* line_button(const JobDialog& dialog, int line, const QString& text) {
@@ -253,6 +264,114 @@ private Q_SLOTS:
         QCOMPARE(v.amount_kopecks, kopecks);
         QCOMPARE(v.comment, QString("щепа"));
         QVERIFY(v.category_id.has_value());
+    }
+
+    // Amounts typed with a point or a comma, under the program's Russian locale and under the
+    // C locale: what the field shows after Enter and what gets stored.
+    void typed_amounts_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("field");  // expense (kopecks stored), price, paid (roubles)
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<long long>("stored");
+        QTest::newRow("ru expense, point") << "ru_RU"
+                                           << "expense"
+                                           << "99.90"
+                                           << "99,90 ₽" << 9990LL;
+        QTest::newRow("ru expense, comma") << "ru_RU"
+                                           << "expense"
+                                           << "99,90"
+                                           << "99,90 ₽" << 9990LL;
+        QTest::newRow("ru expense, third decimal refused") << "ru_RU"
+                                                           << "expense"
+                                                           << "99.901"
+                                                           << "99,90 ₽" << 9990LL;
+        QTest::newRow("C expense, comma") << "C"
+                                          << "expense"
+                                          << "0,29"
+                                          << "0.29 ₽" << 29LL;
+        QTest::newRow("ru price, point") << "ru_RU"
+                                         << "price"
+                                         << "99.90"
+                                         << "99 ₽" << 99LL;
+        QTest::newRow("C price, comma") << "C"
+                                        << "price"
+                                        << "99,90"
+                                        << "99 ₽" << 99LL;
+        QTest::newRow("ru paid, comma") << "ru_RU"
+                                        << "paid"
+                                        << "1500,5"
+                                        << "1500 ₽" << 1500LL;
+        QTest::newRow("ru paid, whole") << "ru_RU"
+                                        << "paid"
+                                        << "7000"
+                                        << "7000 ₽" << 7000LL;
+    }
+    void typed_amounts() {
+        QFETCH(QString, locale);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(long long, stored);
+        const QLocale previous;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+
+        const long long id = stored_job();
+        JobDialog dialog(nullptr, *storage, id);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QString seen;
+        if (field == "expense") {
+            DialogCatcher catcher([&](QDialog* w) {
+                auto* expense = qobject_cast<ExpenseDialog*>(w);
+                QVERIFY(expense);
+                enter_amount(expense->amount_spin, typed);
+                seen = expense->amount_spin->text();
+                QCOMPARE(expense->result(), int(QDialog::Accepted));
+            });
+            dialog.add_expense_button->click();
+            QCOMPARE(catcher.shown, QStringList({"ExpenseDialog"}));
+            QCOMPARE(seen, shown);
+            QCOMPARE(storage->work_expenses(id).value(0).integer("amount_kopecks"), stored);
+            QVERIFY(expense_line_texts(dialog).value(0).endsWith(
+                ": " + expense_amount_text(stored) + " ₽"));
+            return;
+        }
+        RoubleSpinBox* spin = field == "price" ? dialog.price_spin : dialog.paid_spin;
+        enter_amount(spin, typed);
+        QCOMPARE(spin->text(), shown);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        storage->update_job(id, dialog.values());
+        const OptRow job = storage->job(id);
+        QCOMPARE(job->integer(field), stored);
+        QCOMPARE(job->integer(field + "_kopecks"), stored * 100);
+    }
+
+    // Older data and imports hold fractions of a rouble: the editor shows them cut toward zero,
+    // as the rest of the program does, and an unchanged save keeps the precise kopecks.
+    void fractional_roubles_kept() {
+        const long long id = stored_job();
+        sql_exec(storage->conn,
+                 "UPDATE jobs SET price = 12000.99, price_kopecks = 1200099, paid = 1500.7,"
+                 " paid_kopecks = 150070 WHERE id = ?",
+                 {id});
+        JobDialog dialog(nullptr, *storage, id);
+        QCOMPARE(dialog.price_spin->value(), 12000);
+        QCOMPARE(dialog.paid_spin->value(), 1500);
+        QVERIFY(!dialog.has_changes());
+        storage->update_job(id, dialog.values());
+        const OptRow job = storage->job(id);
+        QCOMPARE(job->integer("price_kopecks"), 1200099);
+        QCOMPARE(job->integer("paid_kopecks"), 150070);
+        QCOMPARE(job->integer("paid"), 1500);
+
+        // A changed figure is derived from the new whole roubles.
+        JobDialog again(nullptr, *storage, id);
+        again.paid_spin->setValue(1600);
+        storage->update_job(id, again.values());
+        QCOMPARE(storage->job(id)->integer("paid_kopecks"), 160000);
+        QCOMPARE(storage->job(id)->integer("price_kopecks"), 1200099);
     }
 
     void add_and_edit_lines_through_the_editor() {

@@ -66,9 +66,11 @@ void TestClients::search_data() {
         << "" << false << QStringList{"Zeta", "Ёжиков", "Елкин",   "Иванова Мария",
                                       "Олег", "Сергей", "Тихонов", "ёжик"};
     QTest::newRow("case folded") << "  ИВАН " << false << QStringList{"Иванова Мария"};
-    QTest::newRow("ё is not е") << "ёлка" << false << QStringList{"Сергей"};
-    QTest::newRow("е is not ё") << "елк" << false << QStringList{"Елкин"};
+    // "ё" and "е" are one letter to the search, either way round.
+    QTest::newRow("ё finds е") << "ёлка" << false << QStringList{"Сергей"};
+    QTest::newRow("е finds ё") << "елк" << false << QStringList{"Елкин", "Сергей"};
     QTest::newRow("phone by its digits") << "9110000001" << false << QStringList{"Иванова Мария"};
+    QTest::newRow("leading 8 is 7") << "89110000001" << false << QStringList{"Иванова Мария"};
     QTest::newRow("second phone") << "555-44" << false << QStringList{"Елкин"};
     // "Садовая 12" is not in any text; its digits 12 are in Олег's phone only.
     QTest::newRow("digits rule") << "Садовая 12" << false << QStringList{"Олег"};

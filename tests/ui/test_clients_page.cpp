@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,7 +15,7 @@
 #include <QScrollArea>
 #include <QSqlQuery>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -28,6 +29,7 @@
 #include "support/ui_helpers.h"
 #include "ui/main_window.h"
 #include "ui/pages/clients_page.h"
+#include "ui/pages/jobs_page.h"
 #include "ui/prompt.h"
 
 namespace {
@@ -52,21 +54,25 @@ class TestClientsPage : public QObject {
 
     Storage& storage() { return window->storage(); }
     ClientsPage* page() { return window->clients_page; }
-    QTableWidget* table() { return page()->client_table; }
+    QTableView* table() { return page()->client_table; }
+    QAbstractItemModel* model() { return table()->model(); }
+    int row_count() { return model()->rowCount(); }
+    QModelIndex cell(int row) { return model()->index(row, 0); }
     QStringList list_texts() {
         QStringList out;
-        for (int r = 0; r < table()->rowCount(); ++r) out << table()->item(r, 0)->text();
+        for (int r = 0; r < row_count(); ++r) out << cell(r).data().toString();
         return out;
     }
     QString highlighted() {
-        const QList<QTableWidgetItem*> items = table()->selectedItems();
-        return items.isEmpty() ? QString() : items.first()->text();
+        const QModelIndexList rows = table()->selectionModel()->selectedRows();
+        return rows.isEmpty() ? QString() : rows.first().data().toString();
     }
     void click_row(const QString& name) {
-        const QList<QTableWidgetItem*> found = table()->findItems(name, Qt::MatchExactly);
-        QVERIFY2(!found.isEmpty(), qPrintable(name));
+        const int row = int(list_texts().indexOf(name));
+        QVERIFY2(row >= 0, qPrintable(name));
+        table()->scrollTo(cell(row));
         QTest::mouseClick(table()->viewport(), Qt::LeftButton, {},
-                          table()->visualItemRect(found.first()).center());
+                          table()->visualRect(cell(row)).center());
     }
     void click_nav(int row) {
         QTest::mouseClick(window->nav->viewport(), Qt::LeftButton, {},
@@ -129,13 +135,14 @@ private Q_SLOTS:
         root.reset();
     }
 
-    void first_client_is_shown_without_highlight() {
+    void first_client_is_shown_and_highlighted() {
         QCOMPARE(list_texts(), QStringList({"Анна Петрова", "Борис Орлов", "Вера Соколова"}));
-        QCOMPARE(table()->item(0, 0)->data(Qt::UserRole).toLongLong(), anna);
-        QCOMPARE(table()->item(0, 0)->font().weight(), QFont::DemiBold);
+        QCOMPARE(cell(0).data(Qt::UserRole).toLongLong(), anna);
+        QCOMPARE(cell(0).data(Qt::FontRole).value<QFont>().weight(), QFont::DemiBold);
         QCOMPARE(window->selected_client_id, std::optional<long long>(anna));
         QVERIFY(card_shown());
-        QCOMPARE(highlighted(), QString());
+        // The highlight is on the client whose card is shown.
+        QCOMPARE(highlighted(), QStringLiteral("Анна Петрова"));
         QVERIFY(!window->client_dirty);
 
         // Job history: newest first, details else comment, net amount.
@@ -147,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(jobs[1]->findChild<QLabel*>("todayText")->text(),
                  QStringLiteral("Ворота со двора"));
         QCOMPARE(jobs[1]->findChild<QLabel*>("todayTableClient")->text(),
-                 QStringLiteral("5 500 ₽"));
+                 QStringLiteral("5\u00A0500\u00A0₽"));
 
         // A client without jobs shows the empty label.
         click_row("Борис Орлов");
@@ -172,7 +179,7 @@ private Q_SLOTS:
             window->selected_client_id.reset();
             window->refresh_all();
         }
-        QCOMPARE(table()->rowCount(), 0);
+        QCOMPARE(row_count(), 0);
         QVERIFY(!card_shown());
         QVERIFY(!window->selected_client_id);
     }
@@ -186,7 +193,7 @@ private Q_SLOTS:
 
         type_text(page()->client_search, QStringLiteral("щ"));
         QCOMPARE(list_texts(), QStringList({"Клиенты не найдены"}));
-        QCOMPARE(table()->item(0, 0)->flags(), Qt::NoItemFlags);
+        QCOMPARE(model()->flags(cell(0)), Qt::NoItemFlags);
         QVERIFY(!card_shown());
         click_row("Клиенты не найдены");
         QCOMPARE(highlighted(), QString());
@@ -281,7 +288,7 @@ private Q_SLOTS:
         script.press(QStringLiteral("Сохранить"));
         click_nav(MainWindow::CALENDAR);
 
-        QCOMPARE(window->nav->currentRow(), int(MainWindow::CLIENTS));
+        QTRY_COMPARE(window->nav->currentRow(), int(MainWindow::CLIENTS));
         QCOMPARE(window->stack->currentIndex(), int(MainWindow::CLIENTS));
         QVERIFY(window->client_dirty);
         QCOMPARE(page()->client_name->text(), QStringLiteral("Анна Иванова"));
@@ -337,7 +344,7 @@ private Q_SLOTS:
         page()->restore_client_button->click();  // no question
         QCOMPARE(script.asked().size(), 0);
         QVERIFY(stored(anna, "archived_at").isEmpty());
-        QCOMPARE(table()->rowCount(), 0);
+        QCOMPARE(row_count(), 0);
         QVERIFY(!card_shown());
 
         storage().archive_client(boris);
@@ -360,7 +367,7 @@ private Q_SLOTS:
         script.press(QStringLiteral("Удалить навсегда"));
         page()->delete_client_forever_button->click();
         QVERIFY(!storage().client(boris));
-        QCOMPARE(table()->rowCount(), 0);
+        QCOMPARE(row_count(), 0);
         QCOMPARE(script.unanswered(), 0);
     }
 
@@ -375,7 +382,7 @@ private Q_SLOTS:
         QCOMPARE(page()->client_name->text(), QStringLiteral("Новый клиент"));
         QVERIFY(page()->archive_client_button->isVisibleTo(page()));
         QVERIFY(window->client_archive_mode);
-        QCOMPARE(table()->rowCount(), 0);
+        QCOMPARE(row_count(), 0);
     }
 
     // A job saved in the editor makes its client the selected one; the card must follow or
@@ -567,22 +574,50 @@ private Q_SLOTS:
         QCOMPARE(dialog.filter,
                  QStringLiteral("Изображения (*.png *.jpg *.jpeg *.webp *.bmp);;Все файлы (*.*)"));
         QCOMPARE(photo_captions(), QStringList({"one.png"}));
+        // Russian and practical in the box; the system's own text only behind "Подробнее".
         QCOMPARE(script.last().icon, prompt::Icon::Critical);
-        QVERIFY(
-            script.last().text.startsWith(QStringLiteral("Не удалось сохранить фотографию.\n\n")));
-        QVERIFY(script.last().text.size() >
-                QStringLiteral("Не удалось сохранить фотографию.\n\n").size());
+        QVERIFY(script.last().text.startsWith(
+            QStringLiteral("Не удалось сохранить фотографию «missing.png».\n\nПроверьте")));
+        QVERIFY(!script.last().details.isEmpty());
+        QVERIFY(!script.last().text.contains(script.last().details));
         QVERIFY(read_log().contains(
-            QStringLiteral("Photo save exception: client_id=%1; error=").arg(anna)));
-        // The grid is not rebuilt on this path.
+            QStringLiteral("Photo save exception: client_id=%1; error=").arg(anna) +
+            script.last().details));
+        // The photo added before the failing one is shown.
         QCOMPARE(page()->photo_grid->itemAtPosition(0, 0)->widget()->objectName(),
-                 QStringLiteral("todayEmpty"));
+                 QStringLiteral("photoThumb"));
 
         script.choose_files({two, one});
         page()->add_photos_button->click();
         QCOMPARE(photo_captions(), QStringList({"one.png", "two.jpg", "one.png"}));
         QCOMPARE(page()->photo_grid->itemAtPosition(0, 0)->widget()->objectName(),
                  QStringLiteral("photoThumb"));
+    }
+
+    void adding_refuses_files_that_are_not_pictures() {
+        const QString good = picture(QStringLiteral("site.png"));
+        const QString notes = root->path() + QStringLiteral("/notes.txt");
+        const QString fake = root->path() + QStringLiteral("/fake.jpg");  // text named .jpg
+        for (const QString& path : {notes, fake}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a picture\n");
+        }
+        prompt::Script script;
+        script.choose_files({notes, good, fake});
+        page()->add_photos_button->click();
+
+        QCOMPARE(photo_captions(), QStringList({"site.png"}));
+        QCOMPARE(QDir(app_paths().PHOTO_DIR + QStringLiteral("/%1").arg(anna))
+                     .entryList(QDir::Files)
+                     .size(),
+                 1);
+        QCOMPARE(script.last().icon, prompt::Icon::Warning);
+        QCOMPARE(script.last().text, QStringLiteral("Файл не является изображением: notes.txt\n"
+                                                    "Файл не является изображением: fake.jpg"));
+        QCOMPARE(page()->photo_grid->itemAtPosition(0, 0)->widget()->objectName(),
+                 QStringLiteral("photoThumb"));
+        QCOMPARE(page()->photo_grid->itemAtPosition(0, 1), nullptr);
     }
 
     void adding_photos_needs_a_client() {
@@ -592,6 +627,94 @@ private Q_SLOTS:
         QCOMPARE(script.asked().size(), 1);
         QCOMPARE(script.last().icon, prompt::Icon::Warning);
         QCOMPARE(script.last().text, QStringLiteral("Сначала выберите клиента."));
+    }
+
+    // The list highlight, the card and the card's buttons always name the same client,
+    // through real clicks on rows and tabs.
+    void archive_tab_after_a_low_row_shows_the_archived_client() {
+        Storage& s = storage();
+        const long long gleb = s.add_client({{"name", "Глеб Ильин"}});
+        const long long dina = s.add_client({{"name", "Дина Юрьева"}});
+        const long long zoya = s.add_client({{"name", "Зоя Ершова"}});
+        s.archive_client(zoya);
+        window->refresh_all();
+        Q_UNUSED(gleb);
+        click_row("Дина Юрьева");  // row 5 of the active list
+        QCOMPARE(window->selected_client_id, std::optional<long long>(dina));
+        QCOMPARE(highlighted(), QStringLiteral("Дина Юрьева"));
+
+        QTest::mouseClick(page()->archived_clients_button, Qt::LeftButton);
+        QCOMPARE(list_texts(), QStringList({"Зоя Ершова"}));
+        QCOMPARE(highlighted(), QStringLiteral("Зоя Ершова"));
+        QCOMPARE(page()->client_name->text(), QStringLiteral("Зоя Ершова"));
+        QVERIFY(!page()->restore_client_button->isHidden());
+        QVERIFY(page()->archive_client_button->isHidden());
+
+        QTest::mouseClick(page()->active_clients_button, Qt::LeftButton);
+        QCOMPARE(highlighted(), QStringLiteral("Анна Петрова"));
+        QCOMPARE(page()->client_name->text(), QStringLiteral("Анна Петрова"));
+    }
+
+    void highlight_follows_a_rename_and_a_new_client() {
+        prompt::Script script;
+        click_row("Анна Петрова");
+        page()->client_name->setText(QStringLiteral("Юлия Петрова"));
+        QTest::mouseClick(page()->save_client_button, Qt::LeftButton);
+        QCOMPARE(list_texts(), QStringList({"Борис Орлов", "Вера Соколова", "Юлия Петрова"}));
+        QCOMPARE(highlighted(), QStringLiteral("Юлия Петрова"));
+        QCOMPARE(window->selected_client_id, std::optional<long long>(anna));
+
+        QTest::mouseClick(page()->add_client_button, Qt::LeftButton);
+        QCOMPARE(highlighted(), QStringLiteral("Новый клиент"));
+        QCOMPARE(page()->client_name->text(), QStringLiteral("Новый клиент"));
+        QCOMPARE(highlighted(), cell(int(list_texts().indexOf("Новый клиент"))).data().toString());
+    }
+
+    void adding_a_client_asks_about_unsaved_edits() {
+        page()->client_note->setPlainText(QStringLiteral("Не потерять"));
+        QVERIFY(window->client_dirty);
+        const int before = int(storage().clients().size());
+        {
+            prompt::Script script;
+            script.press(QStringLiteral("Отмена"));
+            QTest::mouseClick(page()->add_client_button, Qt::LeftButton);
+            QCOMPARE(script.asked().size(), 1);
+            QCOMPARE(
+                script.last().text,
+                QStringLiteral("В карточке клиента есть несохраненные изменения. Сохранить их?"));
+        }
+        QCOMPARE(int(storage().clients().size()), before);
+        QCOMPARE(page()->client_note->toPlainText(), QStringLiteral("Не потерять"));
+        QVERIFY(window->client_dirty);
+
+        prompt::Script script;
+        script.press(QStringLiteral("Сохранить"));
+        QTest::mouseClick(page()->add_client_button, Qt::LeftButton);
+        QCOMPARE(stored(anna, "note"), QStringLiteral("Не потерять"));
+        QCOMPARE(int(storage().clients().size()), before + 1);
+        QCOMPARE(page()->client_name->text(), QStringLiteral("Новый клиент"));
+    }
+
+    void town_is_on_the_card_and_saved() {
+        QCOMPARE(page()->client_town->text(), QStringLiteral("Гатчина"));
+        page()->client_town->clear();
+        type_text(page()->client_town, QStringLiteral("  Пушкин "));
+        QVERIFY(window->client_dirty);
+        prompt::Script script;
+        QTest::mouseClick(page()->save_client_button, Qt::LeftButton);
+        QCOMPARE(stored(anna, "town"), QStringLiteral("Пушкин"));
+        // The jobs list finds the client's jobs by the new town.
+        window->nav->setCurrentRow(MainWindow::JOBS);
+        type_text(window->jobs_page->job_search, QStringLiteral("пушкин"));
+        QCOMPARE(window->jobs_page->jobs_table->model()->rowCount(), 2);
+    }
+
+    void empty_archive_says_so() {
+        QTest::mouseClick(page()->archived_clients_button, Qt::LeftButton);
+        QCOMPARE(row_count(), 0);
+        QVERIFY(page()->client_list_empty->isVisible());
+        QCOMPARE(page()->client_list_empty->text(), QStringLiteral("В архиве нет клиентов"));
+        QVERIFY(!card_shown());
     }
 };
 

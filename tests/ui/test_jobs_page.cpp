@@ -7,7 +7,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <functional>
 #include <memory>
 
@@ -19,8 +19,8 @@
 #include "support/dialog_catcher.h"
 #include "support/test_env.h"
 #include "support/ui_helpers.h"
-#include "ui/main_window.h"
 #include "ui/logic/jobs_filter.h"
+#include "ui/main_window.h"
 #include "ui/pages/jobs_page.h"
 #include "ui/prompt.h"
 
@@ -54,15 +54,22 @@ class TestJobsPage : public QObject {
     long long job_trim = 0, job_removal = 0, job_same_day = 0, job_archived = 0;
 
     Storage& storage() { return window->storage(); }
-    QTableWidget* table() { return window->jobs_page->jobs_table; }
+    QTableView* table() { return window->jobs_page->jobs_table; }
+    QAbstractItemModel* model() { return table()->model(); }
+    int row_count() { return model()->rowCount(); }
+    QVariant cell(int r, int c, int role = Qt::DisplayRole) {
+        return model()->index(r, c).data(role);
+    }
+    // Texts as shown, with the no-break spaces of amounts read as blanks.
     QStringList column(int c) {
         QStringList texts;
-        for (int r = 0; r < table()->rowCount(); ++r) texts << table()->item(r, c)->text();
+        for (int r = 0; r < row_count(); ++r)
+            texts << cell(r, c).toString().replace(QChar(0x00A0), QLatin1Char(' '));
         return texts;
     }
     void double_click_row(int row) {
-        QTableWidget* t = table();
-        const QRect rect = t->visualItemRect(t->item(row, 2));
+        QTableView* t = table();
+        const QRect rect = t->visualRect(model()->index(row, 2));
         // A double click as the system delivers it: press and release, then the double click.
         QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, rect.center());
         QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, rect.center());
@@ -130,7 +137,7 @@ private Q_SLOTS:
         QTest::newRow("words across fields") << "петрова санитарная" << QList<long long>{1};
         QTest::newRow("words in the other order") << "санитарная петрова" << QList<long long>{};
         QTest::newRow("latin capitals") << "SPB" << QList<long long>{2};
-        QTest::newRow("е is not ё") << "елка" << QList<long long>{};
+        QTest::newRow("е finds ё") << "елка" << QList<long long>{3};
         QTest::newRow("ё") << "Ёлка" << QList<long long>{3};
     }
     void search_rule() {
@@ -150,10 +157,10 @@ private Q_SLOTS:
     }
 
     void table_lists_every_job() {
-        QTableWidget* t = table();
-        QCOMPARE(t->columnCount(), 7);
+        QTableView* t = table();
+        QCOMPARE(model()->columnCount(), 7);
         QStringList headers;
-        for (int c = 0; c < 7; ++c) headers << t->horizontalHeaderItem(c)->text();
+        for (int c = 0; c < 7; ++c) headers << model()->headerData(c, Qt::Horizontal).toString();
         QCOMPARE(headers, QStringList({"Дата", "Клиент", "Работа", "Статус", "Созвон", "Получено",
                                        "Чистый\nдоход"}));
         // Newest first; of one date the later-added first; the archived client's job too.
@@ -165,19 +172,28 @@ private Q_SLOTS:
         QCOMPARE(column(4), QStringList({"", "01.09.2025", "", ""}));
         QCOMPARE(column(5), QStringList({"0 ₽", "7 000 ₽", "20 000 ₽", "0 ₽"}));
         QCOMPARE(column(6), QStringList({"0 ₽", "5 500 ₽", "20 000 ₽", "0 ₽"}));
+        // On screen an amount never breaks inside a number.
+        QCOMPARE(cell(2, 5).toString(), QStringLiteral("20\u00A0000\u00A0₽"));
+        QCOMPARE(cell(2, 5, Qt::ToolTipRole), cell(2, 5));
 
         const QList<long long> ids = {job_same_day, job_trim, job_removal, job_archived};
-        for (int r = 0; r < t->rowCount(); ++r)
-            for (int c = 0; c < 7; ++c)
-                QCOMPARE(t->item(r, c)->data(Qt::UserRole).toLongLong(), ids[r]);
+        for (int r = 0; r < row_count(); ++r)
+            for (int c = 0; c < 7; ++c) QCOMPARE(cell(r, c, Qt::UserRole).toLongLong(), ids[r]);
 
-        QCOMPARE(t->item(1, 3)->background().color(), QColor("#dff1ff"));
-        QVERIFY(t->item(1, 3)->font().bold());
-        QCOMPARE(t->item(0, 3)->background().color(), QColor("#dff1e5"));  // "В работе"
-        QCOMPARE(t->item(3, 3)->background().color(), QColor("#fde5e2"));
-        QCOMPARE(t->item(0, 1)->font().weight(), QFont::DemiBold);
-        QCOMPARE(t->item(0, 2)->font().weight(), QFont::DemiBold);
-        QCOMPARE(t->item(0, 0)->font().weight(), QFont::Normal);
+        auto background = [&](int r, int c) {
+            return cell(r, c, Qt::BackgroundRole).value<QColor>();
+        };
+        auto font = [&](int r, int c) { return cell(r, c, Qt::FontRole).value<QFont>(); };
+        QCOMPARE(background(1, 3), QColor("#dff1ff"));
+        QVERIFY(font(1, 3).bold());
+        QCOMPARE(background(0, 3), QColor("#dff1e5"));  // "В работе"
+        QCOMPARE(background(3, 3), QColor("#fde5e2"));
+        QCOMPARE(font(0, 1).weight(), QFont::DemiBold);
+        QCOMPARE(font(0, 2).weight(), QFont::DemiBold);
+        QVERIFY(!cell(0, 0, Qt::FontRole).isValid());
+        // One fixed row height: nothing measures the rows.
+        QCOMPARE(t->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+        QCOMPARE(t->rowHeight(0), 40);
 
         const QMap<int, int> widths = {{0, 96}, {3, 150}, {4, 108}, {5, 96}, {6, 104}};
         for (auto it = widths.begin(); it != widths.end(); ++it) {
@@ -194,11 +210,11 @@ private Q_SLOTS:
         type_text(search, "Обре");
         QCOMPARE(column(2), QStringList({"Формирующая обрезка", "Санитарная обрезка"}));
         type_text(search, "зка ");
-        QCOMPARE(table()->rowCount(), 2);
+        QCOMPARE(row_count(), 2);
         type_text(search, "п");  // no job has "обрезка п" in its text
-        QCOMPARE(table()->rowCount(), 0);
+        QCOMPARE(row_count(), 0);
         search->clear();
-        QCOMPARE(table()->rowCount(), 4);
+        QCOMPARE(row_count(), 4);
         type_text(search, "пушкин");
         QCOMPARE(column(1), QStringList({"Борис Орлов"}));
     }
@@ -226,7 +242,7 @@ private Q_SLOTS:
         // Cancelled: no message, nothing refreshed.
         QVERIFY(script.asked().isEmpty());
         QCOMPARE(refreshes.count(), 0);
-        QCOMPARE(table()->rowCount(), 4);
+        QCOMPARE(row_count(), 4);
     }
 
     void archived_clients_job_stays_with_its_client() {
@@ -319,7 +335,7 @@ private Q_SLOTS:
         window->open_job_dialog(job_trim);
         QVERIFY(!storage().job(job_trim));
         QCOMPARE(script.last().text, QString("Работа удалена."));
-        QCOMPARE(table()->rowCount(), 3);
+        QCOMPARE(row_count(), 3);
     }
 
     void failed_save_is_reported_and_changes_nothing() {

@@ -17,6 +17,7 @@
 #include "editors/date_edit.h"
 #include "support/test_env.h"
 #include "ui/main_window.h"
+#include "ui/pages/calendar_page.h"
 #include "ui/pages/clients_page.h"
 #include "ui/prompt.h"
 #include "ui/style.h"
@@ -119,7 +120,9 @@ private Q_SLOTS:
 
         click_entry(MainWindow::CALENDAR);
 
-        QCOMPARE(window->nav->currentRow(), int(MainWindow::CLIENTS));
+        // The side bar goes back once the click has finished.
+        QTRY_COMPARE(window->nav->currentRow(), int(MainWindow::CLIENTS));
+        QCOMPARE(window->nav->currentItem()->text(), QStringLiteral("Клиенты"));
         QCOMPARE(window->stack->currentIndex(), int(MainWindow::CLIENTS));
         QVERIFY(window->client_dirty);
         QVERIFY(!window->restoring_selection);
@@ -147,7 +150,9 @@ private Q_SLOTS:
         QCOMPARE(window->stack->currentIndex(), int(MainWindow::CALENDAR));
         QVERIFY(!window->client_dirty);
         QVERIFY(window->clients_page->back_to_calls->isHidden());
-        QCOMPARE(refreshes.count(), 1);
+        // Only the page shown is filled (it was never shown before); nothing else refreshes.
+        QVERIFY(!window->calendar_page->stale);
+        QCOMPARE(refreshes.count(), 0);
         QCOMPARE(script.asked().size(), 1);
     }
 
@@ -164,7 +169,8 @@ private Q_SLOTS:
         QCOMPARE(script.asked().size(), 0);
         QVERIFY(window->client_dirty);
         QVERIFY(!window->clients_page->back_to_calls->isHidden());
-        QCOMPARE(refreshes.count(), 1);
+        QVERIFY(!window->clients_page->stale);
+        QCOMPARE(refreshes.count(), 0);
     }
 
     void clean_or_unselected_card_never_asks() {

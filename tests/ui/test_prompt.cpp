@@ -1,3 +1,8 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 #include "ui/prompt.h"
@@ -46,6 +51,41 @@ private Q_SLOTS:
         QVERIFY(!asked[5].answered);
         QVERIFY(!asked[6].answered);
         QCOMPARE(script.unanswered(), 2);
+    }
+
+    // A real box: the technical text waits behind "Подробнее", out of the main text.
+    void critical_details_behind_a_button() {
+        QString main_text, before, after, details_text;
+        bool hidden_before = false, hidden_after = true;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            poll.stop();
+            main_text = box->text();
+            QAbstractButton* details = nullptr;
+            for (QAbstractButton* b : box->buttons())
+                if (box->buttonRole(b) == QMessageBox::ActionRole) details = b;
+            if (!details) return box->reject();
+            auto* edit = box->findChild<QTextEdit*>();
+            before = details->text();
+            hidden_before = edit && !edit->isVisible();
+            details->click();
+            QCoreApplication::processEvents();
+            after = details->text();
+            hidden_after = !edit || !edit->isVisible();
+            if (edit) details_text = edit->toPlainText();
+            box->button(QMessageBox::Ok)->click();
+        });
+        poll.start(10);
+        prompt::critical(nullptr, QStringLiteral("Не удалось открыть базу данных."), APP_NAME,
+                         QStringLiteral("file is not a database"));
+        QCOMPARE(main_text, QStringLiteral("Не удалось открыть базу данных."));
+        QCOMPARE(before, QStringLiteral("Подробнее"));
+        QVERIFY(hidden_before);
+        QCOMPARE(after, QStringLiteral("Скрыть подробности"));
+        QVERIFY(!hidden_after);
+        QCOMPARE(details_text, QStringLiteral("file is not a database"));
     }
 
     void file_and_text_dialogs_follow_the_script() {

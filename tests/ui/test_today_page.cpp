@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -18,6 +19,7 @@
 #include "support/test_env.h"
 #include "support/ui_helpers.h"
 #include "ui/main_window.h"
+#include "ui/models/today_jobs_model.h"
 #include "ui/pages/clients_page.h"
 #include "ui/pages/today_page.h"
 #include "ui/prompt.h"
@@ -58,24 +60,29 @@ class TestTodayPage : public QObject {
         return {page()->m_today->value_label->text(), page()->m_calls->value_label->text(),
                 page()->m_overdue->value_label->text(), page()->m_profit->value_label->text()};
     }
-    // The rows of the month table below its header, each as its cells' texts.
+    // The rows of the month table, each as its cells' texts (the work cell's second line
+    // after a "|"), amounts with blanks for their no-break spaces.
     QList<QStringList> table_rows() {
-        QGridLayout* grid = page()->recent_jobs_grid;
+        const QAbstractItemModel* model = page()->recent_jobs_table->model();
         QList<QStringList> rows;
-        for (int r = 1; r < grid->rowCount(); ++r) {
+        for (int r = 0; r < model->rowCount(); ++r) {
             QStringList cells;
-            for (int c = 0; c < grid->columnCount(); ++c) {
-                QLayoutItem* item = grid->itemAtPosition(r, c);
-                if (!item || !item->widget()) continue;
-                QStringList texts;
-                for (QLabel* label : item->widget()->findChildren<QLabel*>())
-                    texts << label->text();
-                if (auto* own = qobject_cast<QLabel*>(item->widget())) texts << own->text();
-                cells << texts.join(QLatin1Char('|'));
+            for (int c = 0; c < model->columnCount(); ++c) {
+                const QModelIndex index = model->index(r, c);
+                QString text = index.data().toString();
+                const QString second = index.data(TodayJobsModel::SECOND_LINE_ROLE).toString();
+                if (!second.isEmpty()) text += QLatin1Char('|') + second;
+                cells << text.replace(QChar(0x00A0), QLatin1Char(' '));
             }
-            if (!cells.isEmpty()) rows << cells;
+            rows << cells;
         }
         return rows;
+    }
+    // The cards of one of the two lists (they sit in a box that each refresh swaps in).
+    QList<QWidget*> cards(QVBoxLayout* list) {
+        const QList<QWidget*> items = layout_widgets(list);
+        if (items.size() == 1 && items[0]->layout()) return layout_widgets(items[0]->layout());
+        return items;
     }
 
 private Q_SLOTS:
@@ -97,24 +104,24 @@ private Q_SLOTS:
     }
 
     void empty_database_shows_zeros_and_empty_lists() {
-        QCOMPARE(figures(), QStringList({"0", "0", "0", "0 ₽"}));
-        for (QLayout* list : {static_cast<QLayout*>(page()->upcoming_cards),
-                              static_cast<QLayout*>(page()->today_calls_cards)}) {
-            const QList<QWidget*> items = layout_widgets(list);
+        QCOMPARE(figures(), QStringList({"0", "0", "0", "0\u00A0₽"}));
+        for (QVBoxLayout* list : {page()->upcoming_cards, page()->today_calls_cards}) {
+            const QList<QWidget*> items = cards(list);
             QCOMPARE(items.size(), 1);
             QCOMPARE(items[0]->objectName(), QStringLiteral("todayEmpty"));
             QCOMPARE(qobject_cast<QLabel*>(items[0])->text(), QStringLiteral("Пока ничего нет"));
         }
-        // The table keeps its header row; the empty label spans all six columns below it.
-        QGridLayout* grid = page()->recent_jobs_grid;
+        // The table keeps its header row; the empty label stands below it.
+        const QAbstractItemModel* model = page()->recent_jobs_table->model();
         QStringList headers;
-        for (int c = 0; c < 6; ++c)
-            headers << qobject_cast<QLabel*>(grid->itemAtPosition(0, c)->widget())->text();
+        for (int c = 0; c < model->columnCount(); ++c)
+            headers << model->headerData(c, Qt::Horizontal).toString();
         QCOMPARE(headers,
                  QStringList({"Дата", "Клиент", "Работа", "Статус", "Получено", "Чистый доход"}));
-        QWidget* empty = grid->itemAtPosition(1, 0)->widget();
-        QCOMPARE(empty->objectName(), QStringLiteral("todayEmpty"));
-        QCOMPARE(grid->itemAtPosition(1, 5)->widget(), empty);
+        QCOMPARE(model->rowCount(), 0);
+        QVERIFY(page()->recent_jobs_table->isVisibleTo(page()));
+        QVERIFY(page()->recent_jobs_empty->isVisibleTo(page()));
+        QCOMPARE(page()->recent_jobs_empty->objectName(), QStringLiteral("todayEmpty"));
     }
 
     void figures_and_lists_on_a_pinned_day() {
@@ -159,9 +166,9 @@ private Q_SLOTS:
 
         // Today's cancelled job counts; the empty date is overdue; the archived client's own
         // date is ignored but its job counts in the month.
-        QCOMPARE(figures(), QStringList({"1", "13", "1", "2 600 ₽"}));
+        QCOMPARE(figures(), QStringList({"1", "13", "1", "2\u00A0600\u00A0₽"}));
 
-        const QList<QWidget*> week = layout_widgets(page()->upcoming_cards);
+        const QList<QWidget*> week = cards(page()->upcoming_cards);
         QStringList titles, lines, statuses;
         for (QWidget* card : week) {
             QCOMPARE(card->objectName(), QStringLiteral("todayItem"));
@@ -174,7 +181,7 @@ private Q_SLOTS:
         QCOMPARE(lines, QStringList({"Архивный. Старая береза", "Анна. "}));
         QCOMPARE(statuses, QStringList({"Выполнено", "Запланировано"}));
 
-        const QList<QWidget*> calls = layout_widgets(page()->today_calls_cards);
+        const QList<QWidget*> calls = cards(page()->today_calls_cards);
         QCOMPARE(calls.size(), 12);
         QCOMPARE(label_text(calls.first(), "todayClientName"), QStringLiteral("Клиент 01"));
         QCOMPARE(label_text(calls.first(), "todayDate"), QStringLiteral("01.05.2025"));
@@ -207,12 +214,12 @@ private Q_SLOTS:
         {
             DialogCatcher catcher(
                 [&](QDialog* d) { opened = qobject_cast<JobDialog*>(d)->job_id; });
-            double_click(layout_widgets(page()->upcoming_cards).first());
+            double_click(cards(page()->upcoming_cards).first());
             QCOMPARE(catcher.shown, QStringList({"JobDialog"}));
         }
         QCOMPARE(opened, std::optional<long long>(job));
 
-        QWidget* client_card = layout_widgets(page()->today_calls_cards).first();
+        QWidget* client_card = cards(page()->today_calls_cards).first();
         QCOMPARE(label_text(client_card, "todayClientName"), QStringLiteral("Борис"));
         prompt::Script script;
         double_click(client_card);

@@ -39,8 +39,10 @@ void ClientListModel::rebuild_search_texts() {
     phone_digits_.reserve(clients_.size());
     for (const ClientRecord& c : clients_) {
         // The fields searched, joined by single blanks, the texts of the client's jobs last.
-        const QString joined = QStringList{c.name,    c.phone, c.phone2,         c.town,
-                                           c.address, c.contact_details, c.trees, c.note,
+        const QString joined = QStringList{c.name,        c.phone,
+                                           c.phone2,      c.town,
+                                           c.address,     c.contact_details,
+                                           c.trees,       c.note,
                                            c.site_access, job_texts_.value(c.id)}
                                    .join(QLatin1Char(' '));
         search_texts_.push_back(fold_for_search(joined));

@@ -44,8 +44,8 @@ private:
     void refilter();
 
     std::vector<ClientRecord> clients_;
-    std::vector<QString> search_texts_;   // folded, parallel to clients_
-    std::vector<QString> phone_digits_;   // parallel to clients_
+    std::vector<QString> search_texts_;  // folded, parallel to clients_
+    std::vector<QString> phone_digits_;  // parallel to clients_
     QHash<long long, QString> job_texts_;
     bool job_texts_loaded_ = false;
     std::vector<int> shown_;

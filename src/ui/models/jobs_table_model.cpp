@@ -55,8 +55,8 @@ void JobsTableModel::insert_sorted(JobRecord job) {
 }
 
 void JobsTableModel::update_job(long long id, const std::optional<JobRecord>& job) {
-    const auto old = std::find_if(jobs_.begin(), jobs_.end(),
-                                  [id](const JobRecord& j) { return j.id == id; });
+    const auto old =
+        std::find_if(jobs_.begin(), jobs_.end(), [id](const JobRecord& j) { return j.id == id; });
     if (old != jobs_.end() && job && !job_listed_before(*job, *old) &&
         !job_listed_before(*old, *job)) {
         // Same place in the order (same date): the row changes in place.
@@ -66,7 +66,8 @@ void JobsTableModel::update_job(long long id, const std::optional<JobRecord>& jo
         const bool was_shown = std::find(shown_.begin(), shown_.end(), int(offset)) != shown_.end();
         const bool is_shown = needle_.isEmpty() || search_texts_[offset].contains(needle_);
         if (was_shown && is_shown) {
-            const int row = int(std::find(shown_.begin(), shown_.end(), int(offset)) - shown_.begin());
+            const int row =
+                int(std::find(shown_.begin(), shown_.end(), int(offset)) - shown_.begin());
             Q_EMIT dataChanged(index(row, 0), index(row, COLUMN_COUNT - 1));
             return;
         }
@@ -129,13 +130,20 @@ QVariant JobsTableModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
         case Qt::ToolTipRole:
             switch (index.column()) {
-                case DATE: return display_date(job.job_date);
-                case CLIENT: return job.client_name;
-                case WORK: return job.work_type;
-                case STATUS: return job.status;
-                case CALL: return display_date(job.next_contact);
-                case PAID: return display_money(job.paid);
-                case NET: return display_money(job.net());
+                case DATE:
+                    return display_date(job.job_date);
+                case CLIENT:
+                    return job.client_name;
+                case WORK:
+                    return job.work_type;
+                case STATUS:
+                    return job.status;
+                case CALL:
+                    return display_date(job.next_contact);
+                case PAID:
+                    return display_money(job.paid);
+                case NET:
+                    return display_money(job.net());
             }
             return {};
         case JOB_ID_ROLE:
@@ -153,9 +161,9 @@ QVariant JobsTableModel::data(const QModelIndex& index, int role) const {
 
 QVariant JobsTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const QStringList headers = {
-        QStringLiteral("Дата"),   QStringLiteral("Клиент"),   QStringLiteral("Работа"),
-        QStringLiteral("Статус"), QStringLiteral("Созвон"),   QStringLiteral("Получено"),
-        QStringLiteral("Чистый\nдоход")};
+    static const QStringList headers = {QStringLiteral("Дата"),         QStringLiteral("Клиент"),
+                                        QStringLiteral("Работа"),       QStringLiteral("Статус"),
+                                        QStringLiteral("Созвон"),       QStringLiteral("Получено"),
+                                        QStringLiteral("Чистый\nдоход")};
     return section >= 0 && section < headers.size() ? QVariant(headers.at(section)) : QVariant();
 }

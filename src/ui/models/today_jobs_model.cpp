@@ -26,17 +26,24 @@ QVariant TodayJobsModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             switch (index.column()) {
-                case DATE: return readable_date(job.job_date);
-                case CLIENT: return job.client_name;
-                case WORK: return job.work_type;
-                case STATUS: return job.status;
-                case PAID: return display_money(job.paid);
-                case NET: return display_money(job.net());
+                case DATE:
+                    return readable_date(job.job_date);
+                case CLIENT:
+                    return job.client_name;
+                case WORK:
+                    return job.work_type;
+                case STATUS:
+                    return job.status;
+                case PAID:
+                    return display_money(job.paid);
+                case NET:
+                    return display_money(job.net());
             }
             return {};
         case Qt::ToolTipRole:
             if (index.column() == WORK)
-                return second.isEmpty() ? job.work_type : job.work_type + QLatin1Char('\n') + second;
+                return second.isEmpty() ? job.work_type
+                                        : job.work_type + QLatin1Char('\n') + second;
             return data(index, Qt::DisplayRole);
         case SECOND_LINE_ROLE:
             return index.column() == WORK ? second : QString();

@@ -14,6 +14,15 @@ const QColor PILL_TEXT(0x14, 0x52, 0x35);
 constexpr int PAD_X = 10;
 }  // namespace
 
+int TodayTableDelegate::one_line_width(const QFont& base, const QModelIndex& index) {
+    QFont font = base;
+    const bool pill = index.column() == TodayJobsModel::STATUS;
+    font.setPixelSize(pill ? 15 : 16);
+    if (pill) font.setWeight(QFont::DemiBold);
+    return QFontMetrics(font).horizontalAdvance(index.data().toString()) + (pill ? 20 : 0) +
+           2 * PAD_X + 2;
+}
+
 void TodayTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
     painter->save();
@@ -52,9 +61,14 @@ void TodayTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QFontMetrics fm(font);
     painter->setFont(font);
     if (second.isEmpty()) {
+        // Up to two lines, as the labels of this table wrap; what does not fit is elided.
         painter->setPen(TEXT);
-        painter->drawText(area, Qt::AlignVCenter | Qt::AlignLeft,
-                          fm.elidedText(text, Qt::ElideRight, area.width()));
+        const QRect needed = fm.boundingRect(area, Qt::TextWordWrap, text);
+        if (needed.height() <= area.height() - 8)
+            painter->drawText(area, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text);
+        else
+            painter->drawText(area, Qt::AlignVCenter | Qt::AlignLeft,
+                              fm.elidedText(text, Qt::ElideRight, area.width()));
     } else {
         const int line = fm.height();
         const int top = area.top() + (area.height() - 2 * line - 3) / 2;

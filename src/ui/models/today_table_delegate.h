@@ -9,4 +9,6 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    // The width a cell needs on one line (status pills and amounts never wrap), margins included.
+    static int one_line_width(const QFont& base, const QModelIndex& index);
 };

@@ -15,12 +15,12 @@
 #include "app/log.h"
 #include "app/values.h"
 #include "editors/no_wheel.h"
+#include "ui/logic/today_overview.h"
 #include "ui/main_window.h"
 #include "ui/models/client_list_model.h"
 #include "ui/models/display_text.h"
 #include "ui/pages/card_frame.h"
 #include "ui/pages/page_action.h"
-#include "ui/logic/today_overview.h"
 #include "ui/prompt.h"
 
 namespace {
@@ -193,8 +193,8 @@ void ClientsPage::build_card() {
     contact->addWidget(
         MainWindow::field_box(QStringLiteral("Телефон / Доп. телефон"), client_phone), 0, 1);
     contact->addWidget(MainWindow::field_box(QStringLiteral("Адрес"), client_address), 1, 0, 1, 2);
-    contact->addWidget(MainWindow::field_box(QStringLiteral("Населенный пункт"), client_town), 2,
-                       0, 1, 2);
+    contact->addWidget(MainWindow::field_box(QStringLiteral("Населенный пункт"), client_town), 2, 0,
+                       1, 2);
     contact->addWidget(MainWindow::field_box(QStringLiteral("Удобная связь"), client_contact), 3,
                        0);
     contact->addWidget(
@@ -396,11 +396,9 @@ QWidget* ClientsPage::client_job_card(const Row& job) {
     if (more.isEmpty()) more = job.text(QStringLiteral("comment"));
     if (!more.isEmpty()) text->addWidget(MainWindow::today_label(more));
     row->addLayout(text, 1);
-    row->addWidget(
-        MainWindow::today_label(display_money(job_net(job)), QStringLiteral("todayTableClient"),
-                                false),
-        0,
-        Qt::AlignTop | Qt::AlignRight);
+    row->addWidget(MainWindow::today_label(display_money(job_net(job)),
+                                           QStringLiteral("todayTableClient"), false),
+                   0, Qt::AlignTop | Qt::AlignRight);
     const long long id = job.integer(QStringLiteral("id"));
     connect(card, &CardFrame::double_clicked, this, [this, id] {
         run_page_action(&window, QStringLiteral("Open job"), [&] { window.open_job_dialog(id); });

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -20,6 +21,16 @@
 #include "ui/pages/clients_page.h"
 #include "ui/pages/page_action.h"
 #include "ui/prompt.h"
+
+namespace {
+// The file opens, but no picture reader takes it.
+bool not_a_picture(const QString& file) {
+    QImageReader reader(file);
+    if (reader.canRead()) return false;
+    return reader.error() == QImageReader::UnsupportedFormatError ||
+           reader.error() == QImageReader::InvalidDataError;
+}
+}  // namespace
 
 int ClientsPage::photo_columns_for_width(int width) {
     if (width > 0 && width < 560) return 1;
@@ -143,20 +154,38 @@ void ClientsPage::add_client_photos() {
         QStringLiteral("Изображения (*.png *.jpg *.jpeg *.webp *.bmp);;Все файлы (*.*)"));
     if (files.isEmpty()) return;
     const long long client_id = *window.selected_client_id;
+    const auto refresh = [&] {
+        run_page_action(&window, QStringLiteral("Photo refresh"),
+                        [&] { refresh_client_photos(client_id); });
+    };
+    // A file the picture readers cannot read would only ever show "Фото": refuse it. A file
+    // that cannot be opened at all goes on to the copy, which reports it.
+    QStringList refused;
     for (const QString& file : files) {
+        if (not_a_picture(file)) {
+            refused << QStringLiteral("Файл не является изображением: ") +
+                           QFileInfo(file).fileName();
+            continue;
+        }
         try {
             window.storage().add_photo(client_id, file);
         } catch (const std::exception& e) {
-            // Files added before this one stay added.
+            // Files added before this one stay added, and are shown.
+            refresh();
             const QString text = QString::fromStdString(e.what());
             diagnostic_log(QStringLiteral("Photo save exception: client_id=%1; error=%2")
                                .arg(client_id)
                                .arg(text));
             prompt::critical(&window,
-                             QStringLiteral("Не удалось сохранить фотографию.\n\n") + text);
+                             QStringLiteral("Не удалось сохранить фотографию «") +
+                                 QFileInfo(file).fileName() +
+                                 QStringLiteral("».\n\nПроверьте, что файл открывается, а на "
+                                                "диске есть свободное место, и добавьте его "
+                                                "снова."),
+                             APP_NAME, text);
             return;
         }
     }
-    run_page_action(&window, QStringLiteral("Photo refresh"),
-                    [&] { refresh_client_photos(client_id); });
+    refresh();
+    if (!refused.isEmpty()) prompt::warning(&window, refused.join(QLatin1Char('\n')));
 }

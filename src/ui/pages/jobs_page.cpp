@@ -32,9 +32,8 @@ JobsPage::JobsPage(MainWindow& window) : PageWidget(window) {
     connect(job_search, &QLineEdit::textChanged, this,
             [this](const QString& text) { jobs_model->set_search(text); });
     connect(add_job_button, &QPushButton::clicked, this, [this] { new_job(); });
-    connect(jobs_table, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        open_job_from_table(index.row(), index.column());
-    });
+    connect(jobs_table, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { open_job_from_table(index.row(), index.column()); });
 }
 
 void JobsPage::apply_jobs_table_widths() {

@@ -1,13 +1,13 @@
 #include "ui/pages/today_page.h"
 
-#include <QGridLayout>
 #include <QEvent>
-#include <QHeaderView>
-#include <QTableView>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <iterator>
 #include <tuple>
@@ -15,13 +15,13 @@
 #include "app/clock.h"
 #include "app/values.h"
 #include "storage/storage.h"
-#include "ui/main_window.h"
-#include "ui/pages/card_frame.h"
-#include "ui/pages/page_action.h"
 #include "ui/logic/today_overview.h"
+#include "ui/main_window.h"
 #include "ui/models/display_text.h"
 #include "ui/models/today_jobs_model.h"
 #include "ui/models/today_table_delegate.h"
+#include "ui/pages/card_frame.h"
+#include "ui/pages/page_action.h"
 
 namespace {
 // A panel with its head row (title, stretch, button) and, below it, the layout `body`.
@@ -173,20 +173,56 @@ void TodayPage::refresh_recent_jobs(std::vector<JobRecord> jobs) {
     // As tall as its rows: the page scrolls; the header stays when there are no rows.
     recent_jobs_table->setFixedHeight(recent_jobs_table->horizontalHeader()->sizeHint().height() +
                                       rows * RECENT_ROW_HEIGHT + 2);
+    fit_recent_columns();
 }
 
 void TodayPage::fit_recent_columns() {
+    // Shares by the stretch factors, as a grid would; a pill or an amount is never cut, and
+    // the header texts fit: those columns get at least what they need, the others give way.
+    const int columns = int(std::size(RECENT_STRETCHES));
     const int width = recent_jobs_table->viewport()->width();
+    // The header's look comes from the style sheet: 15 px, demi-bold, 10 px padding each side.
+    QFont header_font = recent_jobs_table->font();
+    header_font.setPixelSize(15);
+    header_font.setWeight(QFont::DemiBold);
+    const QFontMetrics header_metrics(header_font);
+    std::vector<int> need(columns, 0);
+    for (int c = 0; c < columns; ++c)
+        need[c] = header_metrics.horizontalAdvance(
+                      recent_jobs_model->headerData(c, Qt::Horizontal).toString()) +
+                  26;
+    for (int c : {int(TodayJobsModel::STATUS), int(TodayJobsModel::PAID), int(TodayJobsModel::NET)})
+        for (int r = 0; r < recent_jobs_model->rowCount(); ++r)
+            need[c] =
+                std::max(need[c], TodayTableDelegate::one_line_width(
+                                      recent_jobs_table->font(), recent_jobs_model->index(r, c)));
     int total = 0;
     for (int stretch : RECENT_STRETCHES) total += stretch;
-    int used = 0;
-    const int last = int(std::size(RECENT_STRETCHES)) - 1;
-    for (int c = 0; c < last; ++c) {
-        const int w = width * RECENT_STRETCHES[c] / total;
-        recent_jobs_table->setColumnWidth(c, w);
-        used += w;
+    std::vector<int> widths(columns);
+    int fixed = 0, flexible_stretch = 0;
+    for (int c = 0; c < columns; ++c) {
+        widths[c] = width * RECENT_STRETCHES[c] / total;
+        if (widths[c] < need[c] && c >= TodayJobsModel::STATUS) {
+            widths[c] = need[c];
+            fixed += widths[c];
+        } else {
+            flexible_stretch += RECENT_STRETCHES[c];
+        }
     }
-    recent_jobs_table->setColumnWidth(last, std::max(40, width - used));
+    const int rest = std::max(0, width - fixed);
+    int used = 0, last_flexible = -1;
+    for (int c = 0; c < columns; ++c) {
+        if (c >= TodayJobsModel::STATUS && widths[c] == need[c] &&
+            width * RECENT_STRETCHES[c] / total < need[c]) {
+            used += widths[c];
+            continue;
+        }
+        widths[c] = flexible_stretch ? rest * RECENT_STRETCHES[c] / flexible_stretch : 0;
+        used += widths[c];
+        last_flexible = c;
+    }
+    if (last_flexible >= 0) widths[last_flexible] += std::max(0, width - used);
+    for (int c = 0; c < columns; ++c) recent_jobs_table->setColumnWidth(c, widths[c]);
 }
 
 bool TodayPage::eventFilter(QObject* watched, QEvent* event) {
@@ -203,9 +239,9 @@ QWidget* TodayPage::today_job_card(const JobRecord& job) {
     row->setSpacing(12);
     auto* text = new QVBoxLayout;
     text->setSpacing(6);
-    text->addWidget(MainWindow::today_label(
-        readable_date(job.job_date) + QStringLiteral(" — ") + job.work_type,
-        QStringLiteral("todayWork")));
+    text->addWidget(
+        MainWindow::today_label(readable_date(job.job_date) + QStringLiteral(" — ") + job.work_type,
+                                QStringLiteral("todayWork")));
     text->addWidget(MainWindow::today_label(job.client_name + QStringLiteral(". ") +
                                             (job.details.isEmpty() ? job.comment : job.details)));
     row->addLayout(text, 1);

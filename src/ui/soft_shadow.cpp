@@ -1,0 +1,75 @@
+#include "ui/soft_shadow.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+
+namespace {
+const char* SHADOW_PROPERTY = "kronlistSoftShadow";
+const char* PAINTER_PROPERTY = "kronlistSoftShadowPainter";
+// Blur 18 px, 5 px down, rgba(31, 64, 45, 18): rings of falling opacity around the widget.
+constexpr int RINGS = 6;
+constexpr int SPREAD = 9;  // half the blur radius
+constexpr int OFFSET_Y = 5;
+constexpr int ALPHA = 18;
+}  // namespace
+
+void SoftShadowPainter::add(QWidget* widget) {
+    widget->setProperty(SHADOW_PROPERTY, true);
+    // The parent is known once the widget is laid out; watch for it.
+    auto attach = [](QWidget* w) {
+        QWidget* parent = w->parentWidget();
+        if (!parent || parent->property(PAINTER_PROPERTY).toBool()) return;
+        parent->setProperty(PAINTER_PROPERTY, true);
+        parent->installEventFilter(new SoftShadowPainter(parent));
+    };
+    attach(widget);
+    // Re-attach when the widget is put into another parent (built off screen, then added).
+    struct Watcher : QObject {
+        using QObject::QObject;
+        std::function<void(QWidget*)> on_parent;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::ParentChange) on_parent(static_cast<QWidget*>(o));
+            return false;
+        }
+    };
+    auto* watcher = new Watcher(widget);
+    watcher->on_parent = attach;
+    widget->installEventFilter(watcher);
+}
+
+bool SoftShadowPainter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Paint || painting_) return false;
+    auto* parent = static_cast<QWidget*>(watched);
+    // The parent paints its own background first, then the shadows go on top of it and under
+    // the children, which are painted after their parent.
+    painting_ = true;
+    QCoreApplication::sendEvent(parent, event);
+    painting_ = false;
+    const QRegion exposed = static_cast<QPaintEvent*>(event)->region();
+    QPainter painter(parent);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (QObject* child : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w || !w->isVisible() || !w->property(SHADOW_PROPERTY).toBool()) continue;
+        const QRect box = w->geometry().translated(0, OFFSET_Y);
+        const QRect reach = box.adjusted(-SPREAD, -SPREAD, SPREAD, SPREAD);
+        if (!exposed.intersects(reach)) continue;
+        for (int i = RINGS; i >= 1; --i) {
+            const int grow = SPREAD * i / RINGS;
+            QPainterPath path;
+            path.addRoundedRect(QRectF(box.adjusted(-grow, -grow, grow, grow)), 10 + grow,
+                                10 + grow);
+            // Inner rings add up to the full opacity at the widget's edge.
+            painter.setBrush(QColor(31, 64, 45, ALPHA / RINGS));
+            painter.drawPath(path);
+        }
+    }
+    return true;
+}
