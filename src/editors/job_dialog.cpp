@@ -50,12 +50,18 @@ int clamp_money(long long value) {
 }
 }  // namespace
 
+QString on_one_line(QString amount) {
+    // No-break spaces: an amount on screen never breaks inside the number.
+    return amount.replace(QLatin1Char(' '), QChar(0x00A0));
+}
+
 QString expense_line_text(const Row& expense) {
     QString text = expense.text("category_name");
     const QString comment = expense.text("comment");
     if (!comment.isEmpty()) text += QStringLiteral(" — ") + comment;
-    return text + QStringLiteral(": ") + expense_amount_text(expense.integer("amount_kopecks")) +
-           QStringLiteral(" ₽");
+    return text + QStringLiteral(": ") +
+           on_one_line(expense_amount_text(expense.integer("amount_kopecks")) +
+                       QStringLiteral(" ₽"));
 }
 
 JobDialog::JobDialog(QWidget* parent, Storage& storage_, std::optional<long long> job_id_,
@@ -237,8 +243,8 @@ void JobDialog::refresh_expenses() {
     long long total = 0;
     for (const Row& line : lines) total += line.integer("amount_kopecks");
     expense_total_kopecks = total;
-    expense_total_label->setText(QStringLiteral("Всего: ") + expense_amount_text(total) +
-                                 QStringLiteral(" ₽"));
+    expense_total_label->setText(QStringLiteral("Всего: ") +
+                                 on_one_line(expense_amount_text(total) + QStringLiteral(" ₽")));
     add_expense_button->setEnabled(true);
 
     for (const Row& line : lines) {

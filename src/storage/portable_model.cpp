@@ -288,13 +288,17 @@ bool schema_change_pending(const QSqlDatabase& conn) {
     return false;
 }
 
-void migrate(QSqlDatabase conn) {
+void migrate_in_transaction(const QSqlDatabase& conn) {
     const QString now = now_iso();
-    Transaction tx(conn);
     complete_schema(conn);
     fill_rows(conn, now);
     fill_expenses(conn, now);
     fill_reminders(conn, now);
+}
+
+void migrate(QSqlDatabase conn) {
+    Transaction tx(conn);
+    migrate_in_transaction(conn);
     tx.commit();
 }
 

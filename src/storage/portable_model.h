@@ -17,6 +17,10 @@ bool schema_change_pending(const QSqlDatabase& conn);
 // Adds what is missing and fills what older rows lack. Idempotent; one transaction.
 void migrate(QSqlDatabase conn);
 
+// The same inside the caller's open transaction, so rows written with the base columns only
+// (an import) are completed before that transaction commits.
+void migrate_in_transaction(const QSqlDatabase& conn);
+
 // When the schema is about to change: a safety copy "before_portable_model_<stamp>.sqlite3" in
 // backup_dir (only if the database holds any row), then migrate. Otherwise nothing.
 void migrate_with_safety_copy(QSqlDatabase conn, const QString& db_path, const QString& backup_dir);

@@ -7,6 +7,8 @@
 #include <QSqlRecord>
 #include <memory>
 
+#include "app/file_system.h"
+
 namespace {
 [[noreturn]] void fail(const QString& sql, const QSqlError& err) {
     throw StorageError(QStringLiteral("Ошибка базы данных: ") + err.text() + QStringLiteral(" (") +
@@ -14,12 +16,21 @@ namespace {
 }
 }  // namespace
 
-QSqlQuery sql_exec(const QSqlDatabase& db, const QString& sql, const QVariantList& params) {
+QSqlQuery sql_prepare(const QSqlDatabase& db, const QString& sql) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql)) fail(sql, q.lastError());
+    return q;
+}
+
+void sql_run(QSqlQuery& q, const QVariantList& params) {
     for (int i = 0; i < params.size(); ++i) q.bindValue(i, params.at(i));
-    if (!q.exec()) fail(sql, q.lastError());
+    if (!q.exec()) fail(q.lastQuery(), q.lastError());
+}
+
+QSqlQuery sql_exec(const QSqlDatabase& db, const QString& sql, const QVariantList& params) {
+    QSqlQuery q = sql_prepare(db, sql);
+    sql_run(q, params);
     return q;
 }
 
@@ -103,19 +114,7 @@ void copy_database_file(const QSqlDatabase& db, const QString& db_path, const QS
     QSqlDatabase handle = db;
     handle.commit();
     sql_exec_plain(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    const QFileInfo src(db_path);
-    const QString tmp = target + QStringLiteral(".part");
-    QFile::remove(tmp);
-    if (!QFile::copy(db_path, tmp))
+    // The copy goes through a ".part" file and a rename, keeping the modification time.
+    if (!file_system().copy_file(db_path, target))
         throw StorageError(QStringLiteral("Не удалось скопировать базу данных в ") + target);
-    {
-        QFile f(tmp);
-        if (f.open(QIODevice::ReadWrite))
-            f.setFileTime(src.lastModified(), QFileDevice::FileModificationTime);
-    }
-    QFile::remove(target);
-    if (!QFile::rename(tmp, target)) {
-        QFile::remove(tmp);
-        throw StorageError(QStringLiteral("Не удалось скопировать базу данных в ") + target);
-    }
 }

@@ -14,6 +14,10 @@
 QSqlQuery sql_exec(const QSqlDatabase& db, const QString& sql, const QVariantList& params = {});
 // Runs a statement without parameters (DDL, PRAGMA); throws StorageError on failure.
 void sql_exec_plain(const QSqlDatabase& db, const QString& sql);
+// A statement prepared once and run many times (bulk writes); throws StorageError on failure.
+QSqlQuery sql_prepare(const QSqlDatabase& db, const QString& sql);
+// Binds the parameters positionally and runs a statement made by sql_prepare.
+void sql_run(QSqlQuery& query, const QVariantList& params);
 // All rows of an executed query; the rows share one column index.
 Rows sql_collect(QSqlQuery& query);
 Rows sql_rows(const QSqlDatabase& db, const QString& sql, const QVariantList& params = {});

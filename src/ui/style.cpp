@@ -105,6 +105,7 @@ QLabel#statusPill {
 
 QFrame#metric, QFrame#panel, QFrame#todayItem, QFrame#clientJobCard, QFrame#callCard,
 QFrame#photoThumb { background: #ffffff; border: 1px solid #d4dfd7; border-radius: 10px; }
+QListView#todayCards { background: transparent; border: none; }
 QTableView#todayTable { background: #ffffff; border: none; border-radius: 0; font-size: 16px; }
 QTableView#todayTable QHeaderView::section:horizontal {
     background: #ffffff; color: #56655d; font-size: 15px; font-weight: 600; padding: 8px 10px;

@@ -173,11 +173,11 @@ private Q_SLOTS:
         JobDialog dialog(nullptr, *storage, id);
         QCOMPARE(dialog.windowTitle(), QString("Редактирование работы"));
         QVERIFY(dialog.delete_button);
-        QCOMPARE(dialog.expense_total_label->text(), QString("Всего: 1 234.50 ₽"));
+        QCOMPARE(dialog.expense_total_label->text(), QString("Всего: 1\u00A0234.50\u00A0₽"));
         QVERIFY(dialog.add_expense_button->isEnabled());
         QCOMPARE(expense_line_texts(dialog),
-                 QStringList({"Топливо — бензин: 1 000.00 ₽",
-                              "Другое — ветки, листья: 234.50 ₽"}));
+                 QStringList({"Топливо — бензин: 1\u00A0000.00\u00A0₽",
+                              "Другое — ветки, листья: 234.50\u00A0₽"}));
 
         const Fields v = dialog.values();
         const Fields expected{{"client_id", client_a},
@@ -205,7 +205,7 @@ private Q_SLOTS:
 
     void stored_job_without_lines() {
         JobDialog dialog(nullptr, *storage, stored_job());
-        QCOMPARE(dialog.expense_total_label->text(), QString("Всего: 0.00 ₽"));
+        QCOMPARE(dialog.expense_total_label->text(), QString("Всего: 0.00\u00A0₽"));
         QVERIFY(dialog.add_expense_button->isEnabled());
         QVERIFY(expense_line_texts(dialog).isEmpty());
     }
@@ -335,7 +335,7 @@ private Q_SLOTS:
             QCOMPARE(seen, shown);
             QCOMPARE(storage->work_expenses(id).value(0).integer("amount_kopecks"), stored);
             QVERIFY(expense_line_texts(dialog).value(0).endsWith(
-                ": " + expense_amount_text(stored) + " ₽"));
+                ": " + on_one_line(expense_amount_text(stored) + " ₽")));
             return;
         }
         RoubleSpinBox* spin = field == "price" ? dialog.price_spin : dialog.paid_spin;
@@ -395,8 +395,8 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines[0].integer("amount_kopecks"), 29);
         QCOMPARE(expense_line_texts(dialog),
-                 QStringList({"Топливо — ветки, листья: 0.29 ₽"}));
-        QCOMPARE(dialog.expense_total_label->text(), QString("Всего: 0.29 ₽"));
+                 QStringList({"Топливо — ветки, листья: 0.29\u00A0₽"}));
+        QCOMPARE(dialog.expense_total_label->text(), QString("Всего: 0.29\u00A0₽"));
 
         // The category was deleted meanwhile: the line keeps it when edited.
         QVERIFY(storage->delete_expense_category(category));
@@ -425,7 +425,7 @@ private Q_SLOTS:
         script.press_yes();
         line_button(dialog, 0, "Удалить")->click();
         QVERIFY(storage->work_expenses(id).isEmpty());
-        QCOMPARE(dialog.expense_total_label->text(), QString("Всего: 0.00 ₽"));
+        QCOMPARE(dialog.expense_total_label->text(), QString("Всего: 0.00\u00A0₽"));
     }
 
     void close_guard_data() {

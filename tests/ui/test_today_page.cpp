@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -19,6 +20,8 @@
 #include "support/test_env.h"
 #include "support/ui_helpers.h"
 #include "ui/main_window.h"
+#include "ui/models/today_card_delegate.h"
+#include "ui/models/today_cards_model.h"
 #include "ui/models/today_jobs_model.h"
 #include "ui/pages/clients_page.h"
 #include "ui/pages/today_page.h"
@@ -105,7 +108,11 @@ private Q_SLOTS:
 
     void empty_database_shows_zeros_and_empty_lists() {
         QCOMPARE(figures(), QStringList({"0", "0", "0", "0\u00A0₽"}));
-        for (QVBoxLayout* list : {page()->upcoming_cards, page()->today_calls_cards}) {
+        QCOMPARE(page()->upcoming_model->rowCount(), 0);
+        QVERIFY(page()->upcoming_empty->isVisibleTo(page()));
+        QVERIFY(!page()->upcoming_list->isVisibleTo(page()));
+        QCOMPARE(page()->upcoming_empty->objectName(), QStringLiteral("todayEmpty"));
+        for (QVBoxLayout* list : {page()->today_calls_cards}) {
             const QList<QWidget*> items = cards(list);
             QCOMPARE(items.size(), 1);
             QCOMPARE(items[0]->objectName(), QStringLiteral("todayEmpty"));
@@ -168,18 +175,21 @@ private Q_SLOTS:
         // date is ignored but its job counts in the month.
         QCOMPARE(figures(), QStringList({"1", "13", "1", "2\u00A0600\u00A0₽"}));
 
-        const QList<QWidget*> week = cards(page()->upcoming_cards);
+        const QAbstractItemModel* week = page()->upcoming_list->model();
         QStringList titles, lines, statuses;
-        for (QWidget* card : week) {
-            QCOMPARE(card->objectName(), QStringLiteral("todayItem"));
-            titles << label_text(card, "todayWork");
-            lines << label_text(card, "todayText");
-            statuses << label_text(card, "statusPill");
+        for (int r = 0; r < week->rowCount(); ++r) {
+            const QModelIndex card = week->index(r, 0);
+            titles << card.data(TodayCardsModel::TITLE_ROLE).toString();
+            lines << card.data(TodayCardsModel::LINE_ROLE).toString();
+            statuses << card.data(TodayCardsModel::STATUS_ROLE).toString();
         }
         QCOMPARE(titles, QStringList({"15 мая 2025 г. — Обследование дерева",
                                       "21 мая 2025 г. — Стрижка туй"}));
         QCOMPARE(lines, QStringList({"Архивный. Старая береза", "Анна. "}));
         QCOMPARE(statuses, QStringList({"Выполнено", "Запланировано"}));
+        // Every card fits its height: the list is as tall as its cards, the page scrolls.
+        QCOMPARE(page()->upcoming_list->height(),
+                 2 * (TodayCardDelegate::CARD_HEIGHT + TodayCardDelegate::SPACING));
 
         const QList<QWidget*> calls = cards(page()->today_calls_cards);
         QCOMPARE(calls.size(), 12);
@@ -214,7 +224,11 @@ private Q_SLOTS:
         {
             DialogCatcher catcher(
                 [&](QDialog* d) { opened = qobject_cast<JobDialog*>(d)->job_id; });
-            double_click(cards(page()->upcoming_cards).first());
+            // A real double click on the first card's own rectangle.
+            QListView* list = page()->upcoming_list;
+            const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
             QCOMPARE(catcher.shown, QStringList({"JobDialog"}));
         }
         QCOMPARE(opened, std::optional<long long>(job));

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
@@ -18,6 +19,8 @@
 #include "ui/logic/today_overview.h"
 #include "ui/main_window.h"
 #include "ui/models/display_text.h"
+#include "ui/models/today_card_delegate.h"
+#include "ui/models/today_cards_model.h"
 #include "ui/models/today_jobs_model.h"
 #include "ui/models/today_table_delegate.h"
 #include "ui/pages/card_frame.h"
@@ -75,6 +78,26 @@ TodayPage::TodayPage(MainWindow& window) : PageWidget(window) {
     connect(all_jobs_button, &QPushButton::clicked, this, go_to(MainWindow::JOBS));
 
     upcoming_cards = card_list();
+    upcoming_model = new TodayCardsModel(this);
+    upcoming_list = new QListView;
+    upcoming_list->setObjectName(QStringLiteral("todayCards"));
+    upcoming_list->setModel(upcoming_model);
+    upcoming_list->setItemDelegate(new TodayCardDelegate(upcoming_list));
+    upcoming_list->setUniformItemSizes(true);
+    upcoming_list->setSelectionMode(QAbstractItemView::NoSelection);
+    upcoming_list->setFocusPolicy(Qt::NoFocus);
+    upcoming_list->setFrameShape(QFrame::NoFrame);
+    upcoming_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    upcoming_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    upcoming_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    upcoming_cards->addWidget(upcoming_list);
+    upcoming_empty = MainWindow::empty_today_label();
+    upcoming_cards->addWidget(upcoming_empty);
+    connect(upcoming_list, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
+        const long long id = index.data(TodayCardsModel::JOB_ID_ROLE).toLongLong();
+        run_page_action(&this->window, QStringLiteral("Open job"),
+                        [&] { this->window.open_job_dialog(id); });
+    });
     today_calls_cards = card_list();
     auto* panels = new QHBoxLayout;
     for (auto [title, button, list] :
@@ -131,11 +154,16 @@ void TodayPage::refresh_today() {
     std::vector<JobRecord> month =
         store.job_records_between(today, iso_from_qdate(today_date.addDays(30)));
     const QString week_end = iso_from_qdate(today_date.addDays(7));
-    QList<QWidget*> week_cards;
+    std::vector<JobRecord> week;
     for (const JobRecord& job : month)
-        if (job.job_date <= week_end) week_cards.append(today_job_card(job));
-    if (week_cards.isEmpty()) week_cards.append(MainWindow::empty_today_label());
-    swap_cards(upcoming_cards, upcoming_box_, week_cards);
+        if (job.job_date <= week_end) week.push_back(job);
+    upcoming_model->set_jobs(std::move(week));
+    const int cards = upcoming_model->rowCount();
+    upcoming_list->setVisible(cards > 0);
+    upcoming_empty->setVisible(cards == 0);
+    // As tall as its cards: the page scrolls, not the list.
+    upcoming_list->setFixedHeight(cards *
+                                  (TodayCardDelegate::CARD_HEIGHT + TodayCardDelegate::SPACING));
 
     QList<QWidget*> call_cards;
     for (const OverdueClient& client : store.overdue_clients(today, TODAY_CALLS_LIMIT))
@@ -228,29 +256,6 @@ void TodayPage::fit_recent_columns() {
 bool TodayPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == recent_jobs_table && event->type() == QEvent::Resize) fit_recent_columns();
     return PageWidget::eventFilter(watched, event);
-}
-
-QWidget* TodayPage::today_job_card(const JobRecord& job) {
-    auto* card = new CardFrame;
-    card->setObjectName(QStringLiteral("todayItem"));
-    MainWindow::add_soft_shadow(card);
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 12, 14, 12);
-    row->setSpacing(12);
-    auto* text = new QVBoxLayout;
-    text->setSpacing(6);
-    text->addWidget(
-        MainWindow::today_label(readable_date(job.job_date) + QStringLiteral(" — ") + job.work_type,
-                                QStringLiteral("todayWork")));
-    text->addWidget(MainWindow::today_label(job.client_name + QStringLiteral(". ") +
-                                            (job.details.isEmpty() ? job.comment : job.details)));
-    row->addLayout(text, 1);
-    row->addWidget(MainWindow::today_status_label(job.status), 0, Qt::AlignTop | Qt::AlignRight);
-    const long long id = job.id;
-    connect(card, &CardFrame::double_clicked, this, [this, id] {
-        run_page_action(&window, QStringLiteral("Open job"), [&] { window.open_job_dialog(id); });
-    });
-    return card;
 }
 
 QWidget* TodayPage::today_client_card(const OverdueClient& overdue) {

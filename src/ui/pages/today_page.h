@@ -6,7 +6,9 @@
 
 class MetricCard;
 class QPushButton;
+class QListView;
 class QTableView;
+class TodayCardsModel;
 class TodayJobsModel;
 
 // "Сегодня": four figures, the coming week's jobs, the clients whose call is overdue and the
@@ -19,15 +21,18 @@ public:
     void refresh_today();
     void refresh() override { refresh_today(); }
     void refresh_recent_jobs(std::vector<JobRecord> jobs);
-    QWidget* today_job_card(const JobRecord& job);
     QWidget* today_client_card(const OverdueClient& client);
 
     MetricCard* m_today = nullptr;
     MetricCard* m_calls = nullptr;
     MetricCard* m_overdue = nullptr;
     MetricCard* m_profit = nullptr;
-    // The two card lists; each refresh builds a fresh box of cards and swaps it in.
+    // The week's job cards: a list drawn by a card delegate (a busy week holds hundreds).
     QVBoxLayout* upcoming_cards = nullptr;
+    QListView* upcoming_list = nullptr;
+    TodayCardsModel* upcoming_model = nullptr;
+    QWidget* upcoming_empty = nullptr;
+    // At most twelve client cards: widgets built off screen and swapped in whole.
     QVBoxLayout* today_calls_cards = nullptr;
     // The thirty-day table: as tall as its rows (the page scrolls), or the empty label.
     QTableView* recent_jobs_table = nullptr;
@@ -45,6 +50,5 @@ private:
     void fit_recent_columns();
     // Replaces the widgets of a card list by `cards` (built while not on screen).
     void swap_cards(QVBoxLayout* list, QWidget*& box, const QList<QWidget*>& cards);
-    QWidget* upcoming_box_ = nullptr;
     QWidget* calls_box_ = nullptr;
 };

@@ -1,0 +1,137 @@
+#include "exchange/database_file.h"
+
+#include <sqlite3.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include "app/file_system.h"
+#include "storage/storage_error.h"
+
+namespace {
+
+// One sqlite3 handle, closed whatever happens.
+class Handle {
+public:
+    Handle(const QString& path, int flags) {
+        const QByteArray name = QDir::toNativeSeparators(path).toUtf8();
+        rc_ = sqlite3_open_v2(name.constData(), &db_, flags, nullptr);
+        if (rc_ == SQLITE_OK) sqlite3_busy_timeout(db_, 2000);
+    }
+    ~Handle() { sqlite3_close_v2(db_); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    bool ok() const { return rc_ == SQLITE_OK; }
+    sqlite3* get() const { return db_; }
+    QString error() const { return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString(); }
+
+private:
+    sqlite3* db_ = nullptr;
+    int rc_ = SQLITE_ERROR;
+};
+
+// Calls row for each result row of a statement without parameters; false on any error.
+template <typename F>
+bool each_row(sqlite3* db, const char* sql, F&& row) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) return false;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) row(stmt);
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
+}
+
+QString text_at(sqlite3_stmt* stmt, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+struct Required {
+    const char* table;
+    QStringList columns;
+};
+
+const Required REQUIRED[] = {
+    {"clients", {"id", "name", "town", "phone", "address", "next_contact"}},
+    {"jobs", {"id", "client_id", "job_date", "status", "work_type", "price", "paid"}},
+    {"photos", {}},
+    {"settings", {"key", "value"}},
+    {"work_types", {"id", "name"}},
+};
+
+}  // namespace
+
+void snapshot_database(const QString& source, const QString& target) {
+    FileSystem& fs = file_system();
+    const QString part = target + QStringLiteral(".part");
+    const auto fail = [&](const QString& why) {
+        QFile::remove(part);
+        throw StorageError(QStringLiteral("Не удалось скопировать базу данных в ") +
+                           QDir::toNativeSeparators(target) + QStringLiteral(": ") + why);
+    };
+    if (!fs.allow(FileSystem::Op::Copy, target)) fail(QStringLiteral("отказ файловой системы"));
+    if (!QFileInfo(source).isFile()) fail(QStringLiteral("нет файла ") + source);
+    QFile::remove(part);
+    fs.remove_database_companions(part);
+    {
+        Handle from(source, SQLITE_OPEN_READONLY);
+        if (!from.ok()) fail(from.error());
+        Handle to(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        if (!to.ok()) fail(to.error());
+        sqlite3_backup* copy = sqlite3_backup_init(to.get(), "main", from.get(), "main");
+        if (!copy) fail(to.error());
+        const int rc = sqlite3_backup_step(copy, -1);
+        sqlite3_backup_finish(copy);
+        if (rc != SQLITE_DONE) fail(QString::fromUtf8(sqlite3_errstr(rc)));
+        // The copy is a plain file on its own: no write-ahead log to carry along.
+        if (sqlite3_exec(to.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) !=
+            SQLITE_OK)
+            fail(to.error());
+    }
+    if (!fs.remove_database_companions(target) || !fs.rename(part, target))
+        fail(QStringLiteral("не удалось заменить файл"));
+}
+
+bool usable_database(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() == 0) return false;
+    Handle db(path, SQLITE_OPEN_READONLY);
+    if (!db.ok()) return false;
+    QSet<QString> tables;
+    if (!each_row(db.get(), "SELECT name FROM sqlite_master WHERE type='table'",
+                  [&](sqlite3_stmt* s) { tables.insert(text_at(s, 0)); }))
+        return false;
+    for (const Required& required : REQUIRED) {
+        const QString table = QString::fromLatin1(required.table);
+        if (!tables.contains(table)) return false;
+        QSet<QString> columns;
+        // The table names are the constants above, never input.
+        const QByteArray sql =
+            "SELECT name FROM pragma_table_info('" + QByteArray(required.table) + "')";
+        if (!each_row(db.get(), sql.constData(),
+                      [&](sqlite3_stmt* s) { columns.insert(text_at(s, 0)); }))
+            return false;
+        for (const QString& column : required.columns)
+            if (!columns.contains(column)) return false;
+    }
+    QString answer;
+    bool first = true;
+    if (!each_row(db.get(), "PRAGMA integrity_check", [&](sqlite3_stmt* s) {
+            if (first) answer = text_at(s, 0);
+            first = false;
+        }))
+        return false;
+    return answer == QLatin1String("ok");
+}
+
+long long count_rows(const QString& db_file, const char* table) {
+    Handle db(db_file, SQLITE_OPEN_READONLY);
+    if (!db.ok()) return -1;
+    long long n = -1;
+    const QByteArray sql = "SELECT COUNT(*) FROM " + QByteArray(table);
+    if (!each_row(db.get(), sql.constData(),
+                  [&](sqlite3_stmt* s) { n = sqlite3_column_int64(s, 0); }))
+        return -1;
+    return n;
+}

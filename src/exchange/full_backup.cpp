@@ -1,0 +1,344 @@
+// Full backup archives, restore with safety copies and roll-back, database replacement.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <nlohmann/json.hpp>
+
+#include "app/clock.h"
+#include "app/file_system.h"
+#include "app/log.h"
+#include "app/paths.h"
+#include "exchange/backup_files.h"
+#include "exchange/database_file.h"
+#include "exchange/zip_archive.h"
+#include "storage/sql.h"
+#include "storage/storage.h"
+
+namespace {
+
+const QString DATABASE_ENTRY = QStringLiteral("database/kronlist.sqlite3");
+const QString PHOTO_PREFIX = QStringLiteral("photos/");
+const QString MANIFEST_ENTRY = QStringLiteral("backup_manifest.json");
+
+qint64 file_size(const QString& path) {
+    return QFileInfo(path).size();
+}
+
+qint64 total_size(const QString& dir, const QStringList& files) {
+    qint64 total = 0;
+    for (const QString& f : files) total += file_size(QDir(dir).filePath(f));
+    return total;
+}
+
+[[noreturn]] void fs_fail(const QString& what, const QString& path) {
+    throw StorageError(what + QDir::toNativeSeparators(path));
+}
+
+}  // namespace
+
+QString backup_stamp() {
+    return clock_::now().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+}
+
+QString unused_stamp(const QString& dir, const QString& stamp,
+                     const std::function<QStringList(const QString&)>& names) {
+    for (int n = 1;; ++n) {
+        const QString candidate = n == 1 ? stamp : stamp + QStringLiteral("_%1").arg(n);
+        bool free = true;
+        for (const QString& name : names(candidate))
+            if (QFileInfo::exists(QDir(dir).filePath(name))) free = false;
+        if (free) return candidate;
+    }
+}
+
+QString make_work_folder(const QString& dir) {
+    const qint64 ms = clock_::now().toMSecsSinceEpoch();
+    for (qint64 us = ms * 1000;; ++us) {
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(us / 1000);
+        const QString path = QDir(dir).filePath(
+            QStringLiteral("restore_tmp_") + at.toString(QStringLiteral("yyyyMMdd_HHmmss_")) +
+            QStringLiteral("%1").arg(us % 1000000, 6, 10, QLatin1Char('0')));
+        if (QFileInfo::exists(path)) continue;
+        if (!file_system().make_path(path))
+            fs_fail(QStringLiteral("Не удалось создать рабочую папку "), path);
+        return path;
+    }
+}
+
+void extract_photo_entries(ZipReader& reader, const QString& folder, ProgressMeter* meter,
+                           const std::function<void(const QString&, const EntryDigest&)>& seen) {
+    reader.visit([&](const ZipEntryInfo& entry, ZipEntryStream& stream) {
+        if (entry.is_dir || !entry.name.startsWith(PHOTO_PREFIX)) return;
+        const std::optional<QString> relative =
+            safe_relative_path(entry.name.mid(PHOTO_PREFIX.size()));
+        if (!relative) {
+            diagnostic_log(QStringLiteral("Backup entry skipped: name=") + entry.name);
+            return;
+        }
+        const std::optional<QString> target = path_below(folder, *relative);
+        if (!target) return;
+        if (!file_system().make_path(QFileInfo(*target).absolutePath()))
+            fs_fail(QStringLiteral("Не удалось создать папку "), QFileInfo(*target).absolutePath());
+        const EntryDigest digest = stream.extract(*target, meter);
+        if (seen) seen(entry.name, digest);
+    });
+}
+
+bool extract_full_backup(ZipReader& reader, const QString& database, const QString& photos,
+                         ProgressMeter* meter) {
+    bool has_database = false;
+    for (const ZipEntryInfo& e : reader.entries())
+        if (e.name == DATABASE_ENTRY) has_database = true;
+    if (!has_database) return false;
+    bool done = false;
+    reader.visit([&](const ZipEntryInfo& entry, ZipEntryStream& stream) {
+        if (entry.name != DATABASE_ENTRY || done) return;
+        stream.extract(database, meter);
+        done = true;
+    });
+    extract_photo_entries(reader, photos, meter, {});
+    return true;
+}
+
+// --- Storage ---
+
+QString Storage::backup(const Progress& progress) {
+    const QString dir = app_paths().BACKUP_DIR;
+    const QString stamp = unused_stamp(dir, backup_stamp(), [](const QString& s) {
+        return QStringList{QStringLiteral("Kronlist_Backup_") + s + QStringLiteral(".zip")};
+    });
+    const QString target =
+        QDir(dir).filePath(QStringLiteral("Kronlist_Backup_") + stamp + QStringLiteral(".zip"));
+    create_full_backup(target, progress);
+    return target;
+}
+
+void Storage::create_full_backup(const QString& target, const Progress& progress) {
+    QSqlDatabase handle = conn;
+    handle.commit();
+    ensure_local_photos();
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!file_system().make_path(folder))
+        fs_fail(QStringLiteral("Не удалось создать папку "), folder);
+    const QString photo_dir = app_paths().PHOTO_DIR;
+    const QStringList photos = files_below(photo_dir);
+
+    nlohmann::ordered_json manifest;
+    manifest["app"] = APP_NAME.toStdString();
+    manifest["version"] = APP_VERSION.toStdString();
+    manifest["created_at"] = now_iso().toStdString();
+    manifest["database"] = DATABASE_ENTRY.toStdString();
+    manifest["clients"] = client_count();
+    manifest["photos"] = photos.size();
+    manifest["photo_records"] = photo_count();
+
+    ZipWriter zip(target);
+    // The archive takes a snapshot through SQLite, so it holds every committed change.
+    const QString snapshot = target + QStringLiteral(".db.tmp");
+    struct Cleanup {
+        QString path;
+        ~Cleanup() { QFile::remove(path); }
+    } cleanup{snapshot};
+    snapshot_database(db_path, snapshot);
+    ProgressMeter meter(progress, file_size(snapshot) + total_size(photo_dir, photos));
+    meter.advance(0);
+    zip.add_file(DATABASE_ENTRY, snapshot, &meter);
+    for (const QString& photo : photos)
+        zip.add_file(PHOTO_PREFIX + photo, QDir(photo_dir).filePath(photo), &meter);
+    zip.add_bytes(MANIFEST_ENTRY, QByteArray::fromStdString(manifest.dump(2)));
+    zip.commit();
+    meter.finish();
+    diagnostic_log(QStringLiteral("Full backup created: ") + target + QStringLiteral("; clients=") +
+                   QString::number(manifest["clients"].get<long long>()) +
+                   QStringLiteral("; photos=") + QString::number(photos.size()));
+}
+
+void Storage::copy_database_to(const QString& target) {
+    QSqlDatabase handle = conn;
+    handle.commit();
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!file_system().make_path(folder))
+        fs_fail(QStringLiteral("Не удалось создать папку "), folder);
+    snapshot_database(db_path, target);
+}
+
+bool Storage::validate_database(const QString& path) {
+    return usable_database(path);
+}
+
+Storage::RestoreSafetyCopies Storage::make_restore_safety_copies(ProgressMeter* meter) {
+    const QString dir = app_paths().BACKUP_DIR;
+    const QString photo_dir = app_paths().PHOTO_DIR;
+    const QString stamp = unused_stamp(dir, backup_stamp(), [](const QString& s) {
+        const QString base = QStringLiteral("before_restore_") + s;
+        return QStringList{base + QStringLiteral(".zip"), base + QStringLiteral(".sqlite3"),
+                           QStringLiteral("before_restore_photos_") + s};
+    });
+    RestoreSafetyCopies copies;
+    const QDir backups(dir);
+    copies.archive = backups.filePath(QStringLiteral("before_restore_") + stamp + ".zip");
+    create_full_backup(copies.archive, [meter](qint64, qint64) {
+        if (meter) meter->advance(0);
+        return true;
+    });
+    if (meter) meter->advance(file_size(copies.archive));
+    copies.database = backups.filePath(QStringLiteral("before_restore_") + stamp + ".sqlite3");
+    copy_database_to(copies.database);
+    if (QFileInfo(photo_dir).isDir()) {
+        copies.photos = backups.filePath(QStringLiteral("before_restore_photos_") + stamp);
+        if (!file_system().copy_tree(photo_dir, copies.photos))
+            fs_fail(QStringLiteral("Не удалось скопировать папку фото в "), copies.photos);
+    }
+    diagnostic_log(QStringLiteral("Restore safety copies: archive=") + copies.archive +
+                   QStringLiteral("; db=") + copies.database + QStringLiteral("; photos=") +
+                   copies.photos);
+    return copies;
+}
+
+void Storage::put_restored_data(const QString& new_database,
+                                const std::optional<QString>& new_photos, const QString& photo_dir,
+                                const RestoreSafetyCopies& safety) {
+    FileSystem& fs = file_system();
+    const QString thumb_dir = app_paths().THUMB_DIR;
+    close_connection();
+    try {
+        if (!fs.remove_database_companions(db_path) || !fs.copy_file(new_database, db_path))
+            fs_fail(QStringLiteral("Не удалось заменить базу данных "), db_path);
+        if (new_photos) {
+            if (!fs.remove_tree(photo_dir))
+                fs_fail(QStringLiteral("Не удалось удалить папку фото "), photo_dir);
+            if (QFileInfo(*new_photos).isDir()) {
+                // A rename is instant on the same volume; a copy serves across volumes.
+                if (!fs.rename(*new_photos, photo_dir) && !fs.copy_tree(*new_photos, photo_dir))
+                    fs_fail(QStringLiteral("Не удалось перенести фото в "), photo_dir);
+            } else if (!fs.make_path(photo_dir)) {
+                fs_fail(QStringLiteral("Не удалось создать папку фото "), photo_dir);
+            }
+        }
+        if (!fs.make_path(thumb_dir))
+            fs_fail(QStringLiteral("Не удалось создать папку миниатюр "), thumb_dir);
+        const QDir thumbs(thumb_dir);
+        for (const QString& name : thumbs.entryList({QStringLiteral("*.jpg")}, QDir::Files))
+            if (!fs.remove_file(thumbs.filePath(name)))
+                fs_fail(QStringLiteral("Не удалось удалить миниатюру "), thumbs.filePath(name));
+        if (!fs.allow(FileSystem::Op::OpenDatabase, db_path))
+            fs_fail(QStringLiteral("Не удалось открыть базу данных "), db_path);
+        open_connection();
+        init_schema();
+    } catch (const std::exception& error) {
+        diagnostic_log(QStringLiteral("Restore failed, rolling back: ") +
+                       QString::fromUtf8(error.what()));
+        close_connection();
+        bool back =
+            fs.remove_database_companions(db_path) && fs.copy_file(safety.database, db_path);
+        if (new_photos) {
+            back = fs.remove_tree(photo_dir) && back;
+            back = (safety.photos.isEmpty() ? fs.make_path(photo_dir)
+                                            : fs.copy_tree(safety.photos, photo_dir)) &&
+                   back;
+        }
+        try {
+            open_connection();
+        } catch (const std::exception&) {
+            back = false;
+        }
+        if (!back) {
+            diagnostic_log(QStringLiteral("Roll-back failed: db=") + safety.database +
+                           QStringLiteral("; photos=") + safety.photos);
+            throw StorageError(
+                QStringLiteral("Не удалось вернуть прежние данные. Их копии сохранены: база — ") +
+                QDir::toNativeSeparators(safety.database) +
+                (safety.photos.isEmpty()
+                     ? QString()
+                     : QStringLiteral(", фото — ") + QDir::toNativeSeparators(safety.photos)) +
+                QStringLiteral(", архив — ") + QDir::toNativeSeparators(safety.archive) +
+                QLatin1Char('.'));
+        }
+        throw;
+    }
+}
+
+QVariantMap Storage::restore_full_backup(const QString& source, const Progress& progress) {
+    const AppPaths& paths = app_paths();
+    ProgressMeter meter(progress, 0);
+    QString work;
+    struct Cleanup {
+        Storage* store;
+        QString* work;
+        ~Cleanup() {
+            if (!work->isEmpty()) QDir(*work).removeRecursively();
+            if (!store->conn.isOpen()) {
+                try {
+                    store->open_connection();
+                } catch (const std::exception&) {
+                }
+            }
+        }
+    } cleanup{this, &work};
+
+    const QStringList photos_now = files_below(paths.PHOTO_DIR);
+    const qint64 photo_bytes = total_size(paths.PHOTO_DIR, photos_now);
+    meter.set_total(file_size(db_path) + 2 * photo_bytes + file_size(source));
+    meter.advance(0);
+    const RestoreSafetyCopies safety = make_restore_safety_copies(&meter);
+    meter.advance(photo_bytes);
+
+    work = make_work_folder(paths.BACKUP_DIR);
+    ZipReader reader(source);
+    qint64 stated = 0;
+    for (const ZipEntryInfo& e : reader.entries()) stated += std::max<qint64>(0, e.size);
+    meter.set_total(meter.total() + stated);
+    const QString extracted_db = QDir(work).filePath(QStringLiteral("kronlist.sqlite3"));
+    const QString work_photos = QDir(work).filePath(QStringLiteral("Photos"));
+    if (!extract_full_backup(reader, extracted_db, work_photos, &meter))
+        throw StorageError(QStringLiteral("backup has no database"));
+    if (!validate_database(extracted_db)) throw StorageError(QStringLiteral("invalid database"));
+
+    // From here on the current data change; stopping is no longer offered.
+    meter.advance(0);
+    put_restored_data(extracted_db, work_photos, paths.PHOTO_DIR, safety);
+    meter.finish();
+
+    QVariantMap result;
+    result[QStringLiteral("clients")] = client_count();
+    result[QStringLiteral("photos")] = photo_count();
+    diagnostic_log(QStringLiteral("Full backup restored: ") + source +
+                   QStringLiteral("; clients=") + result.value("clients").toString() +
+                   QStringLiteral("; photos=") + result.value("photos").toString());
+    return result;
+}
+
+void Storage::replace_database(const QString& source) {
+    const QString dir = app_paths().BACKUP_DIR;
+    const QString stamp = unused_stamp(dir, backup_stamp(), [](const QString& s) {
+        return QStringList{QStringLiteral("before_restore_") + s + QStringLiteral(".sqlite3")};
+    });
+    RestoreSafetyCopies safety;
+    safety.database =
+        QDir(dir).filePath(QStringLiteral("before_restore_") + stamp + QStringLiteral(".sqlite3"));
+    QString temp = db_path;
+    if (temp.endsWith(QStringLiteral(".sqlite3"))) temp.chop(QStringLiteral(".sqlite3").size());
+    temp += QStringLiteral(".sqlite3.new");
+
+    copy_database_to(safety.database);
+    try {
+        snapshot_database(source, temp);
+    } catch (const StorageError&) {
+        file_system().remove_file(temp);
+        throw StorageError(QStringLiteral("invalid database"));
+    }
+    struct Cleanup {
+        QString path;
+        ~Cleanup() {
+            QFile::remove(path);
+            QFile::remove(path + QStringLiteral("-wal"));
+            QFile::remove(path + QStringLiteral("-shm"));
+            QFile::remove(path + QStringLiteral("-journal"));
+        }
+    } cleanup{temp};
+    if (!validate_database(temp)) throw StorageError(QStringLiteral("invalid database"));
+    put_restored_data(temp, std::nullopt, app_paths().PHOTO_DIR, safety);
+    diagnostic_log(QStringLiteral("Database replaced: source=") + source + QStringLiteral("; db=") +
+                   db_path);
+}

@@ -1,0 +1,269 @@
+#include "exchange/zip_archive.h"
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
+#include <quazip/quazipnewinfo.h>
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
+
+namespace {
+constexpr qint64 CHUNK = 1 << 20;
+
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+bool permission_error(const QFileDevice& f) {
+    return f.error() == QFileDevice::PermissionsError;
+}
+
+// The hash as lower-case hex, or empty text when none was kept.
+QString hex_of(QCryptographicHash* hash) {
+    return hash ? QString::fromLatin1(hash->result().toHex()) : QString();
+}
+
+class EntryStream final : public ZipEntryStream {
+public:
+    EntryStream(QuaZip& zip, const ZipEntryInfo& info) : zip_(zip), info_(info) {}
+
+    EntryDigest extract(const QString& target, ProgressMeter* meter) override {
+        QFile out(target);
+        if (!file_system().allow(FileSystem::Op::Write, target) ||
+            !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw FileSystemError(QStringLiteral("Не удалось создать файл ") + native(target),
+                                  permission_error(out));
+        try {
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            const qint64 size = stream(
+                [&](const char* data, qint64 n) {
+                    hash.addData(QByteArrayView(data, n));
+                    if (out.write(data, n) != n)
+                        throw FileSystemError(
+                            QStringLiteral("Не удалось записать файл ") + native(target),
+                            permission_error(out));
+                },
+                -1, meter);
+            if (!out.flush())
+                throw FileSystemError(QStringLiteral("Не удалось записать файл ") + native(target),
+                                      permission_error(out));
+            out.close();
+            return {size, hex_of(&hash)};
+        } catch (...) {
+            out.close();
+            QFile::remove(target);
+            throw;
+        }
+    }
+
+    QByteArray read(qint64 limit) override {
+        QByteArray data;
+        stream([&](const char* chunk, qint64 n) { data.append(chunk, n); }, limit, nullptr);
+        return data;
+    }
+
+    EntryDigest digest(ProgressMeter* meter) override {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        const qint64 size = stream(
+            [&](const char* data, qint64 n) { hash.addData(QByteArrayView(data, n)); }, -1, meter);
+        return {size, hex_of(&hash)};
+    }
+
+private:
+    // Inflates the entry chunk by chunk into sink; returns the byte count. The stated size is
+    // never used to size a buffer.
+    qint64 stream(const std::function<void(const char*, qint64)>& sink, qint64 limit,
+                  ProgressMeter* meter) {
+        QuaZipFile file(&zip_);
+        if (!file.open(QIODevice::ReadOnly)) damaged();
+        QByteArray buffer(static_cast<int>(CHUNK), Qt::Uninitialized);
+        qint64 total = 0;
+        for (;;) {
+            const qint64 n = file.read(buffer.data(), CHUNK);
+            if (n < 0) damaged();
+            if (n == 0) break;
+            total += n;
+            if (limit >= 0 && total > limit) damaged();
+            sink(buffer.constData(), n);
+            if (meter) meter->advance(n);
+        }
+        file.close();
+        // A CRC mismatch shows only when the entry is closed after reading it through.
+        if (file.getZipError() != UNZ_OK) damaged();
+        return total;
+    }
+
+    [[noreturn]] void damaged() const {
+        throw StorageError(QStringLiteral("Архив повреждён: не удалось прочитать ") + info_.name);
+    }
+
+    QuaZip& zip_;
+    const ZipEntryInfo& info_;
+};
+}  // namespace
+
+// --- writer ---
+
+ZipWriter::ZipWriter(const QString& target) : target_(target) {
+    const QFileInfo info(target);
+    temp_ = info.absoluteDir().filePath(QLatin1Char('.') + info.fileName() + QLatin1Char('.') +
+                                        QUuid::createUuid().toString(QUuid::Id128).left(12) +
+                                        QStringLiteral(".tmp"));
+    if (!file_system().allow(FileSystem::Op::Write, temp_))
+        throw FileSystemError(QStringLiteral("Не удалось создать файл ") + native(target), false);
+    zip_ = std::make_unique<QuaZip>(temp_);
+    // Photo folders may pass 4 GiB; names are written as UTF-8 and flagged so.
+    zip_->setZip64Enabled(true);
+    zip_->setUtf8Enabled(true);
+    if (!zip_->open(QuaZip::mdCreate)) {
+        QFile probe(temp_);
+        const bool denied = !probe.open(QIODevice::WriteOnly) && permission_error(probe);
+        probe.remove();
+        zip_.reset();
+        throw FileSystemError(QStringLiteral("Не удалось создать файл ") + native(target), denied);
+    }
+}
+
+ZipWriter::~ZipWriter() {
+    if (committed_) return;
+    if (zip_ && zip_->isOpen()) zip_->close();
+    zip_.reset();
+    QFile::remove(temp_);
+}
+
+void ZipWriter::fail(const QString& what) const {
+    QFile probe(temp_);
+    const bool denied = !probe.open(QIODevice::Append) && permission_error(probe);
+    throw FileSystemError(what + QStringLiteral(" (") + native(target_) + QLatin1Char(')'), denied);
+}
+
+EntryDigest ZipWriter::add_file(const QString& name, const QString& source, ProgressMeter* meter) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw FileSystemError(QStringLiteral("Не удалось прочитать файл ") + native(source),
+                              permission_error(in));
+    return write_entry(name, in, source, meter);
+}
+
+EntryDigest ZipWriter::add_bytes(const QString& name, const QByteArray& data) {
+    QByteArray copy = data;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    return write_entry(name, buffer, QString(), nullptr);
+}
+
+EntryDigest ZipWriter::write_entry(const QString& name, QIODevice& source,
+                                   const QString& source_path, ProgressMeter* meter) {
+    if (!file_system().allow(FileSystem::Op::Write, temp_ + QLatin1Char('/') + name))
+        fail(QStringLiteral("Не удалось записать архив"));
+    QuaZipNewInfo info =
+        source_path.isEmpty() ? QuaZipNewInfo(name) : QuaZipNewInfo(name, source_path);
+    if (source_path.isEmpty()) info.dateTime = QDateTime::currentDateTime();
+    QuaZipFile out(zip_.get());
+    if (!out.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, Z_DEFAULT_COMPRESSION))
+        fail(QStringLiteral("Не удалось записать архив"));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray buffer(static_cast<int>(CHUNK), Qt::Uninitialized);
+    qint64 total = 0;
+    for (;;) {
+        const qint64 n = source.read(buffer.data(), CHUNK);
+        if (n < 0) {
+            out.close();
+            throw FileSystemError(
+                QStringLiteral("Не удалось прочитать файл ") + native(source_path), false);
+        }
+        if (n == 0) break;
+        hash.addData(QByteArrayView(buffer.constData(), n));
+        if (out.write(buffer.constData(), n) != n) {
+            out.close();
+            fail(QStringLiteral("Не удалось записать архив"));
+        }
+        total += n;
+        if (meter) meter->advance(n);
+    }
+    out.close();
+    if (out.getZipError() != ZIP_OK) fail(QStringLiteral("Не удалось записать архив"));
+    return {total, hex_of(&hash)};
+}
+
+void ZipWriter::commit() {
+    zip_->close();
+    const bool ok = zip_->getZipError() == ZIP_OK;
+    zip_.reset();
+    if (!ok) fail(QStringLiteral("Не удалось записать архив"));
+    if (!file_system().rename(temp_, target_)) fail(QStringLiteral("Не удалось сохранить архив"));
+    committed_ = true;
+}
+
+// --- reader ---
+
+ZipReader::ZipReader(const QString& path) : path_(path), zip_(std::make_unique<QuaZip>(path)) {
+    if (!QFileInfo(path).isFile() || !zip_->open(QuaZip::mdUnzip))
+        throw StorageError(QStringLiteral("Файл не является zip-архивом: ") + native(path));
+    for (bool more = zip_->goToFirstFile(); more; more = zip_->goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip_->getCurrentFileInfo(&info))
+            throw StorageError(QStringLiteral("Архив повреждён: ") + native(path));
+        entries_.append({info.name, static_cast<qint64>(info.uncompressedSize),
+                         info.name.endsWith(QLatin1Char('/'))});
+    }
+    if (zip_->getZipError() != UNZ_OK)
+        throw StorageError(QStringLiteral("Архив повреждён: ") + native(path));
+}
+
+ZipReader::~ZipReader() = default;
+
+void ZipReader::visit(const std::function<void(const ZipEntryInfo&, ZipEntryStream&)>& visitor) {
+    int index = 0;
+    for (bool more = zip_->goToFirstFile(); more && index < entries_.size();
+         more = zip_->goToNextFile(), ++index) {
+        EntryStream stream(*zip_, entries_.at(index));
+        visitor(entries_.at(index), stream);
+    }
+    if (zip_->getZipError() != UNZ_OK)
+        throw StorageError(QStringLiteral("Архив повреждён: ") + native(path_));
+}
+
+// --- names and folders ---
+
+std::optional<QString> safe_relative_path(const QString& name) {
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')))
+        return std::nullopt;
+    const QStringList parts = name.split(QRegularExpression(QStringLiteral("[/\\\\]")));
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return std::nullopt;
+        for (const QChar c : part)
+            // ":" covers drive names and alternate data streams on Windows.
+            if (c == QLatin1Char(':') || c.unicode() < 0x20 || c.unicode() == 0x7f)
+                return std::nullopt;
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+std::optional<QString> path_below(const QString& dir, const QString& relative) {
+    const QString base = QDir::cleanPath(QDir(dir).absolutePath());
+    const QString target = QDir::cleanPath(base + QLatin1Char('/') + relative);
+    if (!target.startsWith(base + QLatin1Char('/'))) return std::nullopt;
+    return target;
+}
+
+QStringList files_below(const QString& dir) {
+    QStringList out;
+    if (!QFileInfo(dir).isDir()) return out;
+    const QDir base(dir);
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (it.fileInfo().isSymLink()) continue;
+        out << base.relativeFilePath(path);
+    }
+    out.sort();
+    return out;
+}

@@ -1,0 +1,113 @@
+#pragma once
+// Zip archives for backups: a writer that only ever shows a complete archive under its final
+// name, a reader that streams entries without trusting their stated sizes, and the rule for
+// entry names that may be extracted below a folder.
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/file_system.h"
+#include "storage/storage_error.h"
+
+class QuaZip;
+class QIODevice;
+
+// A failure of the file system while writing or reading; permission_denied tells a refused
+// folder apart from other refusals (a full disk, a read-only medium).
+class FileSystemError : public StorageError {
+public:
+    FileSystemError(const QString& message, bool permission_denied)
+        : StorageError(message), permission_denied(permission_denied) {}
+    bool permission_denied;
+};
+
+// Size and SHA-256 (hex) of the data that went into or came out of an entry.
+struct EntryDigest {
+    qint64 size = 0;
+    QString sha256;
+};
+
+// Writes to a temporary file in the target's folder; commit() renames it onto the target.
+// Destroyed without commit(), it removes the temporary file and leaves the target alone.
+class ZipWriter {
+public:
+    explicit ZipWriter(const QString& target);
+    ~ZipWriter();
+    ZipWriter(const ZipWriter&) = delete;
+    ZipWriter& operator=(const ZipWriter&) = delete;
+
+    // Streams the file into a deflated entry, keeping its modification time; counts its bytes
+    // on meter when given.
+    EntryDigest add_file(const QString& name, const QString& source,
+                         ProgressMeter* meter = nullptr);
+    EntryDigest add_bytes(const QString& name, const QByteArray& data);
+    void commit();
+
+private:
+    EntryDigest write_entry(const QString& name, QIODevice& source, const QString& source_path,
+                            ProgressMeter* meter);
+    [[noreturn]] void fail(const QString& what) const;
+
+    QString target_;
+    QString temp_;
+    std::unique_ptr<QuaZip> zip_;
+    bool committed_ = false;
+};
+
+struct ZipEntryInfo {
+    QString name;
+    qint64 size = 0;  // as the archive states it, not trusted
+    bool is_dir = false;
+};
+
+// The entry a ZipReader stands on during visit(); valid only inside the visitor call.
+class ZipEntryStream {
+public:
+    // Streams the entry to target (replacing it), checking its CRC. Throws on a damaged entry or
+    // a failed write; a partial target is removed.
+    virtual EntryDigest extract(const QString& target, ProgressMeter* meter = nullptr) = 0;
+    // Reads the whole entry, refusing one that inflates beyond limit bytes.
+    virtual QByteArray read(qint64 limit) = 0;
+    // Reads the entry through without keeping it, for its size and checksum.
+    virtual EntryDigest digest(ProgressMeter* meter = nullptr) = 0;
+
+protected:
+    ~ZipEntryStream() = default;
+};
+
+// Reads a zip file's entries in archive order. Throws StorageError when the file is not a
+// readable zip archive.
+class ZipReader {
+public:
+    explicit ZipReader(const QString& path);
+    ~ZipReader();
+    ZipReader(const ZipReader&) = delete;
+    ZipReader& operator=(const ZipReader&) = delete;
+
+    const QVector<ZipEntryInfo>& entries() const { return entries_; }
+    // Calls visitor for every entry in order; the visitor reads the entry through the stream or
+    // leaves it alone.
+    void visit(const std::function<void(const ZipEntryInfo&, ZipEntryStream&)>& visitor);
+
+private:
+    QString path_;
+    std::unique_ptr<QuaZip> zip_;
+    QVector<ZipEntryInfo> entries_;
+};
+
+// The relative path that an entry name (after its folder prefix) may be extracted to, with
+// forward slashes; nothing when it is empty or absolute, names a drive, or has a component that
+// is empty, ".", "..", or holds a ":" or a control character.
+std::optional<QString> safe_relative_path(const QString& name);
+
+// dir/relative when that stays inside dir after cleaning; nothing otherwise.
+std::optional<QString> path_below(const QString& dir, const QString& relative);
+
+// Every file below dir, links not followed, as paths relative to dir with forward slashes, in a
+// stable order; empty when dir does not exist.
+QStringList files_below(const QString& dir);
