@@ -43,6 +43,20 @@ std::optional<QDate> parse_iso(const QString& text) {
 }
 
 QString display_date(const QString& text) {
+    // The stored form yyyy-mm-dd is formatted straight from its digits: whole tables and the
+    // money CSV format every row's date.
+    const auto digit = [&text](int i) { return text.at(i) >= u'0' && text.at(i) <= u'9'; };
+    if (text.size() == 10 && text.at(4) == u'-' && text.at(7) == u'-' && text.at(0) != u'0' &&
+        digit(0) && digit(1) && digit(2) && digit(3) && digit(5) && digit(6) && digit(8) &&
+        digit(9)) {
+        const QStringView view(text);
+        if (!QDate::isValid(view.left(4).toInt(), view.mid(5, 2).toInt(), view.mid(8, 2).toInt()))
+            return QString();
+        QString out;
+        out.reserve(10);
+        out.append(view.mid(8, 2)).append(u'.').append(view.mid(5, 2)).append(u'.');
+        return out.append(view.left(4));
+    }
     const auto d = parse_iso(text);
     return d ? d->toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }

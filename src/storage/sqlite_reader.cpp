@@ -61,6 +61,17 @@ QString SqliteReader::text(int column) const {
     return QString::fromUtf8(data, sqlite3_column_bytes(stmt_, column));
 }
 
+QString SqliteReader::shared_text(int column, QHash<QByteArray, QString>& seen) const {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    if (!data) return QString();
+    const QByteArray key = QByteArray::fromRawData(data, sqlite3_column_bytes(stmt_, column));
+    const auto it = seen.constFind(key);
+    if (it != seen.constEnd()) return *it;
+    const QString value = QString::fromUtf8(key);
+    seen.insert(QByteArray(key.constData(), key.size()), value);
+    return value;
+}
+
 bool SqliteReader::is_null(int column) const {
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }

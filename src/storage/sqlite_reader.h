@@ -2,6 +2,8 @@
 // Reads query results straight from the sqlite3 handle of a Qt connection: UTF-8 text and
 // integers into typed records, without a QVariant per cell. For the lists that are read
 // whole (every job, every client); everything else goes through sql.h.
+#include <QByteArray>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -21,6 +23,9 @@ public:
     // The next row; false at the end. Throws StorageError on a failed step.
     bool next();
     QString text(int column) const;  // NULL gives empty text
+    // The same text as text(), one shared copy per distinct value in `seen`: for columns whose
+    // values repeat across many rows (dates, names, statuses), one allocation per value.
+    QString shared_text(int column, QHash<QByteArray, QString>& seen) const;
     bool is_null(int column) const;
     long long integer(int column) const;
     // A rouble figure as a whole number: a fraction is cut toward zero (1500.7 → 1500), NULL

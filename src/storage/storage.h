@@ -14,6 +14,7 @@
 
 #include "app/file_system.h"
 #include "app/paths.h"
+#include "storage/money.h"
 #include "storage/records.h"
 #include "storage/row.h"
 #include "storage/storage_error.h"
@@ -174,6 +175,14 @@ public:
     // The reminders of one job (none or one) or of one client's jobs, in the list's order.
     QVector<CallReminder> call_reminders_of_job(long long job_id) const;
     QVector<CallReminder> call_reminders_of_client(long long client_id) const;
+
+    // Money: sums of the jobs dated start..end (ISO texts, inclusive) and the jobs themselves,
+    // newest date first then higher id first; without dates every job. A page of the period's
+    // jobs: at most limit of them (-1: all) that come after the job `after` in that order.
+    MoneyTotals money_totals(const QString& start, const QString& end) const;
+    QVector<MoneyJob> money_jobs(const QString& start, const QString& end, int limit = -1,
+                                 const MoneyJob* after = nullptr) const;
+    QVector<MoneyJob> money_jobs() const;
 
     // Full backups, restore, database replacement and the portable backup file. Long work
     // reports through progress and may be stopped there until the current data start to change.

@@ -36,6 +36,13 @@ private Q_SLOTS:
         QCOMPARE(display_date(""), QString());
         QCOMPARE(display_date(QString()), QString());
         QCOMPARE(display_date("вчера"), QString());
+        // The stored form and the looser forms the date rule also reads.
+        QCOMPARE(display_date("2024-02-29"), QString("29.02.2024"));
+        QCOMPARE(display_date("2025-02-29"), QString());
+        QCOMPARE(display_date("2025-13-01"), QString());
+        QCOMPARE(display_date("2025-3-5"), QString("05.03.2025"));
+        QCOMPARE(display_date("0999-12-31"), QString("31.12.0999"));
+        QCOMPARE(display_date("2025-03-0x"), QString());
         QCOMPARE(long_date(QDate(2025, 5, 5)), QString("понедельник, 5 мая 2025 г."));
         QCOMPARE(long_date(QDate(2025, 5, 11)), QString("воскресенье, 11 мая 2025 г."));
         QCOMPARE(readable_date(QString("2025-05-05")), QString("5 мая 2025 г."));
