@@ -477,6 +477,9 @@ private Q_SLOTS:
 
     void photo_grid_lays_out_newest_first() {
         QGridLayout* grid = page()->photo_grid;
+        // Columns follow the grid's width when it is filled; fix the width for the check.
+        page()->photo_grid_widget->resize(700, 300);
+        page()->refresh_client_photos(anna);
         QWidget* empty = grid->itemAtPosition(0, 0)->widget();
         QCOMPARE(empty->objectName(), QStringLiteral("todayEmpty"));
         int row, column, rows, columns;
