@@ -383,7 +383,9 @@ void MainWindow::open_today_client_id(long long client_id) {
     selected_client_id = client_id;
     nav->setCurrentRow(CLIENTS);
     try {
-        clients_page->refresh_clients();
+        // The clients page is visible now and so up to date (a stale page was read when
+        // shown): only the list's filter may have changed, not its rows.
+        clients_page->filter_clients();
         clients_page->load_client(client_id);
     } catch (const std::exception& e) {
         // Called from other pages' slots: the failure is shown, never thrown on.

@@ -73,12 +73,6 @@ void ClientListModel::refilter() {
             shown_.push_back(i);
 }
 
-std::vector<ClientRecord> ClientListModel::shown_clients() const {
-    std::vector<ClientRecord> out;
-    for (int i : shown_) out.push_back(clients_[i]);
-    return out;
-}
-
 int ClientListModel::row_of(long long client_id) const {
     for (int row = 0; row < int(shown_.size()); ++row)
         if (clients_[shown_[row]].id == client_id) return row;

@@ -25,8 +25,6 @@ public:
     void set_search(const QString& search);
 
     const std::vector<ClientRecord>& clients() const { return clients_; }
-    // Clients shown, in order (none when nothing was found).
-    std::vector<ClientRecord> shown_clients() const;
     int shown_count() const { return int(shown_.size()); }
     // A search that finds nothing shows one row "Клиенты не найдены" that cannot be picked.
     bool nothing_found() const { return !needle_.isEmpty() && shown_.empty(); }

@@ -104,13 +104,6 @@ void JobsTableModel::replace_client_jobs(long long client_id, std::vector<JobRec
     endResetModel();
 }
 
-std::vector<JobRecord> JobsTableModel::shown_jobs() const {
-    std::vector<JobRecord> out;
-    out.reserve(shown_.size());
-    for (int i : shown_) out.push_back(jobs_[i]);
-    return out;
-}
-
 long long JobsTableModel::job_id_at(int row) const {
     return row >= 0 && row < int(shown_.size()) ? jobs_[shown_[row]].id : 0;
 }

@@ -26,8 +26,6 @@ public:
     void replace_client_jobs(long long client_id, std::vector<JobRecord> jobs);
 
     const std::vector<JobRecord>& jobs() const { return jobs_; }
-    // Jobs shown, in order.
-    std::vector<JobRecord> shown_jobs() const;
     long long job_id_at(int row) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
