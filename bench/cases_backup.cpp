@@ -11,6 +11,8 @@
 
 #include "app/paths.h"
 #include "bench/harness.h"
+#include "exchange/full_backup.h"
+#include "exchange/universal_backup.h"
 #include "storage/storage.h"
 #include "ui/main_window.h"
 
@@ -80,10 +82,9 @@ void backup_cases(const SetContext& ctx) {
         if (is_large(ctx.set)) {
             QTemporaryDir tmp;
             const QString copy = QDir(tmp.path()).filePath(QStringLiteral("l.sqlite3"));
-            storage.copy_database_to(copy);
+            copy_database_to(storage, copy);
             measure({QStringLiteral("validate_database (a loaded file checked)"), nullptr,
-                     [&] { sink += Storage::validate_database(copy) ? 1 : 0; },
-                     Aim{200.0, std::nullopt},
+                     [&] { sink += validate_database(copy) ? 1 : 0; }, Aim{200.0, std::nullopt},
                      QStringLiteral("open read-only, tables, columns, integrity_check"), true},
                     ctx.set, &ctx.floor);
         }
@@ -138,27 +139,27 @@ void backup_cases(const SetContext& ctx) {
     compare(
         QStringLiteral("full backup with photos (create_full_backup)"), ctx.set,
         QStringLiteral("zip -r of the database and Photos"), clear_backups,
-        [&] { storage.create_full_backup(archive); }, zip_r, size_note);
+        [&] { create_full_backup(storage, archive); }, zip_r, size_note);
     compare(
         QStringLiteral("portable backup with photos (create_universal_backup)"), ctx.set,
         QStringLiteral("zip -r of the database and Photos"), clear_backups,
-        [&] { storage.create_universal_backup(portable); }, zip_r,
+        [&] { create_universal_backup(storage, portable); }, zip_r,
         size_note + QStringLiteral("; adds SHA-256 of every file"));
     compare(
         QStringLiteral("full restore with photos (restore_full_backup)"), ctx.set,
         QStringLiteral("unzip of the same archive"), clear_backups,
-        [&] { storage.restore_full_backup(archive); }, unzip_it(archive),
+        [&] { restore_full_backup(storage, archive); }, unzip_it(archive),
         QStringLiteral("includes the safety copies: an archive of the current data, the "
                        "database and the photo folder"));
     compare(
         QStringLiteral("portable restore with photos (restore_universal_backup)"), ctx.set,
         QStringLiteral("unzip of the same file"), clear_backups,
-        [&] { storage.restore_universal_backup(portable); }, unzip_it(portable),
+        [&] { restore_universal_backup(storage, portable); }, unzip_it(portable),
         QStringLiteral("includes the safety copies and the SHA-256 check of every file"));
     compare(
         QStringLiteral("full restore with photos, against the same work by tools"), ctx.set,
         QStringLiteral("zip -r + cp -r Photos + unzip"), clear_backups,
-        [&] { storage.restore_full_backup(archive); },
+        [&] { restore_full_backup(storage, archive); },
         [&] {
             return zip_r() +
                    run_tool(QStringLiteral("cp"),

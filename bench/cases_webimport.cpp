@@ -8,6 +8,8 @@
 #include "app/paths.h"
 #include "bench/harness.h"
 #include "bench/web_export_gen.h"
+#include "exchange/full_backup.h"
+#include "exchange/web_import.h"
 #include "storage/sql.h"
 #include "storage/storage.h"
 #include "ui/main_window.h"
@@ -46,23 +48,22 @@ void web_import_cases(const bench::SetContext& ctx) {
     };
 
     measure({QStringLiteral("web import: import_web_json_backup, backup included"), fresh_target,
-             [&] { sink += target->import_web_json_backup(file).value("jobs").toLongLong(); },
+             [&] { sink += import_web_json_backup(*target, file).value("jobs").toLongLong(); },
              Aim{5000.0, std::nullopt}, size_note + QStringLiteral("; into a copy of the set"),
              false, done},
             ctx.set, &ctx.floor);
     measure({QStringLiteral("web import: its full backup alone (backup)"), fresh_target,
-             [&] { sink += target->backup().size(); }, std::nullopt,
+             [&] { sink += backup(*target).size(); }, std::nullopt,
              QStringLiteral("the first part of the row above"), false, done},
             ctx.set, &ctx.floor);
 
     // Read once outside the timings, so the count rows also run when --only leaves this one out.
-    const nlohmann::json parsed = Storage::load_web_json_backup(file);
+    const nlohmann::json parsed = load_web_json_backup(file);
     measure({QStringLiteral("web import: load_web_json_backup"), nullptr,
-             [&] { sink += Storage::load_web_json_backup(file).size(); }, std::nullopt, size_note,
-             false},
+             [&] { sink += load_web_json_backup(file).size(); }, std::nullopt, size_note, false},
             ctx.set, &ctx.floor);
     measure({QStringLiteral("web import: count_web_duplicates"), nullptr,
-             [&] { sink += ctx.window.storage().count_web_duplicates(parsed); },
+             [&] { sink += count_web_duplicates(ctx.window.storage(), parsed); },
              Aim{1000.0, std::nullopt}, size_note + QStringLiteral("; file already read"), false},
             ctx.set, &ctx.floor);
     // The worst case: the same file again after it was imported, every record a duplicate.
@@ -71,10 +72,10 @@ void web_import_cases(const bench::SetContext& ctx) {
              [&] {
                  if (imported) return;
                  fresh_target();
-                 target->import_web_json_backup(file);
+                 import_web_json_backup(*target, file);
                  imported = true;
              },
-             [&] { sink += target->count_web_duplicates(parsed); }, Aim{1000.0, std::nullopt},
+             [&] { sink += count_web_duplicates(*target, parsed); }, Aim{1000.0, std::nullopt},
              size_note + QStringLiteral("; every record counts"), false, done},
             ctx.set, &ctx.floor);
     QFile::remove(file);

@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Storage& store = *f.store;
     try {
-        const nlohmann::json parsed = Storage::load_web_json_backup(f.file);
-        const QVariantMap summary = store.web_json_summary(parsed);
+        const nlohmann::json parsed = load_web_json_backup(f.file);
+        const QVariantMap summary = web_json_summary(store, parsed);
         if (summary.value(QStringLiteral("duplicates")).toLongLong() < 0) broken("negative count");
     } catch (const WebJsonError&) {
         return 0;
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QVariantMap result;
     bool imported = false;
     try {
-        result = store.import_web_json_backup(f.file, skip);
+        result = import_web_json_backup(store, f.file, skip);
         imported = true;
     } catch (const StorageError&) {
     }

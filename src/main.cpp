@@ -6,8 +6,8 @@
 
 #include "app/log.h"
 #include "app/paths.h"
+#include "ui/kit/prompt.h"
 #include "ui/main_window.h"
-#include "ui/prompt.h"
 #include "ui/startup.h"
 #include "ui/translations.h"
 

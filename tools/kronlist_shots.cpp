@@ -41,7 +41,8 @@ QWidget* show_page(MainWindow& window, int row) {
 
 QWidget* show_job_dialog(MainWindow& window, std::optional<long long> job_id) {
     window.nav->setCurrentRow(MainWindow::JOBS);
-    auto* dialog = new JobDialog(&window, window.storage(), job_id, window.selected_client_id);
+    auto* dialog =
+        new JobDialog(&window, window.storage(), job_id, window.clients_page->selected_client_id);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
     return dialog;

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "app/clock.h"
-#include "storage/row.h"
 
 namespace {
 const QStringList WEEKDAYS = {"понедельник", "вторник", "среда",      "четверг",
@@ -142,9 +141,4 @@ QString combined_phone(const QString& phone_in, const QString& phone2_in) {
     const QString d2 = digits_only(phone2);
     if (!d2.isEmpty() && digits_only(phone).contains(d2)) return phone;
     return phone.isEmpty() ? phone2 : phone + QStringLiteral(" / ") + phone2;
-}
-
-QString combined_phone(const Row& client) {
-    return combined_phone(client.text(QStringLiteral("phone")),
-                          client.text(QStringLiteral("phone2")));
 }

@@ -6,8 +6,6 @@
 #include <QVariant>
 #include <optional>
 
-class Row;
-
 inline const QStringList SEASONS = {"Весна", "Лето", "Осень", "Зима"};
 inline const QStringList STATUSES = {"Запланировано", "Подтверждено", "Требуется позвонить",
                                      "Выполнено",     "Перенесено",   "Отменено"};
@@ -32,5 +30,4 @@ QString money(long long roubles);
 QString money_kopecks(const QVariant& kopecks);
 QString money_kopecks(long long kopecks);
 QString digits_only(const QString& text);
-QString combined_phone(const Row& client);
 QString combined_phone(const QString& phone, const QString& phone2);

@@ -20,7 +20,7 @@
 #include "editors/fit_window.h"
 #include "editors/money_fields.h"
 #include "editors/no_wheel.h"
-#include "ui/prompt.h"
+#include "ui/kit/prompt.h"
 
 namespace {
 const QString ARCHIVED_SUFFIX = QStringLiteral(" (архив)");

@@ -11,6 +11,7 @@
 #include "app/paths.h"
 #include "exchange/backup_files.h"
 #include "exchange/database_file.h"
+#include "exchange/full_backup.h"
 #include "exchange/zip_archive.h"
 #include "storage/sql.h"
 #include "storage/storage.h"
@@ -101,23 +102,23 @@ bool extract_full_backup(ZipReader& reader, const QString& database, const QStri
     return true;
 }
 
-// --- Storage ---
+// --- Backups of a store ---
 
-QString Storage::backup(const Progress& progress) {
+QString backup(Storage& storage, const Progress& progress) {
     const QString dir = app_paths().BACKUP_DIR;
     const QString stamp = unused_stamp(dir, backup_stamp(), [](const QString& s) {
         return QStringList{QStringLiteral("Kronlist_Backup_") + s + QStringLiteral(".zip")};
     });
     const QString target =
         QDir(dir).filePath(QStringLiteral("Kronlist_Backup_") + stamp + QStringLiteral(".zip"));
-    create_full_backup(target, progress);
+    create_full_backup(storage, target, progress);
     return target;
 }
 
-void Storage::create_full_backup(const QString& target, const Progress& progress) {
-    QSqlDatabase handle = conn;
+void create_full_backup(Storage& storage, const QString& target, const Progress& progress) {
+    QSqlDatabase handle = storage.conn;
     handle.commit();
-    ensure_local_photos();
+    storage.ensure_local_photos();
     const QString folder = QFileInfo(target).absolutePath();
     if (!file_system().make_path(folder))
         fs_fail(QStringLiteral("Не удалось создать папку "), folder);
@@ -129,9 +130,9 @@ void Storage::create_full_backup(const QString& target, const Progress& progress
     manifest["version"] = APP_VERSION.toStdString();
     manifest["created_at"] = now_iso().toStdString();
     manifest["database"] = DATABASE_ENTRY.toStdString();
-    manifest["clients"] = client_count();
+    manifest["clients"] = storage.client_count();
     manifest["photos"] = photos.size();
-    manifest["photo_records"] = photo_count();
+    manifest["photo_records"] = storage.photo_count();
 
     ZipWriter zip(target);
     // The archive takes a snapshot through SQLite, so it holds every committed change.
@@ -140,7 +141,7 @@ void Storage::create_full_backup(const QString& target, const Progress& progress
         QString path;
         ~Cleanup() { QFile::remove(path); }
     } cleanup{snapshot};
-    snapshot_database(db_path, snapshot);
+    snapshot_database(storage.db_path, snapshot);
     ProgressMeter meter(progress, file_size(snapshot) + total_size(photo_dir, photos));
     meter.advance(0);
     zip.add_file(DATABASE_ENTRY, snapshot, &meter);
@@ -154,20 +155,20 @@ void Storage::create_full_backup(const QString& target, const Progress& progress
                    QStringLiteral("; photos=") + QString::number(photos.size()));
 }
 
-void Storage::copy_database_to(const QString& target) {
-    QSqlDatabase handle = conn;
+void copy_database_to(Storage& storage, const QString& target) {
+    QSqlDatabase handle = storage.conn;
     handle.commit();
     const QString folder = QFileInfo(target).absolutePath();
     if (!file_system().make_path(folder))
         fs_fail(QStringLiteral("Не удалось создать папку "), folder);
-    snapshot_database(db_path, target);
+    snapshot_database(storage.db_path, target);
 }
 
-bool Storage::validate_database(const QString& path) {
+bool validate_database(const QString& path) {
     return usable_database(path);
 }
 
-Storage::RestoreSafetyCopies Storage::make_restore_safety_copies(ProgressMeter* meter) {
+RestoreSafetyCopies make_restore_safety_copies(Storage& storage, ProgressMeter* meter) {
     const QString dir = app_paths().BACKUP_DIR;
     const QString photo_dir = app_paths().PHOTO_DIR;
     const QString stamp = unused_stamp(dir, backup_stamp(), [](const QString& s) {
@@ -178,13 +179,13 @@ Storage::RestoreSafetyCopies Storage::make_restore_safety_copies(ProgressMeter* 
     RestoreSafetyCopies copies;
     const QDir backups(dir);
     copies.archive = backups.filePath(QStringLiteral("before_restore_") + stamp + ".zip");
-    create_full_backup(copies.archive, [meter](qint64, qint64) {
+    create_full_backup(storage, copies.archive, [meter](qint64, qint64) {
         if (meter) meter->advance(0);
         return true;
     });
     if (meter) meter->advance(file_size(copies.archive));
     copies.database = backups.filePath(QStringLiteral("before_restore_") + stamp + ".sqlite3");
-    copy_database_to(copies.database);
+    copy_database_to(storage, copies.database);
     if (QFileInfo(photo_dir).isDir()) {
         copies.photos = backups.filePath(QStringLiteral("before_restore_photos_") + stamp);
         if (!file_system().copy_tree(photo_dir, copies.photos))
@@ -196,12 +197,13 @@ Storage::RestoreSafetyCopies Storage::make_restore_safety_copies(ProgressMeter* 
     return copies;
 }
 
-void Storage::put_restored_data(const QString& new_database,
-                                const std::optional<QString>& new_photos, const QString& photo_dir,
-                                const RestoreSafetyCopies& safety) {
+void put_restored_data(Storage& storage, const QString& new_database,
+                       const std::optional<QString>& new_photos, const QString& photo_dir,
+                       const RestoreSafetyCopies& safety) {
     FileSystem& fs = file_system();
+    const QString& db_path = storage.db_path;
     const QString thumb_dir = app_paths().THUMB_DIR;
-    close_connection();
+    storage.close_connection();
     try {
         if (!fs.remove_database_companions(db_path) || !fs.copy_file(new_database, db_path))
             fs_fail(QStringLiteral("Не удалось заменить базу данных "), db_path);
@@ -224,12 +226,12 @@ void Storage::put_restored_data(const QString& new_database,
                 fs_fail(QStringLiteral("Не удалось удалить миниатюру "), thumbs.filePath(name));
         if (!fs.allow(FileSystem::Op::OpenDatabase, db_path))
             fs_fail(QStringLiteral("Не удалось открыть базу данных "), db_path);
-        open_connection();
-        init_schema();
+        storage.open_connection();
+        storage.init_schema();
     } catch (const std::exception& error) {
         diagnostic_log(QStringLiteral("Restore failed, rolling back: ") +
                        QString::fromUtf8(error.what()));
-        close_connection();
+        storage.close_connection();
         bool back =
             fs.remove_database_companions(db_path) && fs.copy_file(safety.database, db_path);
         if (new_photos) {
@@ -239,7 +241,7 @@ void Storage::put_restored_data(const QString& new_database,
                    back;
         }
         try {
-            open_connection();
+            storage.open_connection();
         } catch (const std::exception&) {
             back = false;
         }
@@ -259,7 +261,7 @@ void Storage::put_restored_data(const QString& new_database,
     }
 }
 
-QVariantMap Storage::restore_full_backup(const QString& source, const Progress& progress) {
+QVariantMap restore_full_backup(Storage& storage, const QString& source, const Progress& progress) {
     const AppPaths& paths = app_paths();
     ProgressMeter meter(progress, 0);
     QString work;
@@ -275,13 +277,13 @@ QVariantMap Storage::restore_full_backup(const QString& source, const Progress& 
                 }
             }
         }
-    } cleanup{this, &work};
+    } cleanup{&storage, &work};
 
     const QStringList photos_now = files_below(paths.PHOTO_DIR);
     const qint64 photo_bytes = total_size(paths.PHOTO_DIR, photos_now);
-    meter.set_total(file_size(db_path) + 2 * photo_bytes + file_size(source));
+    meter.set_total(file_size(storage.db_path) + 2 * photo_bytes + file_size(source));
     meter.advance(0);
-    const RestoreSafetyCopies safety = make_restore_safety_copies(&meter);
+    const RestoreSafetyCopies safety = make_restore_safety_copies(storage, &meter);
     meter.advance(photo_bytes);
 
     work = make_work_folder(paths.BACKUP_DIR);
@@ -297,19 +299,19 @@ QVariantMap Storage::restore_full_backup(const QString& source, const Progress& 
 
     // From here on the current data change; stopping is no longer offered.
     meter.advance(0);
-    put_restored_data(extracted_db, work_photos, paths.PHOTO_DIR, safety);
+    put_restored_data(storage, extracted_db, work_photos, paths.PHOTO_DIR, safety);
     meter.finish();
 
     QVariantMap result;
-    result[QStringLiteral("clients")] = client_count();
-    result[QStringLiteral("photos")] = photo_count();
+    result[QStringLiteral("clients")] = storage.client_count();
+    result[QStringLiteral("photos")] = storage.photo_count();
     diagnostic_log(QStringLiteral("Full backup restored: ") + source +
                    QStringLiteral("; clients=") + result.value("clients").toString() +
                    QStringLiteral("; photos=") + result.value("photos").toString());
     return result;
 }
 
-void Storage::replace_database(const QString& source) {
+void replace_database(Storage& storage, const QString& source) {
     const QString dir = app_paths().BACKUP_DIR;
     const QString stamp = unused_stamp(dir, backup_stamp(), [](const QString& s) {
         return QStringList{QStringLiteral("before_restore_") + s + QStringLiteral(".sqlite3")};
@@ -317,11 +319,11 @@ void Storage::replace_database(const QString& source) {
     RestoreSafetyCopies safety;
     safety.database =
         QDir(dir).filePath(QStringLiteral("before_restore_") + stamp + QStringLiteral(".sqlite3"));
-    QString temp = db_path;
+    QString temp = storage.db_path;
     if (temp.endsWith(QStringLiteral(".sqlite3"))) temp.chop(QStringLiteral(".sqlite3").size());
     temp += QStringLiteral(".sqlite3.new");
 
-    copy_database_to(safety.database);
+    copy_database_to(storage, safety.database);
     try {
         snapshot_database(source, temp);
     } catch (const StorageError&) {
@@ -338,7 +340,7 @@ void Storage::replace_database(const QString& source) {
         }
     } cleanup{temp};
     if (!validate_database(temp)) throw StorageError(QStringLiteral("invalid database"));
-    put_restored_data(temp, std::nullopt, app_paths().PHOTO_DIR, safety);
+    put_restored_data(storage, temp, std::nullopt, app_paths().PHOTO_DIR, safety);
     diagnostic_log(QStringLiteral("Database replaced: source=") + source + QStringLiteral("; db=") +
-                   db_path);
+                   storage.db_path);
 }

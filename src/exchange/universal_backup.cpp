@@ -13,6 +13,7 @@
 #include "app/paths.h"
 #include "exchange/backup_files.h"
 #include "exchange/database_file.h"
+#include "exchange/full_backup.h"
 #include "exchange/zip_archive.h"
 #include "storage/sql.h"
 #include "storage/storage.h"
@@ -200,7 +201,7 @@ QVariantMap create(Storage& storage, const QString& target, bool with_photos,
         QString path;
         ~Cleanup() { QFile::remove(path); }
     } cleanup{snapshot};
-    storage.copy_database_to(snapshot);
+    copy_database_to(storage, snapshot);
     qint64 total = QFileInfo(snapshot).size();
     for (const QString& photo : photos) total += QFileInfo(QDir(photo_dir).filePath(photo)).size();
     ProgressMeter meter(progress, total);
@@ -280,7 +281,7 @@ QVariantMap restore(Storage& storage, const QString& source, const QString& data
     const Manifest& manifest = opened.second;
     ProgressMeter meter(progress, QFileInfo(storage.db_path).size() + listed_bytes(manifest));
     meter.advance(0);
-    const Storage::RestoreSafetyCopies safety = storage.make_restore_safety_copies(&meter);
+    const RestoreSafetyCopies safety = make_restore_safety_copies(storage, &meter);
 
     QString work;
     struct Cleanup {
@@ -322,13 +323,13 @@ QVariantMap restore(Storage& storage, const QString& source, const QString& data
         damaged(QStringLiteral("архив не читается."));
     }
     if (seen.size() != manifest.files.size()) damaged(QStringLiteral("в копии не хватает файлов."));
-    if (!Storage::validate_database(db))
+    if (!validate_database(db))
         throw UniversalBackupError(
             QStringLiteral("В резервной копии нет пригодной базы данных Кронлиста."));
 
-    storage.put_restored_data(db,
-                              manifest.with_photos ? std::optional<QString>(photos) : std::nullopt,
-                              photo_dir, safety);
+    put_restored_data(storage, db,
+                      manifest.with_photos ? std::optional<QString>(photos) : std::nullopt,
+                      photo_dir, safety);
     meter.finish();
     const long long clients = storage.client_count();
     const long long works =
@@ -341,20 +342,21 @@ QVariantMap restore(Storage& storage, const QString& source, const QString& data
 
 }  // namespace universal_backup
 
-// --- entry points of Storage ---
+// --- entry points over a store ---
 
-QVariantMap Storage::create_universal_backup(const QString& target, bool with_photos,
-                                             const Progress& progress) {
-    return universal_backup::create(*this, target, with_photos, app_paths().DATA_DIR, APP_VERSION,
+QVariantMap create_universal_backup(Storage& storage, const QString& target, bool with_photos,
+                                    const Progress& progress) {
+    return universal_backup::create(storage, target, with_photos, app_paths().DATA_DIR, APP_VERSION,
                                     progress);
 }
 
-QVariantMap Storage::inspect_universal_backup(const QString& source) {
+QVariantMap inspect_universal_backup(const QString& source) {
     return universal_backup::inspect(source).first;
 }
 
-QVariantMap Storage::restore_universal_backup(const QString& source, const Progress& progress) {
+QVariantMap restore_universal_backup(Storage& storage, const QString& source,
+                                     const Progress& progress) {
     const AppPaths& paths = app_paths();
-    return universal_backup::restore(*this, source, paths.DATA_DIR, paths.PHOTO_DIR,
+    return universal_backup::restore(storage, source, paths.DATA_DIR, paths.PHOTO_DIR,
                                      paths.BACKUP_DIR, progress);
 }

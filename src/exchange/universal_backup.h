@@ -34,8 +34,7 @@ QVariantMap create(Storage& storage, const QString& target, bool with_photos,
 // Reads the file without changing anything and checks every entry against the manifest.
 // first: sourcePlatform, createdAt, counts {clients, works, photos}, appVersion, withPhotos;
 // second: the entries checked (files) and their total size (bytes).
-std::pair<QVariantMap, QVariantMap> inspect(const QString& source,
-                                            const Progress& progress = {});
+std::pair<QVariantMap, QVariantMap> inspect(const QString& source, const Progress& progress = {});
 
 // Replaces the database (and the photo folder, when the file holds photos) with the file's
 // content, with the same safety copies and roll-back as a full restore. Returns clients and
@@ -48,3 +47,11 @@ QVariantMap restore(Storage& storage, const QString& source, const QString& data
 QString platform_id();
 
 }  // namespace universal_backup
+
+// The portable backup file of the program's own store: written from DATA_DIR with this
+// version's number, inspected without changing anything, restored with every safety copy.
+QVariantMap create_universal_backup(Storage& storage, const QString& target,
+                                    bool with_photos = true, const Progress& progress = {});
+QVariantMap inspect_universal_backup(const QString& source);
+QVariantMap restore_universal_backup(Storage& storage, const QString& source,
+                                     const Progress& progress = {});

@@ -1,6 +1,7 @@
 // The web edition's JSON file: reading, cleaning of its loose values, the duplicate count shown
 // before an import, and the merge into the database in one transaction.
 #include "exchange/web_import.h"
+#include "exchange/full_backup.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -479,7 +480,7 @@ QString clean_date(const json& value) {
     return cleaned_date(text_form(value));
 }
 
-json Storage::load_web_json_backup(const QString& path) {
+json load_web_json_backup(const QString& path) {
     const QFileInfo info(path);
     if (!info.isFile() || info.size() == 0) throw WebJsonError(QStringLiteral("empty"));
     QFile file(path);
@@ -503,7 +504,7 @@ json Storage::load_web_json_backup(const QString& path) {
     return data;
 }
 
-QVariantMap Storage::web_json_summary(const json& data) const {
+QVariantMap web_json_summary(const Storage& storage, const json& data) {
     long long empty_clients = 0;
     for (const json& c : records(data, "clients")) {
         if (!c.is_object()) continue;
@@ -513,10 +514,11 @@ QVariantMap Storage::web_json_summary(const json& data) const {
             ++empty_clients;
     }
     return {{QStringLiteral("empty_clients"), empty_clients},
-            {QStringLiteral("duplicates"), count_web_duplicates(data)}};
+            {QStringLiteral("duplicates"), count_web_duplicates(storage, data)}};
 }
 
-long long Storage::count_web_duplicates(const json& data) const {
+long long count_web_duplicates(const Storage& storage, const json& data) {
+    const QSqlDatabase& conn = storage.conn;
     const QHash<QString, long long> existing = active_client_keys(conn);
     QHash<QString, long long> ids;  // file identifier -> existing client id
     long long duplicates = 0;
@@ -549,8 +551,9 @@ long long Storage::count_web_duplicates(const json& data) const {
     return duplicates;
 }
 
-QVariantMap Storage::import_web_json_backup(const QString& path, bool skip_duplicates,
-                                            const Progress& progress) {
+QVariantMap import_web_json_backup(Storage& storage, const QString& path, bool skip_duplicates,
+                                   const Progress& progress) {
+    QSqlDatabase& conn = storage.conn;
     QElapsedTimer clock;
     clock.start();
     const json data = load_web_json_backup(path);
@@ -567,7 +570,7 @@ QVariantMap Storage::import_web_json_backup(const QString& path, bool skip_dupli
         backup_progress = [&progress](qint64 done, qint64 total) {
             return progress(total > 0 ? done * BACKUP_SHARE / total : 0, PROGRESS_TOTAL);
         };
-    const QString archive = backup(backup_progress);
+    const QString archive = backup(storage, backup_progress);
     diagnostic_log(
         QStringLiteral("Web import backup: path=%1; ms=%2").arg(archive).arg(clock.restart()));
 

@@ -1,14 +1,13 @@
 #pragma once
 // The program's only door to its SQLite database. One instance per window; every changing
 // operation is one transaction that commits before it returns or rolls back and throws.
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QVector>
-#include <QHash>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <vector>
 
@@ -184,44 +183,11 @@ public:
                                  const MoneyJob* after = nullptr) const;
     QVector<MoneyJob> money_jobs() const;
 
-    // Full backups, restore, database replacement and the portable backup file. Long work
-    // reports through progress and may be stopped there until the current data start to change.
-    QString backup(const Progress& progress = {});
-    void create_full_backup(const QString& target, const Progress& progress = {});
-    QVariantMap restore_full_backup(const QString& source, const Progress& progress = {});
-    static bool validate_database(const QString& path);
-    void replace_database(const QString& source);
-    void copy_database_to(const QString& target);
-    QVariantMap create_universal_backup(const QString& target, bool with_photos = true,
-                                        const Progress& progress = {});
-    QVariantMap inspect_universal_backup(const QString& source);
-    QVariantMap restore_universal_backup(const QString& source, const Progress& progress = {});
-
-    // The copies a restore leaves in BACKUP_DIR before it changes anything.
-    struct RestoreSafetyCopies {
-        QString archive;
-        QString database;
-        QString photos;  // empty when there was no photo folder
-    };
-    RestoreSafetyCopies make_restore_safety_copies(ProgressMeter* meter = nullptr);
-    // Puts new_database in place of the current one and, when new_photos is given, the folder
-    // there (a missing folder meaning none) in place of photo_dir; then reopens and brings the
-    // schema up to date. Any failure puts the safety copies back before it is passed on.
-    void put_restored_data(const QString& new_database, const std::optional<QString>& new_photos,
-                           const QString& photo_dir, const RestoreSafetyCopies& safety);
-
-    // Web-edition JSON import (exchange/web_import.cpp). Reading fails with WebJsonError.
-    static nlohmann::json load_web_json_backup(const QString& path);
-    QVariantMap web_json_summary(const nlohmann::json& data) const;
-    long long count_web_duplicates(const nlohmann::json& data) const;
-    // Full backup first, then one transaction; returns the counts of what was added or skipped.
-    // Progress runs over both parts; stopping it (until the commit) rolls the merge back.
-    QVariantMap import_web_json_backup(const QString& path, bool skip_duplicates = true,
-                                       const Progress& progress = {});
-
-private:
-    // Opens conn on db_path (closing any open one first) with foreign keys and WAL switched on.
+    // Closes the connection, and opens it again on db_path with foreign keys and WAL switched
+    // on. Whoever replaces the database file (a restore) closes first and reopens after.
     void open_connection();
     void close_connection();
+
+private:
     QString connection_name_;
 };

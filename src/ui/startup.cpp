@@ -5,8 +5,8 @@
 
 #include "app/log.h"
 #include "app/paths.h"
+#include "ui/kit/prompt.h"
 #include "ui/main_window.h"
-#include "ui/prompt.h"
 
 namespace {
 

@@ -149,10 +149,7 @@ private Q_SLOTS:
         QFETCH(QString, phone);
         QFETCH(QString, phone2);
         QFETCH(QString, expected);
-        Row r;
-        r.set("phone", phone);
-        r.set("phone2", phone2);
-        QCOMPARE(::combined_phone(r), expected);
+        QCOMPARE(::combined_phone(phone, phone2), expected);
     }
 };
 

@@ -22,7 +22,7 @@
 #include "storage/storage.h"
 #include "support/dialog_catcher.h"
 #include "support/test_env.h"
-#include "ui/prompt.h"
+#include "ui/kit/prompt.h"
 
 namespace {
 const QDateTime NOW(QDate(2025, 6, 10), QTime(9, 30));

@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "backup_fixture.h"
+#include "exchange/full_backup.h"
+#include "exchange/universal_backup.h"
 
 using namespace backup_test;
 
@@ -21,10 +23,10 @@ int run_child(const QString& root, const QString& archive_a, const QString& file
     std::printf("ready\n");
     std::fflush(stdout);
     for (;;) {
-        store.restore_full_backup(archive_a);
-        store.backup();
-        store.restore_universal_backup(file_b);
-        store.backup();
+        restore_full_backup(store, archive_a);
+        backup(store);
+        restore_universal_backup(store, file_b);
+        backup(store);
     }
 }
 
@@ -63,14 +65,14 @@ private Q_SLOTS:
         QStringList a, b;
         {
             Fixture fb(3, 1, QStringLiteral("Б"));
-            fb.store->create_universal_backup(file_b);
+            create_universal_backup(*fb.store, file_b);
         }
         Fixture f(2, 1, QStringLiteral("А"));
-        f.store->create_full_backup(archive_a);
+        create_full_backup(*f.store, archive_a);
         // Both data sets as a restore leaves them.
-        f.store->restore_universal_backup(file_b);
+        restore_universal_backup(*f.store, file_b);
         b = identity(f.store->conn);
-        f.store->restore_full_backup(archive_a);
+        restore_full_backup(*f.store, archive_a);
         a = identity(f.store->conn);
         QVERIFY(a != b);
         f.store.reset();

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "backup_fixture.h"
+#include "exchange/full_backup.h"
 #include "exchange/universal_backup.h"
 
 using namespace backup_test;
@@ -41,9 +42,9 @@ QStringList leftovers(const QString& root) {
 }
 
 void run(const QString& op, Storage& store, const QString& source) {
-    if (op == "full") store.restore_full_backup(source);
-    if (op == "replace") store.replace_database(source);
-    if (op == "universal") store.restore_universal_backup(source);
+    if (op == "full") restore_full_backup(store, source);
+    if (op == "replace") replace_database(store, source);
+    if (op == "universal") restore_universal_backup(store, source);
 }
 }  // namespace
 
@@ -62,9 +63,9 @@ class TestBackupFaults : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         Fixture b(2, 2, QStringLiteral("Б"));
-        b.store->create_full_backup(source_for("full"));
-        b.store->copy_database_to(source_for("replace"));
-        b.store->create_universal_backup(source_for("universal"));
+        create_full_backup(*b.store, source_for("full"));
+        copy_database_to(*b.store, source_for("replace"));
+        create_universal_backup(*b.store, source_for("universal"));
         b_rows = b.rows();
         b_photos = b.photos();
     }
@@ -85,9 +86,9 @@ private Q_SLOTS:
             CountingFileSystem counter;
             ScopedFileSystem use(counter);
             if (op == "replace")
-                f.store->copy_database_to(QDir(app_paths().BACKUP_DIR).filePath("probe.sqlite3"));
+                copy_database_to(*f.store, QDir(app_paths().BACKUP_DIR).filePath("probe.sqlite3"));
             else
-                f.store->make_restore_safety_copies();
+                make_restore_safety_copies(*f.store);
             safety_steps = counter.calls;
         }
         int failures = 0;
@@ -137,7 +138,7 @@ private Q_SLOTS:
         BrokenFolder broken(app_paths().DATA_DIR);
         ScopedFileSystem use(broken);
         try {
-            f.store->restore_full_backup(source_for("full"));
+            restore_full_backup(*f.store, source_for("full"));
             QFAIL("restored");
         } catch (const StorageError& e) {
             QVERIFY2(e.message().startsWith(QStringLiteral("Не удалось вернуть прежние данные")),
@@ -166,9 +167,9 @@ private Q_SLOTS:
                 ScopedFileSystem use(fs);
                 try {
                     if (portable)
-                        f.store->create_universal_backup(target);
+                        create_universal_backup(*f.store, target);
                     else
-                        f.store->create_full_backup(target);
+                        create_full_backup(*f.store, target);
                 } catch (const StorageError&) {
                     threw = true;
                 }

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "backup_fixture.h"
+#include "exchange/full_backup.h"
 #include "exchange/zip_archive.h"
 
 using namespace backup_test;
@@ -52,7 +53,7 @@ private Q_SLOTS:
         PinnedClock clock(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
         // Saved just before the backup: must be in the archive's database.
         f.store->set_setting(QStringLiteral("arborist_name"), QStringLiteral("Пётр"));
-        const QString path = f.store->backup();
+        const QString path = backup(*f.store);
         QCOMPARE(QFileInfo(path).fileName(),
                  QStringLiteral("Kronlist_Backup_2026-03-04_05-06-07.zip"));
         QCOMPARE(QFileInfo(path).absolutePath(), QDir(app_paths().BACKUP_DIR).absolutePath());
@@ -79,7 +80,7 @@ private Q_SLOTS:
 
         const QString db = QDir(f.root->path()).filePath(QStringLiteral("from_archive.sqlite3"));
         write_file(db, entry_data(path, QStringLiteral("database/kronlist.sqlite3")));
-        QVERIFY(Storage::validate_database(db));
+        QVERIFY(::validate_database(db));
         {
             QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "check");
             check.setDatabaseName(db);
@@ -91,7 +92,7 @@ private Q_SLOTS:
         }
         QSqlDatabase::removeDatabase("check");
         // A second backup in the same second keeps the first.
-        const QString second = f.store->backup();
+        const QString second = backup(*f.store);
         QVERIFY(second != path);
         QVERIFY(QFileInfo::exists(path));
         QVERIFY(second.endsWith(QStringLiteral("_2.zip")));
@@ -101,7 +102,7 @@ private Q_SLOTS:
         Fixture f(3, 2);
         const QStringList rows = f.rows();
         const QStringList photos = f.photos();
-        const QString archive = f.store->backup();
+        const QString archive = backup(*f.store);
         const long long clients = f.store->client_count();
 
         // Change everything the restore must undo.
@@ -111,7 +112,7 @@ private Q_SLOTS:
         write_file(QDir(app_paths().THUMB_DIR).filePath(QStringLiteral("keep.png")), "x");
 
         QVector<QPair<qint64, qint64>> reports;
-        const QVariantMap result = f.store->restore_full_backup(archive, [&](qint64 d, qint64 t) {
+        const QVariantMap result = restore_full_backup(*f.store, archive, [&](qint64 d, qint64 t) {
             reports.append({d, t});
             return true;
         });
@@ -163,7 +164,7 @@ private Q_SLOTS:
         if (kind == "empty") write_file(archive, "");
         const QStringList rows = f.rows(), photos = f.photos();
         try {
-            f.store->restore_full_backup(archive);
+            restore_full_backup(*f.store, archive);
             QFAIL("restored");
         } catch (const StorageError& e) {
             if (!error.isEmpty()) QCOMPARE(e.message(), error);
@@ -182,10 +183,10 @@ private Q_SLOTS:
         Fixture f(2, 2);
         const QStringList photos = f.photos();
         const QString archive = QDir(f.root->path()).filePath("db_only.zip");
-        f.store->copy_database_to(QDir(f.root->path()).filePath("db.sqlite3"));
+        copy_database_to(*f.store, QDir(f.root->path()).filePath("db.sqlite3"));
         make_archive(archive, {{"database/kronlist.sqlite3",
                                 read_file(QDir(f.root->path()).filePath("db.sqlite3"))}});
-        f.store->restore_full_backup(archive);
+        restore_full_backup(*f.store, archive);
         QVERIFY(QFileInfo(app_paths().PHOTO_DIR).isDir());
         QCOMPARE(f.photos(), QStringList());
         const QStringList saved =
@@ -197,7 +198,7 @@ private Q_SLOTS:
     void unsafe_photo_names_are_skipped() {
         Fixture f(1, 0);
         const QString db = QDir(f.root->path()).filePath("db.sqlite3");
-        f.store->copy_database_to(db);
+        copy_database_to(*f.store, db);
         const QString archive = QDir(f.root->path()).filePath("names.zip");
         make_archive(archive, {{"database/kronlist.sqlite3", read_file(db)},
                                {"photos/../escape.jpg", "1"},
@@ -213,7 +214,7 @@ private Q_SLOTS:
                                {"other/ignored.jpg", "10"},
                                {"photos/1\\win.jpg", "11"},
                                {"photos/1/ok.jpg", "12"}});
-        f.store->restore_full_backup(archive);
+        restore_full_backup(*f.store, archive);
         QCOMPARE(
             f.photos(),
             QStringList(
@@ -243,7 +244,7 @@ private Q_SLOTS:
         if (kind == "empty") write_file(path, "");
         if (kind == "text") write_file(path, "SQLite format 3 — нет, просто текст\n");
         if (kind != "empty" && kind != "text" && kind != "missing") {
-            f.store->copy_database_to(path);
+            copy_database_to(*f.store, path);
             {
                 QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "edit");
                 db.setDatabaseName(path);
@@ -267,7 +268,7 @@ private Q_SLOTS:
                 file.write(QByteArray(200, '\xAB'));
             }
         }
-        QCOMPARE(Storage::validate_database(path), usable);
+        QCOMPARE(::validate_database(path), usable);
         // The check keeps no handle open: the file can be removed at once.
         if (QFileInfo::exists(path)) QVERIFY(QFile::remove(path));
     }
@@ -276,7 +277,7 @@ private Q_SLOTS:
         Fixture f(1, 0);
         // The source keeps its last commits in its own write-ahead log.
         const QString source = QDir(f.root->path()).filePath("other.sqlite3");
-        f.store->copy_database_to(source);
+        copy_database_to(*f.store, source);
         QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
         other.setDatabaseName(source);
         QVERIFY(other.open());
@@ -296,7 +297,7 @@ private Q_SLOTS:
             return out;
         };
         const QStringList expected = ids(other);
-        f.store->replace_database(source);
+        replace_database(*f.store, source);
         other.close();
         other = QSqlDatabase();
         QSqlDatabase::removeDatabase("other");
@@ -316,7 +317,7 @@ private Q_SLOTS:
     void replace_database_brings_an_older_database_up_to_date() {
         Fixture f(1, 0);
         const QString old = QDir(f.root->path()).filePath("old.sqlite3");
-        f.store->copy_database_to(old);
+        copy_database_to(*f.store, old);
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "old");
             db.setDatabaseName(old);
@@ -328,7 +329,7 @@ private Q_SLOTS:
             db.close();
         }
         QSqlDatabase::removeDatabase("old");
-        f.store->replace_database(old);
+        replace_database(*f.store, old);
         QVERIFY(table_columns(f.store->conn, "clients").contains("contact_details"));
         QVERIFY(table_columns(f.store->conn, "call_statuses").contains("hidden"));
         QCOMPARE(f.store->jobs().first().text("client_name"), QStringLiteral("Старый клиент"));
@@ -354,9 +355,9 @@ private Q_SLOTS:
             db.close();
         }
         QSqlDatabase::removeDatabase("bare");
-        QVERIFY(Storage::validate_database(bare));
+        QVERIFY(::validate_database(bare));
         const QStringList rows = f.rows();
-        QVERIFY_THROWS_EXCEPTION(StorageError, f.store->replace_database(bare));
+        QVERIFY_THROWS_EXCEPTION(StorageError, replace_database(*f.store, bare));
         QCOMPARE(f.rows(), rows);
         QVERIFY(f.store->add_client({{"name", "Дальше"}}) > 0);
     }
@@ -367,7 +368,7 @@ private Q_SLOTS:
         write_file(text, "не база");
         const QStringList rows = f.rows();
         try {
-            f.store->replace_database(text);
+            replace_database(*f.store, text);
             QFAIL("replaced");
         } catch (const StorageError& e) {
             QCOMPARE(e.message(), QStringLiteral("invalid database"));

@@ -50,13 +50,13 @@ private Q_SLOTS:
             Fixture source(3, 2, QStringLiteral("Источник"));
             rows = source.rows();
             photos = source.photos();
-            const QVariantMap made = source.store->create_universal_backup(file);
+            const QVariantMap made = create_universal_backup(*source.store, file);
             QCOMPARE(made.value("photos").toInt(), 6);
         }
         Fixture target(1, 1, QStringLiteral("Приёмник"));
         const QByteArray bytes = read_file(file);
         const QDateTime stamp = QFileInfo(file).lastModified();
-        const QVariantMap info = target.store->inspect_universal_backup(file);
+        const QVariantMap info = inspect_universal_backup(file);
         // inspect changes nothing, neither the file nor the data.
         QCOMPARE(read_file(file), bytes);
         QCOMPARE(QFileInfo(file).lastModified(), stamp);
@@ -73,7 +73,7 @@ private Q_SLOTS:
                  rows.filter(QRegularExpression("^clients:")).size());
         QCOMPARE(counts.value("works").toInt(), rows.filter(QRegularExpression("^jobs:")).size());
 
-        const QVariantMap result = target.store->restore_universal_backup(file);
+        const QVariantMap result = restore_universal_backup(*target.store, file);
         QCOMPARE(result.value("clients").toInt(), counts.value("clients").toInt());
         QCOMPARE(result.value("works").toInt(), counts.value("works").toInt());
         QCOMPARE(target.rows(), rows);
@@ -88,15 +88,13 @@ private Q_SLOTS:
     void without_photos_leaves_them_out_and_keeps_the_folder() {
         Fixture f(2, 2);
         const QString file = QDir(f.root->path()).filePath(QStringLiteral("b.klbackup"));
-        f.store->create_universal_backup(file, false);
+        create_universal_backup(*f.store, file, false);
         QStringList names;
         for (const auto& e : read_entries(file)) names << e.first;
         QCOMPARE(names, QStringList({"database/kronlist.sqlite3", "manifest.json"}));
-        QCOMPARE(
-            f.store->inspect_universal_backup(file).value("counts").toMap().value("photos").toInt(),
-            0);
+        QCOMPARE(inspect_universal_backup(file).value("counts").toMap().value("photos").toInt(), 0);
         const QStringList photos = f.photos();
-        f.store->restore_universal_backup(file);
+        restore_universal_backup(*f.store, file);
         QCOMPARE(f.photos(), photos);
     }
 
@@ -129,7 +127,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         Fixture f(2, 1);
         const QString file = QDir(f.root->path()).filePath(QStringLiteral("x.klbackup"));
-        f.store->create_universal_backup(file);
+        create_universal_backup(*f.store, file);
         auto entries = read_entries(file);
         QJsonObject m = manifest_of(entries);
         const auto set_manifest = [&](const QByteArray& data) {
@@ -167,9 +165,9 @@ private Q_SLOTS:
         for (const bool restore : {false, true}) {
             try {
                 if (restore)
-                    f.store->restore_universal_backup(file);
+                    restore_universal_backup(*f.store, file);
                 else
-                    f.store->inspect_universal_backup(file);
+                    inspect_universal_backup(file);
                 QFAIL("accepted");
             } catch (const UniversalBackupError& e) {
                 QVERIFY2(e.message().contains(message), qPrintable(e.message()));
@@ -187,8 +185,9 @@ private Q_SLOTS:
         write_file(file, "earlier");
         int calls = 0;
         QVERIFY_THROWS_EXCEPTION(OperationCancelled,
-                                 f.store->create_universal_backup(
-                                     file, true, [&](qint64, qint64) { return ++calls < 3; }));
+                                 create_universal_backup(*f.store, file, true, [&](qint64, qint64) {
+                                     return ++calls < 3;
+                                 }));
         QCOMPARE(read_file(file), QByteArray("earlier"));
         QCOMPARE(QDir(f.root->path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"c.klbackup"});

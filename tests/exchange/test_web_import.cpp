@@ -285,7 +285,7 @@ void TestWebImport::reading_rules() {
     QFETCH(QString, code);
     const QString path = write_file(bytes);
     try {
-        const json data = Storage::load_web_json_backup(path);
+        const json data = load_web_json_backup(path);
         QVERIFY2(code.isEmpty(), "read although it breaks a rule");
         QVERIFY(data["clients"].is_array());
     } catch (const WebJsonError& e) {
@@ -295,7 +295,7 @@ void TestWebImport::reading_rules() {
     }
     if (code == "empty") {
         try {
-            Storage::load_web_json_backup(root->path() + "/missing.json");
+            load_web_json_backup(root->path() + "/missing.json");
             QFAIL("a missing file was read");
         } catch (const WebJsonError& e) {
             QCOMPARE(e.code(), QString("empty"));
@@ -315,7 +315,7 @@ void TestWebImport::hostile_files_read_or_fail_cleanly() {
                   "\"jobs\":[{\"clientId\":1,\"price\":1" + QByteArray(400, '0') + "}]");
     const QString path = write_file(bytes);
     bytes.clear();
-    const QVariantMap result = store->import_web_json_backup(path);
+    const QVariantMap result = import_web_json_backup(*store, path);
     QCOMPARE(result.value("clients").toLongLong(), 1LL);
     QCOMPARE(result.value("jobs").toLongLong(), 1LL);
     QCOMPARE(count("SELECT length(note) FROM clients WHERE name = 'Большой'"), 100LL * 1024 * 1024);
@@ -326,7 +326,7 @@ void TestWebImport::import_merges_a_file() {
     store->add_client({{"name", "Давний клиент"}});
     QVector<std::pair<qint64, qint64>> progress;
     const QVariantMap result =
-        store->import_web_json_backup(write_json(sample()), true, [&](qint64 done, qint64 total) {
+        import_web_json_backup(*store, write_json(sample()), true, [&](qint64 done, qint64 total) {
             progress.append({done, total});
             return true;
         });
@@ -387,7 +387,7 @@ void TestWebImport::import_merges_a_file() {
 }
 
 void TestWebImport::imported_rows_behave_like_typed_ones() {
-    store->import_web_json_backup(write_json(sample()));
+    import_web_json_backup(*store, write_json(sample()));
     const long long anna = client_named("Анна Петрова")->integer("id");
     const Row job = store->jobs(anna)[1];
     const long long job_id = job.integer("id");
@@ -443,14 +443,14 @@ void TestWebImport::importing_twice() {
     data["clients"].erase(2);
     data["jobs"].erase(2);
     const QString path = write_json(data);
-    const QVariantMap first = store->import_web_json_backup(path, skip);
+    const QVariantMap first = import_web_json_backup(*store, path, skip);
     QCOMPARE(first.value("clients").toLongLong(), 2LL);
     QCOMPARE(first.value("jobs").toLongLong(), 2LL);
     const long long clients = count("SELECT COUNT(*) FROM clients");
     const long long jobs = count("SELECT COUNT(*) FROM jobs");
 
-    const long long counted = store->count_web_duplicates(Storage::load_web_json_backup(path));
-    const QVariantMap second = store->import_web_json_backup(path, skip);
+    const long long counted = count_web_duplicates(*store, load_web_json_backup(path));
+    const QVariantMap second = import_web_json_backup(*store, path, skip);
     if (skip) {
         QCOMPARE(second.value("clients").toLongLong(), 0LL);
         QCOMPARE(second.value("jobs").toLongLong(), 0LL);
@@ -490,9 +490,9 @@ void TestWebImport::duplicates_match_letter_case_and_lowest_active_client() {
         {"clientId": "7", "date": "01.04.2025", "type": "кронирование", "details": "липа", "paid": "500,40"},
         {"clientId": 7, "date": "2025-04-02", "paid": 1},
         {"clientId": 8, "date": "2025-04-03"}]})");
-    QCOMPARE(store->count_web_duplicates(data), 2LL);  // the client and its first job
+    QCOMPARE(count_web_duplicates(*store, data), 2LL);  // the client and its first job
 
-    const QVariantMap result = store->import_web_json_backup(write_json(data));
+    const QVariantMap result = import_web_json_backup(*store, write_json(data));
     QCOMPARE(result.value("duplicate").toLongLong(), 2LL);
     QCOMPARE(result.value("clients").toLongLong(), 1LL);  // the archived one's twin is new
     QCOMPARE(result.value("jobs").toLongLong(), 2LL);
@@ -507,7 +507,7 @@ void TestWebImport::summary_counts_blank_cards() {
         {"name": "Новый клиент", "address": "Лесная, 1"},
         {"name": "новый клиент"}]})");
     store->add_client({{"name", "новый клиент"}});
-    const QVariantMap summary = store->web_json_summary(data);
+    const QVariantMap summary = web_json_summary(*store, data);
     QCOMPARE(summary.value("empty_clients").toLongLong(), 2LL);
     QCOMPARE(summary.value("duplicates").toLongLong(), 4LL);
 }
@@ -521,7 +521,7 @@ void TestWebImport::failure_in_the_merge_changes_nothing() {
     const QStringList before = snapshot(*store);
     const QStringList backups = backup_files();
     try {
-        store->import_web_json_backup(write_json(sample()));
+        import_web_json_backup(*store, write_json(sample()));
         QFAIL("the import reported success");
     } catch (const StorageError& e) {
         QVERIFY2(QString(e.what()).contains("disk full"), e.what());
@@ -530,7 +530,7 @@ void TestWebImport::failure_in_the_merge_changes_nothing() {
     QCOMPARE(backup_files().size(), backups.size() + 1);  // the backup taken first remains
     // The store is usable afterwards.
     sql_exec_plain(store->conn, "DROP TRIGGER fail_import");
-    QCOMPARE(store->import_web_json_backup(write_json(sample())).value("jobs").toLongLong(), 3LL);
+    QCOMPARE(import_web_json_backup(*store, write_json(sample())).value("jobs").toLongLong(), 3LL);
 }
 
 void TestWebImport::failed_backup_or_stop_changes_nothing() {
@@ -546,7 +546,7 @@ void TestWebImport::failed_backup_or_stop_changes_nothing() {
         // The backup's first file step fails: nothing of the file is written.
         backup_test::FailingFileSystem refusing(1);
         ScopedFileSystem installed(refusing);
-        QVERIFY_THROWS_EXCEPTION(StorageError, store->import_web_json_backup(path));
+        QVERIFY_THROWS_EXCEPTION(StorageError, import_web_json_backup(*store, path));
         QVERIFY(refusing.failed());
     }
     QCOMPARE(snapshot(*store), before);
@@ -555,7 +555,7 @@ void TestWebImport::failed_backup_or_stop_changes_nothing() {
     // Stopped through the progress half-way through the jobs: rolled back, the backup remains.
     qint64 last = 0;
     QVERIFY_THROWS_EXCEPTION(OperationCancelled,
-                             store->import_web_json_backup(path, true, [&](qint64 done, qint64) {
+                             import_web_json_backup(*store, path, true, [&](qint64 done, qint64) {
                                  last = done;
                                  return done < 700;
                              }));
@@ -568,7 +568,7 @@ void TestWebImport::file_errors_write_nothing() {
     const QStringList before = snapshot(*store);
     const QStringList backups = backup_files();
     for (const QByteArray& bytes : {QByteArray(), QByteArray(R"({"clients": [], "jobs": []})")}) {
-        QVERIFY_THROWS_EXCEPTION(WebJsonError, store->import_web_json_backup(write_file(bytes)));
+        QVERIFY_THROWS_EXCEPTION(WebJsonError, import_web_json_backup(*store, write_file(bytes)));
     }
     QCOMPARE(snapshot(*store), before);
     QCOMPARE(backup_files(), backups);  // no backup either: reading comes first

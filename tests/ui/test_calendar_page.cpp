@@ -17,12 +17,12 @@
 #include "storage/storage.h"
 #include "support/dialog_catcher.h"
 #include "support/test_env.h"
-#include "ui/calendar_day_dialog.h"
+#include "ui/dialogs/calendar_day_dialog.h"
+#include "ui/kit/prompt.h"
 #include "ui/main_window.h"
 #include "ui/pages/calendar_day_frame.h"
 #include "ui/pages/calendar_page.h"
 #include "ui/pages/clients_page.h"
-#include "ui/prompt.h"
 
 namespace {
 const QDate TODAY(2025, 3, 10);
@@ -80,7 +80,7 @@ private Q_SLOTS:
         prepare_database_location();
         window = std::make_unique<MainWindow>();
         for (const Row& c : storage().clients()) storage().delete_client(c.integer("id"));
-        window->selected_client_id.reset();
+        window->clients_page->selected_client_id.reset();
         window->resize(1280, 820);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -217,7 +217,7 @@ private Q_SLOTS:
         call.job_id = 0;
         call.client_id = anna;
         call.client_name = "Анна";
-        CalendarDayDialog dialog(window.get(), "2025-03-20", {}, {call});
+        CalendarDayDialog dialog(window.get(), *window, "2025-03-20", {}, {call});
         dialog.event_buttons.first()->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(window->stack->currentIndex(), int(MainWindow::CLIENTS));

@@ -23,6 +23,7 @@
 #include "support/dialog_catcher.h"
 #include "support/test_env.h"
 #include "support/ui_helpers.h"
+#include "ui/kit/prompt.h"
 #include "ui/main_window.h"
 #include "ui/models/call_card.h"
 #include "ui/models/call_card_delegate.h"
@@ -31,7 +32,6 @@
 #include "ui/pages/calls_page.h"
 #include "ui/pages/clients_page.h"
 #include "ui/pages/page_widget.h"
-#include "ui/prompt.h"
 
 namespace {
 const QDate TODAY(2025, 3, 10);
@@ -126,7 +126,7 @@ private Q_SLOTS:
         prepare_database_location();
         window = std::make_unique<MainWindow>();
         for (const Row& c : storage().clients()) storage().delete_client(c.integer("id"));
-        window->selected_client_id.reset();
+        window->clients_page->selected_client_id.reset();
         olga = client("Ольга Смирнова", "+7 900 123-45-67");
         petr = client("Пётр & <b>Ко</b>", "8 (916) 000");
         olga_job = job(olga, "Стрижка туй", "2025-04-03", "Весенняя стрижка");
@@ -315,7 +315,7 @@ private Q_SLOTS:
         window->refresh_all();
         click(olga_job, CallCard::OpenClient);
         QCOMPARE(window->stack->currentIndex(), int(MainWindow::CLIENTS));
-        QCOMPARE(window->selected_client_id, std::optional<long long>(olga));
+        QCOMPARE(window->clients_page->selected_client_id, std::optional<long long>(olga));
         ClientsPage* clients = window->clients_page;
         QCOMPARE(clients->client_name->text(), QStringLiteral("Ольга Смирнова"));
         const QModelIndexList picked = clients->client_table->selectionModel()->selectedRows();

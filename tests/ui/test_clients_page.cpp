@@ -27,10 +27,10 @@
 #include "support/dialog_catcher.h"
 #include "support/test_env.h"
 #include "support/ui_helpers.h"
+#include "ui/kit/prompt.h"
 #include "ui/main_window.h"
 #include "ui/pages/clients_page.h"
 #include "ui/pages/jobs_page.h"
-#include "ui/prompt.h"
 
 namespace {
 const QString GUARD_TEXT =
@@ -123,7 +123,7 @@ private Q_SLOTS:
                    {"job_date", "2025-06-01"},
                    {"status", "Запланировано"},
                    {"work_type", "Стрижка туй"}});
-        window->selected_client_id.reset();
+        window->clients_page->selected_client_id.reset();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         click_nav(MainWindow::CLIENTS);
@@ -139,11 +139,11 @@ private Q_SLOTS:
         QCOMPARE(list_texts(), QStringList({"Анна Петрова", "Борис Орлов", "Вера Соколова"}));
         QCOMPARE(cell(0).data(Qt::UserRole).toLongLong(), anna);
         QCOMPARE(cell(0).data(Qt::FontRole).value<QFont>().weight(), QFont::DemiBold);
-        QCOMPARE(window->selected_client_id, std::optional<long long>(anna));
+        QCOMPARE(window->clients_page->selected_client_id, std::optional<long long>(anna));
         QVERIFY(card_shown());
         // The highlight is on the client whose card is shown.
         QCOMPARE(highlighted(), QStringLiteral("Анна Петрова"));
-        QVERIFY(!window->client_dirty);
+        QVERIFY(!window->clients_page->client_dirty);
 
         // Job history: newest first, details else comment, net amount.
         const QList<QWidget*> jobs = layout_widgets(page()->client_jobs_layout);
@@ -173,22 +173,22 @@ private Q_SLOTS:
         QFETCH(bool, archive);
         if (archive) {
             page()->archived_clients_button->click();
-            QVERIFY(window->client_archive_mode);
+            QVERIFY(window->clients_page->client_archive_mode);
         } else {
             for (long long id : {anna, boris, vera}) storage().delete_client(id);
-            window->selected_client_id.reset();
+            window->clients_page->selected_client_id.reset();
             window->refresh_all();
         }
         QCOMPARE(row_count(), 0);
         QVERIFY(!card_shown());
-        QVERIFY(!window->selected_client_id);
+        QVERIFY(!window->clients_page->selected_client_id);
     }
 
     void search_that_finds_nothing() {
         type_text(page()->client_search, QStringLiteral("Бор"));
         QCOMPARE(list_texts(), QStringList({"Борис Орлов"}));
         // Typing never loads another client.
-        QCOMPARE(window->selected_client_id, std::optional<long long>(anna));
+        QCOMPARE(window->clients_page->selected_client_id, std::optional<long long>(anna));
         QCOMPARE(page()->client_name->text(), QStringLiteral("Анна Петрова"));
 
         type_text(page()->client_search, QStringLiteral("щ"));
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QVERIFY(!card_shown());
         click_row("Клиенты не найдены");
         QCOMPARE(highlighted(), QString());
-        QCOMPARE(window->selected_client_id, std::optional<long long>(anna));
+        QCOMPARE(window->clients_page->selected_client_id, std::optional<long long>(anna));
 
         page()->client_search->clear();
         QVERIFY(card_shown());
@@ -209,18 +209,18 @@ private Q_SLOTS:
         // Two phone columns in one field; an unknown contact method shows the first entry.
         QCOMPARE(page()->client_phone->text(), QStringLiteral("8 900 / 8 901"));
         QCOMPARE(page()->client_contact->currentText(), QStringLiteral("Звонок"));
-        QVERIFY(!window->client_dirty);
+        QVERIFY(!window->clients_page->client_dirty);
 
         page()->client_name->clear();
         page()->client_address->setText(QStringLiteral("  ул. Лесная, 3  "));
-        QVERIFY(window->client_dirty);
+        QVERIFY(window->clients_page->client_dirty);
         prompt::Script script;
         page()->save_client_button->click();
 
         QCOMPARE(script.asked().size(), 1);
         QCOMPARE(script.last().text, SAVED);
         QCOMPARE(script.last().icon, prompt::Icon::Information);
-        QVERIFY(!window->client_dirty);
+        QVERIFY(!window->clients_page->client_dirty);
         QCOMPARE(stored(anna, "name"), QStringLiteral("Без имени"));
         QCOMPARE(stored(anna, "phone"), QStringLiteral("8 900 / 8 901"));
         QCOMPARE(stored(anna, "phone2"), QString());
@@ -238,7 +238,7 @@ private Q_SLOTS:
         page()->active_clients_button->click();
         QVERIFY(page()->active_clients_button->isChecked());
         QVERIFY(!page()->archived_clients_button->isChecked());
-        QVERIFY(!window->client_archive_mode);
+        QVERIFY(!window->clients_page->client_archive_mode);
         QCOMPARE(script.asked().size(), 0);
         QCOMPARE(page()->client_name->text(), QStringLiteral("Правка"));
 
@@ -248,7 +248,7 @@ private Q_SLOTS:
         QCOMPARE(script.last().text, GUARD_TEXT);
         QVERIFY(page()->active_clients_button->isChecked());
         QVERIFY(!page()->archived_clients_button->isChecked());
-        QVERIFY(!window->client_archive_mode);
+        QVERIFY(!window->clients_page->client_archive_mode);
     }
 
     void guard_on_picking_another_client() {
@@ -256,8 +256,8 @@ private Q_SLOTS:
         page()->client_note->setPlainText(QStringLiteral("Правка Анны"));
         click_row("Анна Петрова");
         QCOMPARE(page()->client_note->toPlainText(), QStringLiteral("Правка Анны"));
-        QVERIFY(window->client_dirty);
-        window->client_dirty = false;
+        QVERIFY(window->clients_page->client_dirty);
+        window->clients_page->client_dirty = false;
 
         click_row("Вера Соколова");
         page()->client_note->setPlainText(QStringLiteral("Правка"));
@@ -266,15 +266,15 @@ private Q_SLOTS:
         click_row("Борис Орлов");
         QCOMPARE(script.last().text, GUARD_TEXT);
         QCOMPARE(highlighted(), QStringLiteral("Вера Соколова"));
-        QCOMPARE(window->selected_client_id, std::optional<long long>(vera));
+        QCOMPARE(window->clients_page->selected_client_id, std::optional<long long>(vera));
         QCOMPARE(page()->client_note->toPlainText(), QStringLiteral("Правка"));
-        QVERIFY(window->client_dirty);
-        QVERIFY(!window->restoring_selection);
+        QVERIFY(window->clients_page->client_dirty);
+        QVERIFY(!window->clients_page->restoring_selection);
 
         script.press(QStringLiteral("Сохранить"));
         click_row("Борис Орлов");
         QCOMPARE(stored(vera, "note"), QStringLiteral("Правка"));
-        QCOMPARE(window->selected_client_id, std::optional<long long>(boris));
+        QCOMPARE(window->clients_page->selected_client_id, std::optional<long long>(boris));
         QCOMPARE(page()->client_name->text(), QStringLiteral("Борис Орлов"));
         QCOMPARE(page()->client_contact->currentText(), QStringLiteral("Telegram"));
         QCOMPARE(script.asked().size(), 2);  // no success message from the guard's save
@@ -290,7 +290,7 @@ private Q_SLOTS:
 
         QTRY_COMPARE(window->nav->currentRow(), int(MainWindow::CLIENTS));
         QCOMPARE(window->stack->currentIndex(), int(MainWindow::CLIENTS));
-        QVERIFY(window->client_dirty);
+        QVERIFY(window->clients_page->client_dirty);
         QCOMPARE(page()->client_name->text(), QStringLiteral("Анна Иванова"));
         QCOMPARE(script.asked().size(), 2);
         QCOMPARE(script.last().icon, prompt::Icon::Critical);
@@ -312,7 +312,7 @@ private Q_SLOTS:
         click_nav(MainWindow::CALENDAR);
         QCOMPARE(window->nav->currentRow(), int(MainWindow::CALENDAR));
         QCOMPARE(stored(boris, "name"), QStringLiteral("Борис Орлов-Мельников"));
-        QVERIFY(!window->client_dirty);
+        QVERIFY(!window->clients_page->client_dirty);
     }
 
     void archive_restore_and_delete_for_good() {
@@ -375,13 +375,13 @@ private Q_SLOTS:
         page()->archived_clients_button->click();
         QVERIFY(!card_shown());
         page()->add_client_button->click();
-        const long long added = *window->selected_client_id;
+        const long long added = *window->clients_page->selected_client_id;
         QCOMPARE(stored(added, "name"), QStringLiteral("Новый клиент"));
         QCOMPARE(stored(added, "contact_method"), QStringLiteral("Звонок"));
         QVERIFY(card_shown());
         QCOMPARE(page()->client_name->text(), QStringLiteral("Новый клиент"));
         QVERIFY(page()->archive_client_button->isVisibleTo(page()));
-        QVERIFY(window->client_archive_mode);
+        QVERIFY(window->clients_page->client_archive_mode);
         QCOMPARE(row_count(), 0);
     }
 
@@ -410,9 +410,9 @@ private Q_SLOTS:
         }
         QCOMPARE(storage().jobs(boris).size(), 1);
         const long long shown = edited ? anna : boris;
-        QCOMPARE(window->selected_client_id, std::optional<long long>(shown));
+        QCOMPARE(window->clients_page->selected_client_id, std::optional<long long>(shown));
         QCOMPARE(page()->card_client_id(), std::optional<long long>(shown));
-        QCOMPARE(window->client_dirty, edited);
+        QCOMPARE(window->clients_page->client_dirty, edited);
         QCOMPARE(page()->client_name->text(), stored(shown, "name"));
         QCOMPARE(layout_widgets(page()->client_jobs_layout).size(), edited ? 2 : 1);
 
@@ -426,13 +426,14 @@ private Q_SLOTS:
 
     void save_goes_to_the_card_client_whatever_is_selected() {
         page()->client_name->setText(QStringLiteral("Анна Иванова"));
-        window->selected_client_id = boris;  // moved by someone without loading the card
+        window->clients_page->selected_client_id =
+            boris;  // moved by someone without loading the card
         prompt::Script script;
         page()->save_client_button->click();
         QCOMPARE(stored(anna, "name"), QStringLiteral("Анна Иванова"));
         QCOMPARE(stored(boris, "name"), QStringLiteral("Борис Орлов"));
         QCOMPARE(stored(boris, "contact_method"), QStringLiteral("Telegram"));
-        QCOMPARE(window->selected_client_id, std::optional<long long>(anna));
+        QCOMPARE(window->clients_page->selected_client_id, std::optional<long long>(anna));
     }
 
     void job_history_follows_changes_and_opens_jobs() {
@@ -624,7 +625,7 @@ private Q_SLOTS:
     }
 
     void adding_photos_needs_a_client() {
-        window->selected_client_id.reset();
+        window->clients_page->selected_client_id.reset();
         prompt::Script script;
         page()->add_photos_button->click();
         QCOMPARE(script.asked().size(), 1);
@@ -643,7 +644,7 @@ private Q_SLOTS:
         window->refresh_all();
         Q_UNUSED(gleb);
         click_row("Дина Юрьева");  // row 5 of the active list
-        QCOMPARE(window->selected_client_id, std::optional<long long>(dina));
+        QCOMPARE(window->clients_page->selected_client_id, std::optional<long long>(dina));
         QCOMPARE(highlighted(), QStringLiteral("Дина Юрьева"));
 
         QTest::mouseClick(page()->archived_clients_button, Qt::LeftButton);
@@ -665,7 +666,7 @@ private Q_SLOTS:
         QTest::mouseClick(page()->save_client_button, Qt::LeftButton);
         QCOMPARE(list_texts(), QStringList({"Борис Орлов", "Вера Соколова", "Юлия Петрова"}));
         QCOMPARE(highlighted(), QStringLiteral("Юлия Петрова"));
-        QCOMPARE(window->selected_client_id, std::optional<long long>(anna));
+        QCOMPARE(window->clients_page->selected_client_id, std::optional<long long>(anna));
 
         QTest::mouseClick(page()->add_client_button, Qt::LeftButton);
         QCOMPARE(highlighted(), QStringLiteral("Новый клиент"));
@@ -675,7 +676,7 @@ private Q_SLOTS:
 
     void adding_a_client_asks_about_unsaved_edits() {
         page()->client_note->setPlainText(QStringLiteral("Не потерять"));
-        QVERIFY(window->client_dirty);
+        QVERIFY(window->clients_page->client_dirty);
         const int before = int(storage().clients().size());
         {
             prompt::Script script;
@@ -688,7 +689,7 @@ private Q_SLOTS:
         }
         QCOMPARE(int(storage().clients().size()), before);
         QCOMPARE(page()->client_note->toPlainText(), QStringLiteral("Не потерять"));
-        QVERIFY(window->client_dirty);
+        QVERIFY(window->clients_page->client_dirty);
 
         prompt::Script script;
         script.press(QStringLiteral("Сохранить"));
@@ -702,7 +703,7 @@ private Q_SLOTS:
         QCOMPARE(page()->client_town->text(), QStringLiteral("Гатчина"));
         page()->client_town->clear();
         type_text(page()->client_town, QStringLiteral("  Пушкин "));
-        QVERIFY(window->client_dirty);
+        QVERIFY(window->clients_page->client_dirty);
         prompt::Script script;
         QTest::mouseClick(page()->save_client_button, Qt::LeftButton);
         QCOMPARE(stored(anna, "town"), QStringLiteral("Пушкин"));

@@ -62,7 +62,7 @@ private Q_SLOTS:
         boris = s.add_client({{"name", "Борис"}, {"next_contact", day(-2)}});
         for (int i = 0; i < 6; ++i)
             add_job(i % 2 ? anna : boris, day(i - 3), QStringLiteral("Работа %1").arg(i));
-        window->selected_client_id.reset();
+        window->clients_page->selected_client_id.reset();
         window->refresh_all();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));

@@ -19,10 +19,11 @@
 #include "support/dialog_catcher.h"
 #include "support/test_env.h"
 #include "support/ui_helpers.h"
+#include "ui/kit/prompt.h"
 #include "ui/logic/jobs_filter.h"
 #include "ui/main_window.h"
+#include "ui/pages/clients_page.h"
 #include "ui/pages/jobs_page.h"
-#include "ui/prompt.h"
 
 namespace {
 const QDateTime NOW(QDate(2025, 6, 10), QTime(9, 30));
@@ -260,7 +261,8 @@ private Q_SLOTS:
         QCOMPARE(job->text("comment"), QString("Перенести на весну"));
         QCOMPARE(script.last().text, QString("Работа успешно сохранена."));
         QCOMPARE(script.last().icon, prompt::Icon::Information);
-        QCOMPARE(window->selected_client_id, std::optional<long long>(job->integer("client_id")));
+        QCOMPARE(window->clients_page->selected_client_id,
+                 std::optional<long long>(job->integer("client_id")));
     }
 
     void editor_buttons_take_the_window_style() {
@@ -289,7 +291,7 @@ private Q_SLOTS:
         QCOMPARE(job.text("job_date"), QString("2025-10-01"));
         QCOMPARE(job.text("work_type"), QString("Обследование дерева"));
         QCOMPARE(job.text("details"), QString("Сосна наклонилась после бури"));
-        QCOMPARE(window->selected_client_id, std::optional<long long>(boris));
+        QCOMPARE(window->clients_page->selected_client_id, std::optional<long long>(boris));
         QCOMPARE(column(2).first(), QString("Обследование дерева"));
         QCOMPARE(script.last().text, QString("Работа успешно сохранена."));
     }

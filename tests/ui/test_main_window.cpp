@@ -16,19 +16,15 @@
 #include "app/values.h"
 #include "editors/date_edit.h"
 #include "support/test_env.h"
+#include "ui/kit/builders.h"
+#include "ui/kit/display_text.h"
+#include "ui/kit/prompt.h"
+#include "ui/kit/style.h"
 #include "ui/main_window.h"
 #include "ui/pages/calendar_page.h"
 #include "ui/pages/clients_page.h"
-#include "ui/prompt.h"
-#include "ui/style.h"
 
 namespace {
-// Reads the height a row's content asks for.
-struct ProbeTable : QTableWidget {
-    using QTableWidget::QTableWidget;
-    using QTableWidget::sizeHintForRow;
-};
-
 const QString GUARD_TEXT =
     QStringLiteral("В карточке клиента есть несохраненные изменения. Сохранить их?");
 }  // namespace
@@ -50,8 +46,8 @@ class TestMainWindow : public QObject {
     void dirty_card_on_clients_page() {
         click_entry(MainWindow::CLIENTS);
         QCOMPARE(window->nav->currentRow(), int(MainWindow::CLIENTS));
-        window->selected_client_id = 1;
-        window->client_dirty = true;
+        window->clients_page->selected_client_id = 1;
+        window->clients_page->client_dirty = true;
     }
 
 private Q_SLOTS:
@@ -124,8 +120,7 @@ private Q_SLOTS:
         QTRY_COMPARE(window->nav->currentRow(), int(MainWindow::CLIENTS));
         QCOMPARE(window->nav->currentItem()->text(), QStringLiteral("Клиенты"));
         QCOMPARE(window->stack->currentIndex(), int(MainWindow::CLIENTS));
-        QVERIFY(window->client_dirty);
-        QVERIFY(!window->restoring_selection);
+        QVERIFY(window->clients_page->client_dirty);
         QCOMPARE(refreshes.count(), 0);
         QCOMPARE(script.asked().size(), 1);
         const prompt::Asked& asked = script.last();
@@ -148,7 +143,7 @@ private Q_SLOTS:
 
         QCOMPARE(window->nav->currentRow(), int(MainWindow::CALENDAR));
         QCOMPARE(window->stack->currentIndex(), int(MainWindow::CALENDAR));
-        QVERIFY(!window->client_dirty);
+        QVERIFY(!window->clients_page->client_dirty);
         QVERIFY(window->clients_page->back_to_calls->isHidden());
         // Only the page shown is filled (it was never shown before); nothing else refreshes.
         QVERIFY(!window->calendar_page->stale);
@@ -157,8 +152,8 @@ private Q_SLOTS:
     }
 
     void choosing_clients_never_asks() {
-        window->selected_client_id = 1;
-        window->client_dirty = true;
+        window->clients_page->selected_client_id = 1;
+        window->clients_page->client_dirty = true;
         window->clients_page->back_to_calls->show();
         QSignalSpy refreshes(window.get(), &MainWindow::refreshed);
         prompt::Script script;
@@ -167,7 +162,7 @@ private Q_SLOTS:
 
         QCOMPARE(window->stack->currentIndex(), int(MainWindow::CLIENTS));
         QCOMPARE(script.asked().size(), 0);
-        QVERIFY(window->client_dirty);
+        QVERIFY(window->clients_page->client_dirty);
         QVERIFY(!window->clients_page->back_to_calls->isHidden());
         QVERIFY(!window->clients_page->stale);
         QCOMPARE(refreshes.count(), 0);
@@ -175,10 +170,10 @@ private Q_SLOTS:
 
     void clean_or_unselected_card_never_asks() {
         prompt::Script script;
-        window->selected_client_id = 1;  // clean card
+        window->clients_page->selected_client_id = 1;  // clean card
         click_entry(MainWindow::JOBS);
-        window->selected_client_id.reset();
-        window->client_dirty = true;  // dirty flag without a client
+        window->clients_page->selected_client_id.reset();
+        window->clients_page->client_dirty = true;  // dirty flag without a client
         click_entry(MainWindow::MONEY);
         QCOMPARE(window->stack->currentIndex(), int(MainWindow::MONEY));
         QCOMPARE(script.asked().size(), 0);
@@ -200,43 +195,18 @@ private Q_SLOTS:
     }
 
     void edits_while_loading_do_not_mark_dirty() {
-        window->selected_client_id = 3;
-        window->loading_client = true;
-        window->mark_client_dirty();
-        QVERIFY(!window->client_dirty);
-        window->loading_client = false;
-        window->mark_client_dirty();
-        QVERIFY(window->client_dirty);
-    }
-
-    void normalize_table_row_heights() {
-        ProbeTable table(2, 2);
-        table.setStyleSheet(style_sheet());
-        const QString long_text = QStringLiteral(
-            "Санитарная обрезка трёх старых яблонь, удаление сухих ветвей, обработка срезов "
-            "садовым варом и вывоз всех порубочных остатков с участка");
-        table.setItem(0, 0, new QTableWidgetItem(long_text));
-        table.setItem(0, 1, new QTableWidgetItem(QStringLiteral("Выполнено")));
-        MainWindow::normalize_table(&table);
-
-        const int needed = table.sizeHintForRow(0);
-        QVERIFY2(needed > 40, qPrintable(QString::number(needed)));
-        QCOMPARE(table.rowHeight(0), needed);  // wrapped text keeps its height
-        QCOMPARE(table.rowHeight(1), 40);      // an empty row is raised to 40
-        QVERIFY(table.wordWrap());
-        QVERIFY(table.alternatingRowColors());
-        QCOMPARE(table.horizontalHeader()->defaultSectionSize(), 170);
-        QCOMPARE(table.horizontalHeader()->minimumSectionSize(), 120);
-        QCOMPARE(table.horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
-        QCOMPARE(table.verticalHeader()->minimumSectionSize(), 38);
-        QCOMPARE(table.horizontalScrollMode(), QAbstractItemView::ScrollPerPixel);
+        window->clients_page->selected_client_id = 3;
+        window->clients_page->loading_client = true;
+        window->clients_page->mark_client_dirty();
+        QVERIFY(!window->clients_page->client_dirty);
+        window->clients_page->loading_client = false;
+        window->clients_page->mark_client_dirty();
+        QVERIFY(window->clients_page->client_dirty);
     }
 
     void apply_table_widths_fixes_and_stretches() {
         QTableWidget table(1, 7);
-        MainWindow::normalize_table(&table);
-        MainWindow::apply_table_widths(&table, {{0, 96}, {3, 150}, {4, 108}, {5, 96}, {6, 104}},
-                                       {1, 2});
+        apply_table_widths(&table, {{0, 96}, {3, 150}, {4, 108}, {5, 96}, {6, 104}}, {1, 2});
         QHeaderView* h = table.horizontalHeader();
         QVERIFY(!h->stretchLastSection());
         QCOMPARE(h->minimumSectionSize(), 72);
@@ -250,7 +220,7 @@ private Q_SLOTS:
             }
         }
         QTableWidget money(1, 7);
-        MainWindow::apply_table_widths(&money, {{0, 96}}, {1});
+        apply_table_widths(&money, {{0, 96}}, {1});
         QCOMPARE(money.horizontalHeader()->sectionResizeMode(6), QHeaderView::Interactive);
     }
 
@@ -280,10 +250,7 @@ private Q_SLOTS:
     void status_colours() {
         QFETCH(QString, status);
         QFETCH(QString, colour);
-        QTableWidgetItem item(status);
-        MainWindow::style_status_item(&item, status);
-        QCOMPARE(item.background().color().name(), colour);
-        QVERIFY(item.font().bold());
+        QCOMPARE(status_colour(status).name(), colour);
     }
 
     void clear_layout_empties_nested_layouts() {
@@ -297,25 +264,12 @@ private Q_SLOTS:
         outer->addLayout(inner);
         outer->addStretch(1);
 
-        MainWindow::clear_layout(outer);
+        clear_layout(outer);
         QCOMPARE(outer->count(), 0);
         QVERIFY(host.findChildren<QWidget*>().isEmpty());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(top.isNull());
         QVERIFY(nested.isNull());
-    }
-
-    void clear_button_empties_the_date() {
-        auto* date = new DateEdit(true);
-        date->set_iso(QStringLiteral("2025-05-20"));
-        std::unique_ptr<QWidget> box(MainWindow::clearable_date_box(date));
-        auto* clear = box->findChild<QPushButton*>("smallButton");
-        QVERIFY(clear);
-        QCOMPARE(clear->text(), QStringLiteral("×"));
-        QCOMPARE(clear->toolTip(), QStringLiteral("Очистить дату"));
-        QCOMPARE(clear->width(), 42);
-        QTest::mouseClick(clear, Qt::LeftButton);
-        QCOMPARE(date->iso(), QString());
     }
 
     void style_colours_the_window() {

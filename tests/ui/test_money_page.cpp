@@ -21,11 +21,13 @@
 #include "storage/storage.h"
 #include "support/dialog_catcher.h"
 #include "support/test_env.h"
+#include "ui/kit/builders.h"
+#include "ui/kit/display_text.h"
+#include "ui/kit/prompt.h"
 #include "ui/logic/money_overview.h"
 #include "ui/main_window.h"
 #include "ui/models/money_jobs_model.h"
 #include "ui/pages/money_page.h"
-#include "ui/prompt.h"
 
 namespace {
 const QDateTime NOW(QDate(2025, 3, 31), QTime(9, 30));
@@ -171,8 +173,7 @@ private Q_SLOTS:
                  "Чистый\nдоход");
         const QModelIndex status = model->index(4, MoneyJobsModel::STATUS);
         QCOMPARE(status.data().toString(), "Отменено");
-        QCOMPARE(status.data(Qt::BackgroundRole).value<QColor>(),
-                 MainWindow::status_colour("Отменено"));
+        QCOMPARE(status.data(Qt::BackgroundRole).value<QColor>(), status_colour("Отменено"));
         QVERIFY(status.data(Qt::FontRole).value<QFont>().bold());
         QCOMPARE(model->index(0, MoneyJobsModel::WORK).data(Qt::FontRole).value<QFont>().weight(),
                  QFont::DemiBold);

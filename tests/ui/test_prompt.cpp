@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "ui/prompt.h"
+#include "ui/kit/prompt.h"
 
 class TestPrompt : public QObject {
     Q_OBJECT

@@ -10,8 +10,8 @@
 #include "app/log.h"
 #include "app/paths.h"
 #include "support/test_env.h"
+#include "ui/kit/prompt.h"
 #include "ui/main_window.h"
-#include "ui/prompt.h"
 #include "ui/startup.h"
 
 class TestStartup : public QObject {

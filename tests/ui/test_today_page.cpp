@@ -19,13 +19,14 @@
 #include "support/dialog_catcher.h"
 #include "support/test_env.h"
 #include "support/ui_helpers.h"
+#include "ui/kit/builders.h"
+#include "ui/kit/prompt.h"
 #include "ui/main_window.h"
 #include "ui/models/today_card_delegate.h"
 #include "ui/models/today_cards_model.h"
 #include "ui/models/today_jobs_model.h"
 #include "ui/pages/clients_page.h"
 #include "ui/pages/today_page.h"
-#include "ui/prompt.h"
 
 namespace {
 const QDate TODAY(2025, 5, 14);
@@ -96,7 +97,7 @@ private Q_SLOTS:
         window = std::make_unique<MainWindow>();
         // The demo clients of a new database are not wanted here.
         for (const Row& c : storage().clients()) storage().delete_client(c.integer("id"));
-        window->selected_client_id.reset();
+        window->clients_page->selected_client_id.reset();
         window->refresh_all();
     }
 
@@ -238,7 +239,7 @@ private Q_SLOTS:
         prompt::Script script;
         double_click(client_card);
         QCOMPARE(window->nav->currentRow(), int(MainWindow::CLIENTS));
-        QCOMPARE(window->selected_client_id, std::optional<long long>(boris));
+        QCOMPARE(window->clients_page->selected_client_id, std::optional<long long>(boris));
         QCOMPARE(window->clients_page->client_name->text(), QStringLiteral("Борис"));
         QCOMPARE(script.asked().size(), 0);
     }

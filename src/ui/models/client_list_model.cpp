@@ -4,7 +4,7 @@
 
 #include "app/search_fold.h"
 #include "app/values.h"
-#include "ui/models/display_text.h"
+#include "ui/kit/display_text.h"
 
 const QString ClientListModel::NO_CLIENTS_FOUND = QStringLiteral("Клиенты не найдены");
 

@@ -5,9 +5,8 @@
 #include <numeric>
 
 #include "app/values.h"
+#include "ui/kit/display_text.h"
 #include "ui/logic/jobs_filter.h"
-#include "ui/main_window.h"
-#include "ui/models/display_text.h"
 
 void JobsTableModel::set_jobs(std::vector<JobRecord> jobs) {
     beginResetModel();
@@ -146,7 +145,7 @@ QVariant JobsTableModel::data(const QModelIndex& index, int role) const {
             if (index.column() == STATUS) return bold_font();
             return {};
         case Qt::BackgroundRole:
-            if (index.column() == STATUS) return MainWindow::status_colour(job.status);
+            if (index.column() == STATUS) return status_colour(job.status);
             return {};
     }
     return {};

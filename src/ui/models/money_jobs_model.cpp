@@ -2,8 +2,7 @@
 
 #include "app/log.h"
 #include "app/values.h"
-#include "ui/main_window.h"
-#include "ui/models/display_text.h"
+#include "ui/kit/display_text.h"
 
 void MoneyJobsModel::set_source(Source source, int batch) {
     // Read before the reset: a failed read leaves the table as it was.
@@ -89,7 +88,7 @@ QVariant MoneyJobsModel::data(const QModelIndex& index, int role) const {
             }
             return {};
         case Qt::BackgroundRole:
-            if (column == STATUS) return MainWindow::status_colour(jobs_.at(index.row()).status);
+            if (column == STATUS) return status_colour(jobs_.at(index.row()).status);
             return {};
         case JOB_ID_ROLE:
             return jobs_.at(index.row()).id;

@@ -3,7 +3,7 @@
 #include <QFont>
 
 #include "app/values.h"
-#include "ui/models/display_text.h"
+#include "ui/kit/display_text.h"
 
 void TodayJobsModel::set_jobs(std::vector<JobRecord> jobs) {
     beginResetModel();

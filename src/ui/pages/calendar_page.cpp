@@ -11,10 +11,10 @@
 #include "app/values.h"
 #include "editors/date_edit.h"
 #include "storage/storage.h"
-#include "ui/calendar_day_dialog.h"
-#include "ui/main_window.h"
+#include "ui/dialogs/calendar_day_dialog.h"
+#include "ui/kit/builders.h"
+#include "ui/kit/page_action.h"
 #include "ui/pages/calendar_day_frame.h"
-#include "ui/pages/page_action.h"
 
 namespace {
 const QStringList WEEKDAY_HEADERS = {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"};
@@ -34,8 +34,8 @@ void set_object_name(QWidget* widget, const QString& name) {
 }
 }  // namespace
 
-CalendarPage::CalendarPage(MainWindow& window) : PageWidget(window) {
-    layout = MainWindow::page(this, QStringLiteral("Календарь"));
+CalendarPage::CalendarPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
+    layout = page(this, QStringLiteral("Календарь"));
     auto* panel = new QFrame;
     panel->setObjectName(QStringLiteral("panel"));
     auto* panel_layout = new QVBoxLayout(panel);
@@ -75,7 +75,7 @@ CalendarPage::CalendarPage(MainWindow& window) : PageWidget(window) {
             if (i >= days.size()) return;
             // A copy: the dialog's job editor may refresh the page underneath.
             const CalendarDay day = days[i];
-            run_page_action(&this->window, QStringLiteral("Calendar day"),
+            run_page_action(this, QStringLiteral("Calendar day"),
                             [&] { open_calendar_day(day.iso, day.jobs, day.calls); });
         });
         cell->setObjectName(QStringLiteral("calendarDay"));
@@ -102,8 +102,7 @@ CalendarPage::CalendarPage(MainWindow& window) : PageWidget(window) {
     connect(previous_month, &QPushButton::clicked, this, [this] { shift_calendar_month(-1); });
     connect(next_month, &QPushButton::clicked, this, [this] { shift_calendar_month(1); });
     connect(calendar_month, &QDateEdit::dateChanged, this, [this] {
-        run_page_action(&this->window, QStringLiteral("Calendar refresh"),
-                        [this] { refresh_calendar(); });
+        run_page_action(this, QStringLiteral("Calendar refresh"), [this] { refresh_calendar(); });
     });
 }
 
@@ -112,7 +111,7 @@ void CalendarPage::refresh_calendar() {
     const QDate start = calendar_grid_start(month);
     const QString from = iso_from_qdate(start);
     const QString to = iso_from_qdate(start.addDays(CALENDAR_CELLS - 1));
-    Storage& store = window.storage();
+    Storage& store = storage();
     days =
         calendar_days(month, store.jobs_between(from, to), store.call_reminders_between(from, to));
 
@@ -135,6 +134,6 @@ void CalendarPage::shift_calendar_month(int months) {
 
 void CalendarPage::open_calendar_day(const QString& iso_date, const QVector<DayJob>& jobs,
                                      const QVector<CallReminder>& calls) {
-    CalendarDayDialog dialog(&window, iso_date, jobs, calls);
+    CalendarDayDialog dialog(this, navigator, iso_date, jobs, calls);
     dialog.exec();
 }

@@ -15,7 +15,7 @@ class CalendarDayFrame;
 class CalendarPage : public PageWidget {
     Q_OBJECT
 public:
-    explicit CalendarPage(MainWindow& window);
+    CalendarPage(AppContext& context, Navigator& navigator);
     void refresh_calendar();
     void refresh() override { refresh_calendar(); }
     // Moves the month field by that many months, to the first of the month.

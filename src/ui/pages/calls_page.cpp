@@ -13,18 +13,18 @@
 #include "app/log.h"
 #include "app/values.h"
 #include "editors/no_wheel.h"
+#include "ui/kit/builders.h"
+#include "ui/kit/page_action.h"
+#include "ui/kit/prompt.h"
 #include "ui/logic/call_list.h"
-#include "ui/main_window.h"
 #include "ui/models/call_card_delegate.h"
 #include "ui/models/calls_model.h"
 #include "ui/pages/clients_page.h"
-#include "ui/pages/page_action.h"
-#include "ui/prompt.h"
 
-CallsPage::CallsPage(MainWindow& window) : PageWidget(window) {
+CallsPage::CallsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
     call_search = new QLineEdit;
     call_search->setPlaceholderText(QStringLiteral("Поиск по клиенту, телефону, работе, описанию"));
-    layout = MainWindow::page(this, QStringLiteral("Сезонный обзвон"), {{call_search, 2}});
+    layout = page(this, QStringLiteral("Сезонный обзвон"), {{call_search, 2}});
 
     auto* filters = new QHBoxLayout;
     call_status_filter = new NoWheelComboBox;
@@ -56,7 +56,7 @@ CallsPage::CallsPage(MainWindow& window) : PageWidget(window) {
     calls_delegate = new CallCardDelegate(calls_list);
     calls_list->setItemDelegate(calls_delegate);
     panel_layout->addWidget(calls_list, 1);
-    calls_empty = MainWindow::empty_today_label();
+    calls_empty = empty_today_label();
     panel_layout->addWidget(calls_empty);
     panel_layout->addStretch(0);
     layout->addWidget(panel, 1);
@@ -69,14 +69,14 @@ CallsPage::CallsPage(MainWindow& window) : PageWidget(window) {
 void CallsPage::refresh_calls() {
     if (!calls_model) return;
     // The model keeps the filter of the widgets and applies it to the new read.
-    calls_model->set_reminders(window.storage().call_reminders());
+    calls_model->set_reminders(storage().call_reminders());
     show_empty_state();
 }
 
 bool CallsPage::apply_change(const DataChange& change) {
     if (change.kind == DataChange::JOB || change.kind == DataChange::CLIENT) {
         const bool by_client = change.kind == DataChange::CLIENT;
-        Storage& store = window.storage();
+        Storage& store = storage();
         calls_model->replace_reminders(change.id, by_client,
                                        by_client ? store.call_reminders_of_client(change.id)
                                                  : store.call_reminders_of_job(change.id));
@@ -89,7 +89,7 @@ bool CallsPage::apply_change(const DataChange& change) {
     if (it == calls_model->all().end()) return false;
     CallReminder updated = *it;
     const OptRow saved =
-        window.storage().call_status(updated.kind, updated.client_id, updated.job_id, updated.date);
+        storage().call_status(updated.kind, updated.client_id, updated.job_id, updated.date);
     if (!saved) return false;
     const bool hidden = saved->integer(QStringLiteral("hidden")) != 0;
     updated.call_status = saved->text(QStringLiteral("status"));
@@ -142,59 +142,53 @@ void CallsPage::run_card_action(int row, CallCard::Action action) {
 }
 
 QString CallsPage::call_message(const CallReminder& reminder) const {
-    return ::call_message(window.storage().setting(QStringLiteral("call_message_template"),
-                                                   DEFAULT_CALL_MESSAGE_TEMPLATE),
-                          reminder);
+    return ::call_message(
+        storage().setting(QStringLiteral("call_message_template"), DEFAULT_CALL_MESSAGE_TEMPLATE),
+        reminder);
 }
 
 void CallsPage::copy_call_message(const CallReminder& reminder) {
-    const bool copied = run_page_action(&window, QStringLiteral("Call message copy"), [&] {
+    const bool copied = run_page_action(this, QStringLiteral("Call message copy"), [&] {
         QGuiApplication::clipboard()->setText(call_message(reminder));
     });
-    if (copied) prompt::information(&window, QStringLiteral("Сообщение скопировано."));
+    if (copied) prompt::information(this, QStringLiteral("Сообщение скопировано."));
 }
 
 void CallsPage::set_call_status(const CallReminder& reminder, const QString& status) {
     const QString next = reminder.call_status == status ? QString() : status;
-    const bool saved = run_page_action(&window, QStringLiteral("Call status save"),
-                                       [&] { window.storage().set_call_status(reminder, next); });
+    const bool saved = run_page_action(this, QStringLiteral("Call status save"),
+                                       [&] { storage().set_call_status(reminder, next); });
     if (!saved) return;
-    window.data_changed({DataChange::CALL, reminder.job_id});
+    context.announce({DataChange::CALL, reminder.job_id});
     if (next != CALL_BOOKED ||
-        !prompt::question(&window, QStringLiteral("Создать работу для этого клиента?")))
+        !prompt::question(this, QStringLiteral("Создать работу для этого клиента?")))
         return;
     const QString job_date = parse_iso(reminder.date) ? reminder.date : today_iso();
-    window.open_job_dialog(std::nullopt, reminder.client_id,
-                           {{QStringLiteral("job_date"), job_date},
-                            {QStringLiteral("work_type"), reminder.title},
-                            {QStringLiteral("details"), reminder.details}});
+    navigator.open_job_dialog(std::nullopt, reminder.client_id,
+                              {{QStringLiteral("job_date"), job_date},
+                               {QStringLiteral("work_type"), reminder.title},
+                               {QStringLiteral("details"), reminder.details}});
 }
 
 void CallsPage::remove_call_reminder(const CallReminder& reminder) {
     if (!prompt::confirm_destructive(
-            &window, QStringLiteral("Удалить эту запись из сезонного обзвона?"),
+            this, QStringLiteral("Удалить эту запись из сезонного обзвона?"),
             QStringLiteral("Удалить из обзвона"), QStringLiteral("Отмена"), APP_NAME,
             QStringLiteral("Клиент и его работы останутся в базе.")))
         return;
-    const bool hidden = run_page_action(&window, QStringLiteral("Call reminder hide"),
-                                        [&] { window.storage().hide_call_reminder(reminder); });
-    if (hidden) window.data_changed({DataChange::CALL, reminder.job_id});
+    const bool hidden = run_page_action(this, QStringLiteral("Call reminder hide"),
+                                        [&] { storage().hide_call_reminder(reminder); });
+    if (hidden) context.announce({DataChange::CALL, reminder.job_id});
 }
 
 void CallsPage::open_call_client(long long client_id) {
     bool exists = false;
-    if (!run_page_action(&window, QStringLiteral("Call client lookup"),
-                         [&] { exists = window.storage().client(client_id).has_value(); }))
+    if (!run_page_action(this, QStringLiteral("Call client lookup"),
+                         [&] { exists = storage().client(client_id).has_value(); }))
         return;
     if (!exists) {
-        prompt::warning(&window, QStringLiteral("Клиент этой записи больше не найден в базе."));
+        prompt::warning(this, QStringLiteral("Клиент этой записи больше не найден в базе."));
         return;
     }
-    if (!window.confirm_client_navigation()) return;
-    ClientsPage* clients = window.clients_page;
-    clients->client_search->clear();
-    window.open_today_client_id(client_id);
-    // The row of the loaded client is highlighted without loading its card a second time.
-    clients->sync_highlight();
-    clients->back_to_calls->show();
+    navigator.open_today_client_id(client_id, /*from_calls=*/true);
 }

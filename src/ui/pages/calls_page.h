@@ -18,7 +18,7 @@ class NoWheelComboBox;
 class CallsPage : public PageWidget {
     Q_OBJECT
 public:
-    explicit CallsPage(MainWindow& window);
+    CallsPage(AppContext& context, Navigator& navigator);
     void refresh_calls();
     void refresh() override { refresh_calls(); }
     // A changed job or client, a recorded outcome or a removal: only their reminders are read

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,13 +16,13 @@
 #include "app/log.h"
 #include "app/values.h"
 #include "editors/no_wheel.h"
+#include "ui/kit/builders.h"
+#include "ui/kit/display_text.h"
+#include "ui/kit/page_action.h"
+#include "ui/kit/prompt.h"
 #include "ui/logic/today_overview.h"
-#include "ui/main_window.h"
 #include "ui/models/client_list_model.h"
-#include "ui/models/display_text.h"
 #include "ui/pages/card_frame.h"
-#include "ui/pages/page_action.h"
-#include "ui/prompt.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ QPushButton* button(const QString& text, const QString& object_name = QString())
 // A block title with a stretch and one button on the right.
 QHBoxLayout* block_head(const QString& title, QPushButton* action) {
     auto* head = new QHBoxLayout;
-    head->addWidget(MainWindow::block_title(title));
+    head->addWidget(block_title(title));
     head->addStretch(1);
     head->addWidget(action);
     return head;
@@ -48,14 +49,14 @@ QGridLayout* field_grid() {
 }
 }  // namespace
 
-ClientsPage::ClientsPage(MainWindow& window) : PageWidget(window) {
+ClientsPage::ClientsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
     back_to_calls = button(QStringLiteral("Назад к обзвону"));
     back_to_calls->hide();
     client_search = new QLineEdit;
     client_search->setPlaceholderText(QStringLiteral("Найти клиента"));
     add_client_button = button(QStringLiteral("Добавить клиента"), QStringLiteral("primary"));
-    layout = MainWindow::page(this, QStringLiteral("Клиенты"),
-                              {{back_to_calls, 0}, {client_search, 2}, {add_client_button, 0}});
+    layout = page(this, QStringLiteral("Клиенты"),
+                  {{back_to_calls, 0}, {client_search, 2}, {add_client_button, 0}});
 
     auto* body = new QHBoxLayout;
     auto* list_column = new QVBoxLayout;
@@ -73,13 +74,13 @@ ClientsPage::ClientsPage(MainWindow& window) : PageWidget(window) {
     client_model = new ClientListModel(this);
     client_table = new QTableView;
     client_table->setModel(client_model);
-    MainWindow::setup_table_view(client_table);
+    setup_table_view(client_table);
     client_table->verticalHeader()->hide();
     client_table->setSelectionMode(QAbstractItemView::SingleSelection);
     // The one column always fills the list, "Клиенты не найдены" included.
     client_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     list_column->addWidget(client_table, 1);
-    client_list_empty = MainWindow::empty_today_label();
+    client_list_empty = empty_today_label();
     client_list_empty->setWordWrap(true);
     client_list_empty->hide();
     list_column->addWidget(client_list_empty, 1);
@@ -92,45 +93,43 @@ ClientsPage::ClientsPage(MainWindow& window) : PageWidget(window) {
     // The search filters the kept clients in memory; only the first search after a read
     // fetches the texts of the clients' jobs.
     connect(client_search, &QLineEdit::textChanged, this, [this] {
-        run_page_action(&this->window, QStringLiteral("Client search"),
-                        [this] { filter_clients(); });
+        run_page_action(this, QStringLiteral("Client search"), [this] { filter_clients(); });
     });
     connect(add_client_button, &QPushButton::clicked, this, [this] {
-        run_page_action(&this->window, QStringLiteral("Client add"), [this] { new_client(); });
+        run_page_action(this, QStringLiteral("Client add"), [this] { new_client(); });
     });
     connect(back_to_calls, &QPushButton::clicked, this,
-            [this] { this->window.nav->setCurrentRow(MainWindow::CALLS); });
+            [this] { navigator.show_page(Navigator::CALLS); });
     connect(active_clients_button, &QPushButton::clicked, this, [this] {
-        run_page_action(&this->window, QStringLiteral("Client list mode"),
+        run_page_action(this, QStringLiteral("Client list mode"),
                         [this] { set_client_archive_mode(false); });
     });
     connect(archived_clients_button, &QPushButton::clicked, this, [this] {
-        run_page_action(&this->window, QStringLiteral("Client list mode"),
+        run_page_action(this, QStringLiteral("Client list mode"),
                         [this] { set_client_archive_mode(true); });
     });
     connect(client_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        run_page_action(&this->window, QStringLiteral("Client pick"),
+        run_page_action(this, QStringLiteral("Client pick"),
                         [this] { select_client_from_table(); });
     });
     connect(save_client_button, &QPushButton::clicked, this, [this] { save_client(true); });
     connect(archive_client_button, &QPushButton::clicked, this, [this] {
-        run_page_action(&this->window, QStringLiteral("Client archive"),
+        run_page_action(this, QStringLiteral("Client archive"),
                         [this] { archive_current_client(); });
     });
     connect(restore_client_button, &QPushButton::clicked, this, [this] {
-        run_page_action(&this->window, QStringLiteral("Client restore"),
+        run_page_action(this, QStringLiteral("Client restore"),
                         [this] { restore_current_client(); });
     });
     connect(delete_client_forever_button, &QPushButton::clicked, this, [this] {
-        run_page_action(&this->window, QStringLiteral("Client delete"),
+        run_page_action(this, QStringLiteral("Client delete"),
                         [this] { delete_client_permanently(); });
     });
     connect(add_job_button, &QPushButton::clicked, this, [this] {
-        run_page_action(&this->window, QStringLiteral("Client job add"),
-                        [this] { add_job_for_client(); });
+        run_page_action(this, QStringLiteral("Client job add"), [this] { add_job_for_client(); });
     });
     connect(add_photos_button, &QPushButton::clicked, this, [this] { add_client_photos(); });
-    auto dirty = [this] { this->window.mark_client_dirty(); };
+    auto dirty = [this] { mark_client_dirty(); };
     for (QLineEdit* field :
          {client_name, client_phone, client_address, client_town, client_contact_details})
         connect(field, &QLineEdit::textChanged, this, dirty);
@@ -138,9 +137,9 @@ ClientsPage::ClientsPage(MainWindow& window) : PageWidget(window) {
         connect(field, &QPlainTextEdit::textChanged, this, dirty);
     connect(client_contact, &QComboBox::currentTextChanged, this, dirty);
 
-    connect(&window, &MainWindow::refreshed, this, [this] {
-        run_page_action(&this->window, QStringLiteral("Client card sync"),
-                        [this] { keep_card_in_step(); });
+    connect(&context, &AppContext::job_saved, this, &ClientsPage::follow_saved_job);
+    connect(&context, &AppContext::settled, this, [this] {
+        run_page_action(this, QStringLiteral("Client card sync"), [this] { keep_card_in_step(); });
     });
 }
 
@@ -187,26 +186,21 @@ void ClientsPage::build_card() {
     // Same height whatever the job history below holds.
     for (QPlainTextEdit* field : {client_note, client_trees}) field->setFixedHeight(110);
 
-    card->addWidget(MainWindow::block_title(QStringLiteral("Контактные данные")));
+    card->addWidget(block_title(QStringLiteral("Контактные данные")));
     auto* contact = field_grid();
-    contact->addWidget(MainWindow::field_box(QStringLiteral("Фамилия и имя"), client_name), 0, 0);
-    contact->addWidget(
-        MainWindow::field_box(QStringLiteral("Телефон / Доп. телефон"), client_phone), 0, 1);
-    contact->addWidget(MainWindow::field_box(QStringLiteral("Адрес"), client_address), 1, 0, 1, 2);
-    contact->addWidget(MainWindow::field_box(QStringLiteral("Населенный пункт"), client_town), 2, 0,
-                       1, 2);
-    contact->addWidget(MainWindow::field_box(QStringLiteral("Удобная связь"), client_contact), 3,
-                       0);
-    contact->addWidget(
-        MainWindow::field_box(QStringLiteral("Контакт для связи"), client_contact_details), 3, 1);
-    contact->addWidget(MainWindow::field_box(QStringLiteral("Примечание"), client_note), 4, 0, 1,
-                       2);
+    contact->addWidget(field_box(QStringLiteral("Фамилия и имя"), client_name), 0, 0);
+    contact->addWidget(field_box(QStringLiteral("Телефон / Доп. телефон"), client_phone), 0, 1);
+    contact->addWidget(field_box(QStringLiteral("Адрес"), client_address), 1, 0, 1, 2);
+    contact->addWidget(field_box(QStringLiteral("Населенный пункт"), client_town), 2, 0, 1, 2);
+    contact->addWidget(field_box(QStringLiteral("Удобная связь"), client_contact), 3, 0);
+    contact->addWidget(field_box(QStringLiteral("Контакт для связи"), client_contact_details), 3,
+                       1);
+    contact->addWidget(field_box(QStringLiteral("Примечание"), client_note), 4, 0, 1, 2);
     card->addLayout(contact);
 
-    card->addWidget(MainWindow::block_title(QStringLiteral("Информация об участке")));
+    card->addWidget(block_title(QStringLiteral("Информация об участке")));
     auto* site = field_grid();
-    site->addWidget(MainWindow::field_box(QStringLiteral("Деревья и кустарники"), client_trees), 0,
-                    0, 1, 2);
+    site->addWidget(field_box(QStringLiteral("Деревья и кустарники"), client_trees), 0, 0, 1, 2);
     card->addLayout(site);
 
     add_job_button = button(QStringLiteral("Добавить работу"));
@@ -231,7 +225,7 @@ void ClientsPage::build_card() {
 // ---- List ----
 
 void ClientsPage::refresh_clients() {
-    client_model->set_clients(window.storage().client_records(window.client_archive_mode));
+    client_model->set_clients(storage().client_records(client_archive_mode));
     filter_clients();
 }
 
@@ -246,21 +240,21 @@ bool ClientsPage::apply_change(const DataChange& change) {
 void ClientsPage::filter_clients() {
     const QString search = client_search->text().trimmed();
     if (!search.isEmpty() && !client_model->has_job_texts())
-        client_model->set_job_texts(window.storage().client_job_texts());
+        client_model->set_job_texts(storage().client_job_texts());
     client_model->set_search(search);
 
     const bool any = client_model->shown_count() > 0;
     client_form_scroll->setVisible(any);
     // A mode without any client says so instead of showing an empty list.
     const bool empty_mode = !any && search.isEmpty();
-    client_list_empty->setText(window.client_archive_mode ? QStringLiteral("В архиве нет клиентов")
-                                                          : QStringLiteral("Пока ничего нет"));
+    client_list_empty->setText(client_archive_mode ? QStringLiteral("В архиве нет клиентов")
+                                                   : QStringLiteral("Пока ничего нет"));
     client_list_empty->setVisible(empty_mode);
     client_table->setVisible(!empty_mode);
 
-    if (any && !window.selected_client_id && search.isEmpty()) {
-        window.selected_client_id = client_model->client_id_at(0);
-        load_client(*window.selected_client_id);
+    if (any && !selected_client_id && search.isEmpty()) {
+        selected_client_id = client_model->client_id_at(0);
+        load_client(*selected_client_id);
     }
     sync_highlight();
 }
@@ -268,31 +262,31 @@ void ClientsPage::filter_clients() {
 void ClientsPage::sync_highlight() {
     // Set without the page reacting: only a user's pick loads a client.
     const int row = card_client_id_ ? client_model->row_of(*card_client_id_) : -1;
-    const bool was_restoring = window.restoring_selection;
-    window.restoring_selection = true;
+    const bool was_restoring = restoring_selection;
+    restoring_selection = true;
     if (row >= 0) {
         client_table->selectRow(row);
         client_table->scrollTo(client_model->index(row, 0));
     } else {
         client_table->clearSelection();
     }
-    window.restoring_selection = was_restoring;
+    restoring_selection = was_restoring;
 }
 
 void ClientsPage::set_tabs_checked() {
-    active_clients_button->setChecked(!window.client_archive_mode);
-    archived_clients_button->setChecked(window.client_archive_mode);
+    active_clients_button->setChecked(!client_archive_mode);
+    archived_clients_button->setChecked(client_archive_mode);
 }
 
 void ClientsPage::set_client_archive_mode(bool archived) {
     // A click on the active tab would otherwise leave it unchecked.
-    if (archived == window.client_archive_mode || !window.confirm_client_navigation()) {
+    if (archived == client_archive_mode || !confirm_client_navigation()) {
         set_tabs_checked();
         return;
     }
-    window.client_archive_mode = archived;
+    client_archive_mode = archived;
     set_tabs_checked();
-    window.selected_client_id.reset();
+    selected_client_id.reset();
     client_search->clear();
     refresh_clients();
 }
@@ -304,40 +298,104 @@ void ClientsPage::update_client_action_buttons(bool archived) {
 }
 
 void ClientsPage::select_client_from_table() {
-    if (window.restoring_selection) return;
+    if (restoring_selection) return;
     const QModelIndexList picked = client_table->selectionModel()->selectedRows();
     if (picked.isEmpty()) return;
     const long long id = client_model->client_id_at(picked.first().row());
     if (id == 0) return;
     // Picking the client whose edited card is open would reload it and drop the edits.
-    if (window.client_dirty && window.selected_client_id == id && card_client_id_ == id) return;
-    if (window.selected_client_id && *window.selected_client_id != id &&
-        !window.confirm_client_navigation()) {
+    if (client_dirty && selected_client_id == id && card_client_id_ == id) return;
+    if (selected_client_id && *selected_client_id != id && !confirm_client_navigation()) {
         // The highlight goes back to the edited client; the card keeps its edits.
         sync_highlight();
         return;
     }
-    window.selected_client_id = id;
+    selected_client_id = id;
     load_client(id);
+}
+
+// ---- Guard and the ways in ----
+
+void ClientsPage::mark_client_dirty() {
+    if (!loading_client && selected_client_id) client_dirty = true;
+}
+
+bool ClientsPage::confirm_client_navigation() {
+    if (!client_dirty || !selected_client_id) return true;
+    const QString save = QStringLiteral("Сохранить");
+    const QString discard = QStringLiteral("Не сохранять");
+    const QString cancel = QStringLiteral("Отмена");
+    const QString answer = prompt::choose(
+        this, prompt::Icon::Warning, APP_NAME,
+        QStringLiteral("В карточке клиента есть несохраненные изменения. Сохранить их?"),
+        {{save, prompt::Role::Accept},
+         {discard, prompt::Role::Destructive},
+         {cancel, prompt::Role::Reject}},
+        save);
+    if (answer == save) return save_client(false);
+    if (answer == discard) {
+        client_dirty = false;
+        // The dropped edits must not wait on the card for a later save.
+        if (card_client_id_) {
+            try {
+                load_client(*card_client_id_);
+            } catch (const std::exception& e) {
+                diagnostic_log(QStringLiteral("Client card reload failed: id=%1; error=%2")
+                                   .arg(*card_client_id_)
+                                   .arg(QString::fromStdString(e.what())));
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+void ClientsPage::show_client(long long client_id, bool from_calls) {
+    if (from_calls) client_search->clear();
+    selected_client_id = client_id;
+    // The page is visible and so up to date (a stale page was read when shown): only the
+    // list's filter may have changed, not its rows.
+    filter_clients();
+    load_client(client_id);
+    back_to_calls->setVisible(from_calls);
+}
+
+void ClientsPage::follow_saved_job(long long client_id) {
+    if (client_dirty) return;
+    selected_client_id = client_id;
+    try {
+        load_client(client_id);
+    } catch (const std::exception& e) {
+        diagnostic_log(QStringLiteral("Client card reload failed: id=%1; error=%2")
+                           .arg(client_id)
+                           .arg(QString::fromStdString(e.what())));
+    }
+}
+
+void ClientsPage::hideEvent(QHideEvent* event) {
+    // Another page was chosen: the way back to the call list is offered only right after it.
+    if (!event->spontaneous()) back_to_calls->hide();
+    PageWidget::hideEvent(event);
 }
 
 // ---- Card ----
 
 void ClientsPage::load_client(long long client_id) {
-    const OptRow client = window.storage().client(client_id);
+    const OptRow client = storage().client(client_id);
     if (!client) return;
     update_client_action_buttons(!client->text(QStringLiteral("archived_at")).isEmpty());
     struct Loading {
         bool& flag;
         explicit Loading(bool& f) : flag(f) { flag = true; }
         ~Loading() { flag = false; }
-    } loading(window.loading_client);
+    } loading(loading_client);
 
     // From here on the card holds this client: a save writes to it and nothing else.
     card_client_id_ = client_id;
-    window.selected_client_id = client_id;
+    selected_client_id = client_id;
     client_name->setText(client->text(QStringLiteral("name")));
-    client_phone->setText(combined_phone(*client));
+    client_phone->setText(combined_phone(client->text(QStringLiteral("phone")),
+                                         client->text(QStringLiteral("phone2"))));
     client_address->setText(client->text(QStringLiteral("address")));
     client_town->setText(client->text(QStringLiteral("town")));
     QString method = client->text(QStringLiteral("contact_method"));
@@ -350,7 +408,7 @@ void ClientsPage::load_client(long long client_id) {
 
     fill_job_history(client_id);
     refresh_client_photos(client_id);
-    window.client_dirty = false;
+    client_dirty = false;
     // A client loaded while the list shows none (a new client next to an empty archive, or
     // one opened from another page over a search that finds nothing) still gets its card.
     client_form_scroll->show();
@@ -358,10 +416,10 @@ void ClientsPage::load_client(long long client_id) {
 }
 
 void ClientsPage::fill_job_history(long long client_id) {
-    MainWindow::clear_layout(client_jobs_layout);
-    const Rows jobs = window.storage().jobs(client_id);
+    clear_layout(client_jobs_layout);
+    const Rows jobs = storage().jobs(client_id);
     for (const Row& job : jobs) client_jobs_layout->addWidget(client_job_card(job));
-    if (jobs.isEmpty()) client_jobs_layout->addWidget(MainWindow::empty_today_label());
+    if (jobs.isEmpty()) client_jobs_layout->addWidget(empty_today_label());
 }
 
 Fields ClientsPage::client_values() const {
@@ -388,20 +446,19 @@ QWidget* ClientsPage::client_job_card(const Row& job) {
     row->setSpacing(12);
     auto* text = new QVBoxLayout;
     text->setSpacing(5);
-    text->addWidget(MainWindow::today_label(readable_date(job.text(QStringLiteral("job_date"))) +
-                                                QStringLiteral(" — ") +
-                                                job.text(QStringLiteral("work_type")),
-                                            QStringLiteral("todayWork")));
+    text->addWidget(today_label(readable_date(job.text(QStringLiteral("job_date"))) +
+                                    QStringLiteral(" — ") + job.text(QStringLiteral("work_type")),
+                                QStringLiteral("todayWork")));
     QString more = job.text(QStringLiteral("details"));
     if (more.isEmpty()) more = job.text(QStringLiteral("comment"));
-    if (!more.isEmpty()) text->addWidget(MainWindow::today_label(more));
+    if (!more.isEmpty()) text->addWidget(today_label(more));
     row->addLayout(text, 1);
-    row->addWidget(MainWindow::today_label(display_money(job_net(job)),
-                                           QStringLiteral("todayTableClient"), false),
-                   0, Qt::AlignTop | Qt::AlignRight);
+    row->addWidget(
+        today_label(display_money(job_net(job)), QStringLiteral("todayTableClient"), false), 0,
+        Qt::AlignTop | Qt::AlignRight);
     const long long id = job.integer(QStringLiteral("id"));
     connect(card, &CardFrame::double_clicked, this, [this, id] {
-        run_page_action(&window, QStringLiteral("Open job"), [&] { window.open_job_dialog(id); });
+        run_page_action(this, QStringLiteral("Open job"), [&] { navigator.open_job_dialog(id); });
     });
     return card;
 }
@@ -409,13 +466,13 @@ QWidget* ClientsPage::client_job_card(const Row& job) {
 void ClientsPage::keep_card_in_step() {
     // Nothing selected is a state of its own (after archive, restore or delete with a search
     // text): the card keeps what it shows and a save makes a new client.
-    if (!window.selected_client_id || !card_client_id_) return;
-    if (*window.selected_client_id != *card_client_id_) {
+    if (!selected_client_id || !card_client_id_) return;
+    if (*selected_client_id != *card_client_id_) {
         // A job saved for another client made that client the selected one. A clean card
         // follows it; a card with edits stays, and so does the selection.
-        if (!window.client_dirty) load_client(*window.selected_client_id);
-        if (*window.selected_client_id != *card_client_id_) {
-            window.selected_client_id = card_client_id_;
+        if (!client_dirty) load_client(*selected_client_id);
+        if (*selected_client_id != *card_client_id_) {
+            selected_client_id = card_client_id_;
         } else {
             return;  // loaded afresh, job history included
         }
@@ -427,78 +484,77 @@ void ClientsPage::keep_card_in_step() {
 
 void ClientsPage::new_client() {
     // The card shown before may hold edits: ask first, as when leaving it.
-    if (!window.confirm_client_navigation()) return;
+    if (!confirm_client_navigation()) return;
     Fields values;
     for (const QString& field : CLIENT_FIELDS) values.insert(field, QStringLiteral(""));
     values.insert(QStringLiteral("name"), QStringLiteral("Новый клиент"));
     values.insert(QStringLiteral("contact_method"), QStringLiteral("Звонок"));
-    const long long id = window.storage().add_client(values);
-    window.selected_client_id = id;
-    window.data_changed({DataChange::CLIENT, id});
+    const long long id = storage().add_client(values);
+    selected_client_id = id;
+    context.announce({DataChange::CLIENT, id});
     load_client(id);
 }
 
 bool ClientsPage::save_client(bool show_message) {
     long long id = 0;
     try {
-        if (!window.selected_client_id) new_client();
-        id = *window.selected_client_id;
+        if (!selected_client_id) new_client();
+        id = *selected_client_id;
         if (card_client_id_ && *card_client_id_ != id) {
             // The card's fields belong to the client they were loaded from.
             diagnostic_log(QStringLiteral("Client save target corrected: selected=%1; card=%2")
                                .arg(id)
                                .arg(*card_client_id_));
             id = *card_client_id_;
-            window.selected_client_id = id;
+            selected_client_id = id;
         }
-        window.storage().update_client(id, client_values());
+        storage().update_client(id, client_values());
     } catch (const std::exception& e) {
         const QString text = QString::fromStdString(e.what());
         diagnostic_log(QStringLiteral("Client save exception: id=%1; error=%2").arg(id).arg(text));
         prompt::critical(
-            &window,
-            QStringLiteral("Не удалось сохранить карточку. Данные не записаны.\n\n") + text);
+            this, QStringLiteral("Не удалось сохранить карточку. Данные не записаны.\n\n") + text);
         return false;
     }
-    window.client_dirty = false;
-    window.data_changed({DataChange::CLIENT, id});
-    if (show_message) prompt::information(&window, QStringLiteral("Карточка клиента сохранена."));
+    client_dirty = false;
+    context.announce({DataChange::CLIENT, id});
+    if (show_message) prompt::information(this, QStringLiteral("Карточка клиента сохранена."));
     return true;
 }
 
 void ClientsPage::archive_current_client() {
-    if (!window.selected_client_id || !window.confirm_client_navigation()) return;
-    if (!prompt::question(&window, QStringLiteral("Переместить клиента в архив?\n\n"
-                                                  "Работы, фотографии и история сохранятся.")))
+    if (!selected_client_id || !confirm_client_navigation()) return;
+    if (!prompt::question(this, QStringLiteral("Переместить клиента в архив?\n\n"
+                                               "Работы, фотографии и история сохранятся.")))
         return;
-    const long long id = *window.selected_client_id;
-    window.storage().archive_client(id);
-    window.selected_client_id.reset();
-    window.data_changed({DataChange::CLIENT, id});
+    const long long id = *selected_client_id;
+    storage().archive_client(id);
+    selected_client_id.reset();
+    context.announce({DataChange::CLIENT, id});
 }
 
 void ClientsPage::restore_current_client() {
-    if (!window.selected_client_id || !window.confirm_client_navigation()) return;
-    const long long id = *window.selected_client_id;
-    window.storage().restore_client(id);
-    window.selected_client_id.reset();
-    window.data_changed({DataChange::CLIENT, id});
+    if (!selected_client_id || !confirm_client_navigation()) return;
+    const long long id = *selected_client_id;
+    storage().restore_client(id);
+    selected_client_id.reset();
+    context.announce({DataChange::CLIENT, id});
 }
 
 void ClientsPage::delete_client_permanently() {
-    if (!window.selected_client_id) return;
+    if (!selected_client_id) return;
     if (!prompt::confirm_destructive(
-            &window, QStringLiteral("Удалить клиента навсегда?"),
-            QStringLiteral("Удалить навсегда"), QStringLiteral("Отмена"), APP_NAME,
+            this, QStringLiteral("Удалить клиента навсегда?"), QStringLiteral("Удалить навсегда"),
+            QStringLiteral("Отмена"), APP_NAME,
             QStringLiteral("Будут удалены карточка клиента, связанные работы, расходы, напоминания "
                            "и записи фотографий. Восстановить их будет невозможно.")))
         return;
-    const long long id = *window.selected_client_id;
-    window.storage().delete_client(id);
-    window.selected_client_id.reset();
-    window.data_changed({DataChange::CLIENT, id});
+    const long long id = *selected_client_id;
+    storage().delete_client(id);
+    selected_client_id.reset();
+    context.announce({DataChange::CLIENT, id});
 }
 
 void ClientsPage::add_job_for_client() {
-    window.open_job_dialog(std::nullopt, window.selected_client_id);
+    navigator.open_job_dialog(std::nullopt, selected_client_id);
 }

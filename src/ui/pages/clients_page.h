@@ -17,19 +17,36 @@ class ClientListModel;
 class NoWheelComboBox;
 
 // "Клиенты": the list of active or archived clients with its search, and the card of one
-// client (contact data, note, trees, job history, photos) edited in place. The window's
-// selected_client_id names the client whose card is shown; the card remembers which client
-// its fields came from, so a save never lands on another one.
+// client (contact data, note, trees, job history, photos) edited in place. selected_client_id
+// names the client whose card is shown; the card remembers which client its fields came from,
+// so a save never lands on another one.
 class ClientsPage : public PageWidget {
     Q_OBJECT
 public:
-    explicit ClientsPage(MainWindow& window);
+    ClientsPage(AppContext& context, Navigator& navigator);
 
     // List and card.
     // Reads the clients of the current mode again, then filters and shows them.
     void refresh_clients();
     void refresh() override { refresh_clients(); }
     bool apply_change(const DataChange& change) override;
+    // Leaving with unsaved edits on the card asks whether to save them.
+    bool can_leave() override { return confirm_client_navigation(); }
+
+    // The card's state.
+    std::optional<long long> selected_client_id;
+    bool client_archive_mode = false;
+    bool client_dirty = false;
+    bool loading_client = false;
+    // Set while the list's selection is put back after a refused change of client.
+    bool restoring_selection = false;
+    void mark_client_dirty();
+    // The unsaved-changes question ("Сохранить" / "Не сохранять" / "Отмена"); true when the
+    // user may go on. "Не сохранять" drops the edits: the card shows the stored client again.
+    bool confirm_client_navigation();
+    // Shows that client's card (the page is visible); from the call list the card offers the
+    // way back there.
+    void show_client(long long client_id, bool from_calls);
     // Filters the kept clients by the search field (no database read) and shows them.
     void filter_clients();
     // Puts the list's highlight on the client whose card is shown (none when it is not listed).
@@ -42,7 +59,7 @@ public:
     Fields client_values() const;
     QWidget* client_job_card(const Row& job);
     void new_client();
-    // Writes the card; true on success. The window's unsaved-changes question calls it with
+    // Writes the card; true on success. The unsaved-changes question calls it with
     // show_message false.
     bool save_client(bool show_message = true);
     void archive_current_client();
@@ -93,10 +110,16 @@ public:
     QWidget* photo_grid_widget = nullptr;
     QGridLayout* photo_grid = nullptr;
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    // After a job was saved through the editor: the selection moves to the job's client
+    // together with the card, unless the card holds unsaved edits.
+    void follow_saved_job(long long client_id);
     void build_card();
     void fill_job_history(long long client_id);
-    // After every refresh of the window: a job saved elsewhere may have made another client
+    // After every change of data: a job saved elsewhere may have made another client
     // the selected one; bring the card and the selection back into step.
     void keep_card_in_step();
     void set_tabs_checked();

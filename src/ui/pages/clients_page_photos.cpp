@@ -16,11 +16,11 @@
 #include "app/log.h"
 #include "editors/fit_window.h"
 #include "storage/storage.h"
-#include "ui/main_window.h"
+#include "ui/kit/builders.h"
+#include "ui/kit/page_action.h"
+#include "ui/kit/prompt.h"
 #include "ui/pages/card_frame.h"
 #include "ui/pages/clients_page.h"
-#include "ui/pages/page_action.h"
-#include "ui/prompt.h"
 
 namespace {
 // The file opens, but no picture reader takes it.
@@ -43,17 +43,17 @@ int ClientsPage::photo_columns() const {
 }
 
 void ClientsPage::refresh_client_photos(long long client_id) {
-    MainWindow::clear_layout(photo_grid);
-    const Rows photos = window.storage().photos(client_id);
+    clear_layout(photo_grid);
+    const Rows photos = storage().photos(client_id);
     // Taken now only: a later resize does not rearrange the grid.
     const int columns = photo_columns();
     for (int i = 0; i < photos.size(); ++i)
         photo_grid->addWidget(photo_thumb(photos[i]), i / columns, i % columns);
-    if (photos.isEmpty()) photo_grid->addWidget(MainWindow::empty_today_label(), 0, 0, 1, columns);
+    if (photos.isEmpty()) photo_grid->addWidget(empty_today_label(), 0, 0, 1, columns);
 }
 
 QWidget* ClientsPage::photo_thumb(const Row& photo) {
-    Storage& store = window.storage();
+    Storage& store = storage();
     const QString stored = photo.text(QStringLiteral("file_path"));
     const QString full_path = store.photo_path(stored);
     const long long id = photo.integer(QStringLiteral("id"));
@@ -96,7 +96,7 @@ QWidget* ClientsPage::photo_thumb(const Row& photo) {
     connect(view, &QPushButton::clicked, this, [this, full_path] { view_photo(full_path); });
     connect(card, &CardFrame::double_clicked, this, [this, full_path] { view_photo(full_path); });
     connect(remove, &QPushButton::clicked, this, [this, id] {
-        run_page_action(&window, QStringLiteral("Photo delete"), [&] { delete_client_photo(id); });
+        run_page_action(this, QStringLiteral("Photo delete"), [&] { delete_client_photo(id); });
     });
     return card;
 }
@@ -104,7 +104,7 @@ QWidget* ClientsPage::photo_thumb(const Row& photo) {
 QDialog* ClientsPage::make_photo_viewer(const QString& path) {
     const QPixmap picture(path);
     if (picture.isNull()) return nullptr;
-    auto* dialog = new QDialog(&window);
+    auto* dialog = new QDialog(this);
     dialog->setWindowTitle(QFileInfo(path).fileName());
 
     QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
@@ -131,7 +131,7 @@ QDialog* ClientsPage::make_photo_viewer(const QString& path) {
 void ClientsPage::view_photo(const QString& path) {
     QDialog* dialog = make_photo_viewer(path);
     if (!dialog) {
-        prompt::warning(&window, QStringLiteral("Не удалось открыть фотографию."));
+        prompt::warning(this, QStringLiteral("Не удалось открыть фотографию."));
         return;
     }
     dialog->exec();
@@ -139,23 +139,23 @@ void ClientsPage::view_photo(const QString& path) {
 }
 
 void ClientsPage::delete_client_photo(long long photo_id) {
-    if (!prompt::question(&window, QStringLiteral("Удалить фотографию?"))) return;
-    window.storage().delete_photo(photo_id);
-    if (window.selected_client_id) refresh_client_photos(*window.selected_client_id);
+    if (!prompt::question(this, QStringLiteral("Удалить фотографию?"))) return;
+    storage().delete_photo(photo_id);
+    if (selected_client_id) refresh_client_photos(*selected_client_id);
 }
 
 void ClientsPage::add_client_photos() {
-    if (!window.selected_client_id) {
-        prompt::warning(&window, QStringLiteral("Сначала выберите клиента."));
+    if (!selected_client_id) {
+        prompt::warning(this, QStringLiteral("Сначала выберите клиента."));
         return;
     }
     const QStringList files = prompt::open_files(
-        &window, QStringLiteral("Выберите фотографии участка"), QDir::homePath(),
+        this, QStringLiteral("Выберите фотографии участка"), QDir::homePath(),
         QStringLiteral("Изображения (*.png *.jpg *.jpeg *.webp *.bmp);;Все файлы (*.*)"));
     if (files.isEmpty()) return;
-    const long long client_id = *window.selected_client_id;
+    const long long client_id = *selected_client_id;
     const auto refresh = [&] {
-        run_page_action(&window, QStringLiteral("Photo refresh"),
+        run_page_action(this, QStringLiteral("Photo refresh"),
                         [&] { refresh_client_photos(client_id); });
     };
     // A file the picture readers cannot read would only ever show "Фото": refuse it. A file
@@ -168,7 +168,7 @@ void ClientsPage::add_client_photos() {
             continue;
         }
         try {
-            window.storage().add_photo(client_id, file);
+            storage().add_photo(client_id, file);
         } catch (const std::exception& e) {
             // Files added before this one stay added, and are shown.
             refresh();
@@ -176,7 +176,7 @@ void ClientsPage::add_client_photos() {
             diagnostic_log(QStringLiteral("Photo save exception: client_id=%1; error=%2")
                                .arg(client_id)
                                .arg(text));
-            prompt::critical(&window,
+            prompt::critical(this,
                              QStringLiteral("Не удалось сохранить фотографию «") +
                                  QFileInfo(file).fileName() +
                                  QStringLiteral("».\n\nПроверьте, что файл открывается, а на "
@@ -187,5 +187,5 @@ void ClientsPage::add_client_photos() {
         }
     }
     refresh();
-    if (!refused.isEmpty()) prompt::warning(&window, refused.join(QLatin1Char('\n')));
+    if (!refused.isEmpty()) prompt::warning(this, refused.join(QLatin1Char('\n')));
 }

@@ -7,22 +7,21 @@
 #include <QVBoxLayout>
 
 #include "storage/storage.h"
-#include "ui/main_window.h"
+#include "ui/kit/builders.h"
+#include "ui/kit/page_action.h"
 #include "ui/models/jobs_table_model.h"
-#include "ui/pages/page_action.h"
 
-JobsPage::JobsPage(MainWindow& window) : PageWidget(window) {
+JobsPage::JobsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
     job_search = new QLineEdit;
     job_search->setPlaceholderText(QStringLiteral("Поиск по клиенту, работе, описанию, статусу"));
     add_job_button = new QPushButton(QStringLiteral("Добавить работу"));
     add_job_button->setObjectName(QStringLiteral("primary"));
-    layout =
-        MainWindow::page(this, QStringLiteral("Работы"), {{job_search, 2}, {add_job_button, 0}});
+    layout = page(this, QStringLiteral("Работы"), {{job_search, 2}, {add_job_button, 0}});
 
     jobs_model = new JobsTableModel(this);
     jobs_table = new QTableView;
     jobs_table->setModel(jobs_model);
-    MainWindow::setup_table_view(jobs_table);
+    setup_table_view(jobs_table);
     // Two header lines ("Чистый" / "доход").
     jobs_table->horizontalHeader()->setMinimumHeight(46);
     layout->addWidget(jobs_table, 1);
@@ -38,13 +37,13 @@ JobsPage::JobsPage(MainWindow& window) : PageWidget(window) {
 
 void JobsPage::apply_jobs_table_widths() {
     using C = JobsTableModel;
-    MainWindow::apply_table_widths(
+    apply_table_widths(
         jobs_table, {{C::DATE, 96}, {C::STATUS, 150}, {C::CALL, 108}, {C::PAID, 96}, {C::NET, 104}},
         {C::CLIENT, C::WORK});
 }
 
 void JobsPage::refresh_jobs() {
-    jobs_model->set_jobs(window.storage().job_records());
+    jobs_model->set_jobs(storage().job_records());
     jobs_model->set_search(job_search->text());
     loaded_ = true;
 }
@@ -53,11 +52,11 @@ bool JobsPage::apply_change(const DataChange& change) {
     if (!loaded_) return false;
     switch (change.kind) {
         case DataChange::JOB:
-            jobs_model->update_job(change.id, window.storage().job_record(change.id));
+            jobs_model->update_job(change.id, storage().job_record(change.id));
             return true;
         case DataChange::CLIENT:
             // A renamed, moved or deleted client changes the rows of its jobs only.
-            jobs_model->replace_client_jobs(change.id, window.storage().job_records(change.id));
+            jobs_model->replace_client_jobs(change.id, storage().job_records(change.id));
             return true;
         case DataChange::CALL:
             return true;  // call outcomes are not shown here
@@ -70,9 +69,9 @@ bool JobsPage::apply_change(const DataChange& change) {
 void JobsPage::open_job_from_table(int row, int /*column*/) {
     const long long id = jobs_model->job_id_at(row);
     if (id == 0) return;
-    window.open_job_dialog(id);
+    navigator.open_job_dialog(id);
 }
 
 void JobsPage::new_job() {
-    window.open_job_dialog(std::nullopt, window.selected_client_id);
+    navigator.open_job_dialog(std::nullopt, navigator.selected_client_id());
 }

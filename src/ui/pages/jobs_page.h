@@ -12,7 +12,7 @@ class JobsTableModel;
 class JobsPage : public PageWidget {
     Q_OBJECT
 public:
-    explicit JobsPage(MainWindow& window);
+    JobsPage(AppContext& context, Navigator& navigator);
 
     void refresh_jobs();
     void refresh() override { refresh_jobs(); }

@@ -16,14 +16,14 @@
 #include "editors/no_wheel.h"
 #include "exchange/money_csv.h"
 #include "storage/storage.h"
+#include "ui/kit/builders.h"
+#include "ui/kit/page_action.h"
+#include "ui/kit/prompt.h"
 #include "ui/logic/money_overview.h"
-#include "ui/main_window.h"
 #include "ui/models/money_jobs_model.h"
-#include "ui/pages/page_action.h"
-#include "ui/prompt.h"
 
-MoneyPage::MoneyPage(MainWindow& window) : PageWidget(window) {
-    layout = MainWindow::page(this, QStringLiteral("Доходы и расходы"));
+MoneyPage::MoneyPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
+    layout = page(this, QStringLiteral("Доходы и расходы"));
 
     auto* filters = new QHBoxLayout;
     filters->addWidget(new QLabel(QStringLiteral("Период")));
@@ -44,10 +44,10 @@ MoneyPage::MoneyPage(MainWindow& window) : PageWidget(window) {
 
     auto* cards = new QGridLayout;
     cards->setSpacing(14);
-    m_income = MainWindow::make_card(QStringLiteral("Получено"));
-    m_expenses = MainWindow::make_card(QStringLiteral("Расходы"));
-    m_debt = MainWindow::make_card(QStringLiteral("Долги"));
-    m_net = MainWindow::make_card(QStringLiteral("Чистый доход за месяц"));
+    m_income = make_card(QStringLiteral("Получено"));
+    m_expenses = make_card(QStringLiteral("Расходы"));
+    m_debt = make_card(QStringLiteral("Долги"));
+    m_net = make_card(QStringLiteral("Чистый доход за месяц"));
     int column = 0;
     for (MetricCard* card : {m_income, m_expenses, m_debt, m_net})
         cards->addWidget(card, 0, column++);
@@ -60,7 +60,7 @@ MoneyPage::MoneyPage(MainWindow& window) : PageWidget(window) {
     money_table = new QTableView;
     money_table->setModel(money_model);
     // Read-only rows of one fixed height; a job is changed in the editor a double click opens.
-    MainWindow::setup_table_view(money_table);
+    setup_table_view(money_table);
     layout->addWidget(money_table, 1);
     apply_money_table_widths();
 
@@ -99,23 +99,22 @@ void MoneyPage::apply_money_period() {
 
 void MoneyPage::refresh_money() {
     const auto [start, end] = money_bounds();
-    Storage& storage = window.storage();
-    const MoneyTotals totals = storage.money_totals(start, end);
+    Storage& store = storage();
+    const MoneyTotals totals = store.money_totals(start, end);
     m_income->value_label->setText(money_kopecks(totals.received_kopecks));
     m_expenses->value_label->setText(money_kopecks(totals.expenses_kopecks));
     m_debt->value_label->setText(money_kopecks(totals.debt_kopecks));
     m_net->value_label->setText(money_kopecks(totals.net_kopecks()));
-    money_model->set_source([&storage, start, end](const MoneyJob* after, int limit) {
-        return storage.money_jobs(start, end, limit, after);
+    money_model->set_source([&store, start, end](const MoneyJob* after, int limit) {
+        return store.money_jobs(start, end, limit, after);
     });
     stale = false;
 }
 
 void MoneyPage::apply_money_table_widths() {
     using C = MoneyJobsModel::Column;
-    MainWindow::apply_table_widths(money_table,
-                                   {{C::DATE, 96}, {C::STATUS, 150}, {C::PAID, 96}, {C::NET, 104}},
-                                   {C::CLIENT, C::WORK});
+    apply_table_widths(money_table, {{C::DATE, 96}, {C::STATUS, 150}, {C::PAID, 96}, {C::NET, 104}},
+                       {C::CLIENT, C::WORK});
 }
 
 void MoneyPage::export_money() {
@@ -127,7 +126,7 @@ void MoneyPage::export_money() {
     // The path is used exactly as chosen; a failure is logged and shown, never followed by the
     // success box.
     if (!run_page_action(this, QStringLiteral("Money CSV export"),
-                         [&] { export_money_csv(window.storage(), target); }))
+                         [&] { export_money_csv(storage(), target); }))
         return;
     diagnostic_log(QStringLiteral("Money CSV exported: path=%1").arg(target));
     prompt::information(this, QStringLiteral("Файл для Excel создан."));
@@ -135,5 +134,5 @@ void MoneyPage::export_money() {
 
 void MoneyPage::open_job_from_table(const QModelIndex& index) {
     if (!index.isValid()) return;
-    window.open_job_dialog(index.data(MoneyJobsModel::JOB_ID_ROLE).toLongLong());
+    navigator.open_job_dialog(index.data(MoneyJobsModel::JOB_ID_ROLE).toLongLong());
 }

@@ -18,7 +18,7 @@ class QTableView;
 class MoneyPage : public PageWidget {
     Q_OBJECT
 public:
-    explicit MoneyPage(MainWindow& window);
+    MoneyPage(AppContext& context, Navigator& navigator);
 
     void refresh_money();
     void refresh() override { refresh_money(); }

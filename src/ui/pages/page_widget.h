@@ -1,34 +1,40 @@
 #pragma once
-// Common ground of the eight pages: each page is a widget that knows its window.
+// Common ground of the eight pages: a widget that reads the store through the context, follows
+// the context's news of changes, and leads elsewhere through the navigator.
 #include <QWidget>
 
-class MainWindow;
+#include "ui/context/app_context.h"
+#include "ui/context/data_change.h"
+#include "ui/context/navigator.h"
 
-// What changed in the database, as the window tells its pages.
-struct DataChange {
-    // CALL: the saved outcome (or removal) of the call reminder of job `id`.
-    enum Kind { EVERYTHING, JOB, CLIENT, CALL };
-    Kind kind = EVERYTHING;
-    long long id = 0;  // the job or client; a deleted one is no longer in the database
-};
 class QVBoxLayout;
+class Storage;
 
 class PageWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit PageWidget(MainWindow& window) : window(window) {}
+    PageWidget(AppContext& context, Navigator& navigator);
 
     // Refills the page from the database (the page's own refresh_... operation). The window
     // calls it for the visible page at once and for a hidden page when it is next shown.
     virtual void refresh() = 0;
     // Brings what the page keeps up to date with one change, cheaply and exactly as a full
-    // refresh would; false when the page cannot, and the window then marks it stale.
+    // refresh would; false when the page cannot, and it is then stale.
     virtual bool apply_change(const DataChange&) { return false; }
-    // Set by the window when the database changed since the page's last refresh.
+    // Asked before the user leaves the page (another page, the window closed); a page holding
+    // unsaved edits asks about them, and false keeps the user here.
+    virtual bool can_leave() { return true; }
+    // True when the database changed since the page's last refresh.
     bool stale = true;
 
 protected:
-    MainWindow& window;
-    // The page's vertical layout, header already in it (MainWindow::page).
+    AppContext& context;
+    Navigator& navigator;
+    Storage& storage() { return context.storage(); }
+    const Storage& storage() const { return context.storage(); }
+    // The page's vertical layout, header already in it (kit's page()).
     QVBoxLayout* layout = nullptr;
+
+private:
+    void follow(const DataChange& change);
 };

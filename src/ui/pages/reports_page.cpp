@@ -2,10 +2,10 @@
 
 #include <QVBoxLayout>
 
-#include "ui/main_window.h"
+#include "ui/kit/builders.h"
 
-ReportsPage::ReportsPage(MainWindow& window) : PageWidget(window) {
-    layout = MainWindow::page(this, QStringLiteral("Отчеты"));
+ReportsPage::ReportsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
+    layout = page(this, QStringLiteral("Отчеты"));
     layout->addStretch(1);
 }
 

@@ -6,7 +6,7 @@
 class ReportsPage : public PageWidget {
     Q_OBJECT
 public:
-    explicit ReportsPage(MainWindow& window);
+    ReportsPage(AppContext& context, Navigator& navigator);
     void refresh_reports();
     void refresh() override { refresh_reports(); }
 };

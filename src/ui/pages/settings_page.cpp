@@ -2,10 +2,10 @@
 
 #include <QVBoxLayout>
 
-#include "ui/main_window.h"
+#include "ui/kit/builders.h"
 
-SettingsPage::SettingsPage(MainWindow& window) : PageWidget(window) {
-    layout = MainWindow::page(this, QStringLiteral("Настройки"));
+SettingsPage::SettingsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
+    layout = page(this, QStringLiteral("Настройки"));
     layout->addStretch(1);
 }
 

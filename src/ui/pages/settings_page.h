@@ -6,7 +6,7 @@
 class SettingsPage : public PageWidget {
     Q_OBJECT
 public:
-    explicit SettingsPage(MainWindow& window);
+    SettingsPage(AppContext& context, Navigator& navigator);
     void refresh_settings();
     void refresh() override { refresh_settings(); }
 };

@@ -16,22 +16,22 @@
 #include "app/clock.h"
 #include "app/values.h"
 #include "storage/storage.h"
+#include "ui/kit/builders.h"
+#include "ui/kit/display_text.h"
+#include "ui/kit/page_action.h"
 #include "ui/logic/today_overview.h"
-#include "ui/main_window.h"
-#include "ui/models/display_text.h"
 #include "ui/models/today_card_delegate.h"
 #include "ui/models/today_cards_model.h"
 #include "ui/models/today_jobs_model.h"
 #include "ui/models/today_table_delegate.h"
 #include "ui/pages/card_frame.h"
-#include "ui/pages/page_action.h"
 
 namespace {
 // A panel with its head row (title, stretch, button) and, below it, the layout `body`.
 QFrame* make_panel(const QString& title, QPushButton* button, QLayout* body) {
     auto* panel = new QFrame;
     panel->setObjectName(QStringLiteral("panel"));
-    MainWindow::add_soft_shadow(panel);
+    add_soft_shadow(panel);
     auto* layout = new QVBoxLayout(panel);
     auto* head = new QHBoxLayout;
     auto* title_label = new QLabel(title);
@@ -55,27 +55,29 @@ const int RECENT_STRETCHES[] = {14, 18, 32, 15, 10, 11};
 constexpr int RECENT_ROW_HEIGHT = 68;
 }  // namespace
 
-TodayPage::TodayPage(MainWindow& window) : PageWidget(window) {
-    layout = MainWindow::page(this, QStringLiteral("Сегодня"));
+TodayPage::TodayPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
+    layout = page(this, QStringLiteral("Сегодня"));
 
     auto* metrics = new QGridLayout;
     metrics->setSpacing(14);
-    m_today = MainWindow::make_card(QStringLiteral("Работы сегодня"));
-    m_calls = MainWindow::make_card(QStringLiteral("Пора звонить"));
-    m_overdue = MainWindow::make_card(QStringLiteral("Просрочено"));
-    m_profit = MainWindow::make_card(QStringLiteral("Чистый доход за месяц"));
+    m_today = make_card(QStringLiteral("Работы сегодня"));
+    m_calls = make_card(QStringLiteral("Пора звонить"));
+    m_overdue = make_card(QStringLiteral("Просрочено"));
+    m_profit = make_card(QStringLiteral("Чистый доход за месяц"));
     int column = 0;
     for (MetricCard* card : {m_today, m_calls, m_overdue, m_profit})
         metrics->addWidget(card, 0, column++);
     layout->addLayout(metrics);
 
-    auto go_to = [&window](int row) { return [&window, row] { window.nav->setCurrentRow(row); }; };
+    auto go_to = [this](Navigator::Page target) {
+        return [this, target] { navigator.show_page(target); };
+    };
     calendar_button = new QPushButton(QStringLiteral("Календарь"));
     calls_button = new QPushButton(QStringLiteral("Обзвон"));
     all_jobs_button = new QPushButton(QStringLiteral("Все работы"));
-    connect(calendar_button, &QPushButton::clicked, this, go_to(MainWindow::CALENDAR));
-    connect(calls_button, &QPushButton::clicked, this, go_to(MainWindow::CALLS));
-    connect(all_jobs_button, &QPushButton::clicked, this, go_to(MainWindow::JOBS));
+    connect(calendar_button, &QPushButton::clicked, this, go_to(Navigator::CALENDAR));
+    connect(calls_button, &QPushButton::clicked, this, go_to(Navigator::CALLS));
+    connect(all_jobs_button, &QPushButton::clicked, this, go_to(Navigator::JOBS));
 
     upcoming_cards = card_list();
     upcoming_model = new TodayCardsModel(this);
@@ -91,12 +93,11 @@ TodayPage::TodayPage(MainWindow& window) : PageWidget(window) {
     upcoming_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     upcoming_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     upcoming_cards->addWidget(upcoming_list);
-    upcoming_empty = MainWindow::empty_today_label();
+    upcoming_empty = empty_today_label();
     upcoming_cards->addWidget(upcoming_empty);
     connect(upcoming_list, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
         const long long id = index.data(TodayCardsModel::JOB_ID_ROLE).toLongLong();
-        run_page_action(&this->window, QStringLiteral("Open job"),
-                        [&] { this->window.open_job_dialog(id); });
+        run_page_action(this, QStringLiteral("Open job"), [&] { navigator.open_job_dialog(id); });
     });
     today_calls_cards = card_list();
     auto* panels = new QHBoxLayout;
@@ -118,7 +119,7 @@ TodayPage::TodayPage(MainWindow& window) : PageWidget(window) {
     recent_jobs_table->setObjectName(QStringLiteral("todayTable"));
     recent_jobs_table->setModel(recent_jobs_model);
     recent_jobs_table->setItemDelegate(new TodayTableDelegate(recent_jobs_table));
-    MainWindow::setup_table_view(recent_jobs_table, RECENT_ROW_HEIGHT);
+    setup_table_view(recent_jobs_table, RECENT_ROW_HEIGHT);
     // Only shows: no selection, no focus frame; the page scrolls, not the table.
     recent_jobs_table->setAlternatingRowColors(false);
     recent_jobs_table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -133,7 +134,7 @@ TodayPage::TodayPage(MainWindow& window) : PageWidget(window) {
     header->setSectionResizeMode(QHeaderView::Fixed);
     recent_jobs_table->installEventFilter(this);
     recent->addWidget(recent_jobs_table);
-    recent_jobs_empty = MainWindow::empty_today_label();
+    recent_jobs_empty = empty_today_label();
     recent->addWidget(recent_jobs_empty);
     layout->addWidget(
         make_panel(QStringLiteral("Ближайшие дела на месяц"), all_jobs_button, recent));
@@ -141,7 +142,7 @@ TodayPage::TodayPage(MainWindow& window) : PageWidget(window) {
 }
 
 void TodayPage::refresh_today() {
-    Storage& store = window.storage();
+    Storage& store = storage();
     const QDate today_date = clock_::today();
     const QString today = iso_from_qdate(today_date);
     const TodayFigures figures = store.today_figures(today);
@@ -168,7 +169,7 @@ void TodayPage::refresh_today() {
     QList<QWidget*> call_cards;
     for (const OverdueClient& client : store.overdue_clients(today, TODAY_CALLS_LIMIT))
         call_cards.append(today_client_card(client));
-    if (call_cards.isEmpty()) call_cards.append(MainWindow::empty_today_label());
+    if (call_cards.isEmpty()) call_cards.append(empty_today_label());
     swap_cards(today_calls_cards, calls_box_, call_cards);
 
     refresh_recent_jobs(std::move(month));
@@ -262,23 +263,23 @@ QWidget* TodayPage::today_client_card(const OverdueClient& overdue) {
     const ClientRecord& client = overdue.client;
     auto* card = new CardFrame;
     card->setObjectName(QStringLiteral("todayItem"));
-    MainWindow::add_soft_shadow(card);
+    add_soft_shadow(card);
     auto* box = new QVBoxLayout(card);
     box->setContentsMargins(14, 12, 14, 12);
     box->setSpacing(7);
     auto* head = new QHBoxLayout;
-    head->addWidget(MainWindow::today_label(client.name, QStringLiteral("todayClientName")), 1);
-    head->addWidget(MainWindow::today_label(display_date(client.next_contact),
-                                            QStringLiteral("todayDate"), false),
-                    0, Qt::AlignTop | Qt::AlignRight);
+    head->addWidget(today_label(client.name, QStringLiteral("todayClientName")), 1);
+    head->addWidget(
+        today_label(display_date(client.next_contact), QStringLiteral("todayDate"), false), 0,
+        Qt::AlignTop | Qt::AlignRight);
     box->addLayout(head);
-    box->addWidget(MainWindow::today_label(
-        client.phone.isEmpty() ? QStringLiteral("Телефон не указан") : client.phone));
-    box->addWidget(MainWindow::today_label(
-        QStringLiteral("Причина звонка: ") +
-        (overdue.has_jobs ? overdue.latest_work : QStringLiteral("работ еще нет"))));
+    box->addWidget(
+        today_label(client.phone.isEmpty() ? QStringLiteral("Телефон не указан") : client.phone));
+    box->addWidget(
+        today_label(QStringLiteral("Причина звонка: ") +
+                    (overdue.has_jobs ? overdue.latest_work : QStringLiteral("работ еще нет"))));
     const long long id = client.id;
     connect(card, &CardFrame::double_clicked, this,
-            [this, id] { window.open_today_client_id(id); });
+            [this, id] { navigator.open_today_client_id(id); });
     return card;
 }

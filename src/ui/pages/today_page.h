@@ -17,7 +17,7 @@ class TodayJobsModel;
 class TodayPage : public PageWidget {
     Q_OBJECT
 public:
-    explicit TodayPage(MainWindow& window);
+    TodayPage(AppContext& context, Navigator& navigator);
     void refresh_today();
     void refresh() override { refresh_today(); }
     void refresh_recent_jobs(std::vector<JobRecord> jobs);

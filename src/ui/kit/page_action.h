@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/log.h"
-#include "ui/prompt.h"
+#include "ui/kit/prompt.h"
 
 template <class Action>
 bool run_page_action(QWidget* parent, const QString& what, Action&& action) {

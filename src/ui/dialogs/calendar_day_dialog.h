@@ -6,15 +6,15 @@
 
 #include "storage/storage.h"
 
-class MainWindow;
+class Navigator;
 class QPushButton;
 class QVBoxLayout;
 
 class CalendarDayDialog : public QDialog {
     Q_OBJECT
 public:
-    CalendarDayDialog(MainWindow* window, const QString& iso_date, const QVector<DayJob>& jobs,
-                      const QVector<CallReminder>& calls);
+    CalendarDayDialog(QWidget* parent, Navigator& navigator, const QString& iso_date,
+                      const QVector<DayJob>& jobs, const QVector<CallReminder>& calls);
 
     void open_job(long long job_id);
     void open_client(long long client_id);
@@ -28,6 +28,6 @@ public:
 
 private:
     QPushButton* event_button(const QString& text);
-    MainWindow* window_;
+    Navigator& navigator_;
     QVBoxLayout* events_ = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "ui/soft_shadow.h"
+#include "ui/kit/soft_shadow.h"
 
 #include <QCoreApplication>
 #include <QEvent>

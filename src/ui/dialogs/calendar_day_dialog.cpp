@@ -1,4 +1,4 @@
-#include "ui/calendar_day_dialog.h"
+#include "ui/dialogs/calendar_day_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,13 +8,14 @@
 
 #include "app/values.h"
 #include "editors/fit_window.h"
+#include "ui/context/navigator.h"
+#include "ui/kit/builders.h"
 #include "ui/logic/calendar_grid.h"
-#include "ui/main_window.h"
 
-CalendarDayDialog::CalendarDayDialog(MainWindow* window, const QString& iso_date_,
-                                     const QVector<DayJob>& jobs,
+CalendarDayDialog::CalendarDayDialog(QWidget* parent, Navigator& navigator,
+                                     const QString& iso_date_, const QVector<DayJob>& jobs,
                                      const QVector<CallReminder>& calls)
-    : QDialog(window), iso_date(iso_date_), window_(window) {
+    : QDialog(parent), iso_date(iso_date_), navigator_(navigator) {
     setWindowTitle(QStringLiteral("Дела на день"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 18, 20, 18);
@@ -85,15 +86,16 @@ QPushButton* CalendarDayDialog::event_button(const QString& text) {
 
 void CalendarDayDialog::open_job(long long job_id) {
     accept();
-    window_->open_job_dialog(job_id);
+    navigator_.open_job_dialog(job_id);
 }
 
 void CalendarDayDialog::open_client(long long client_id) {
     accept();
-    window_->open_today_client_id(client_id);
+    navigator_.open_today_client_id(client_id);
 }
 
 void CalendarDayDialog::add_job() {
     accept();
-    window_->open_job_dialog(std::nullopt, std::nullopt, {{QStringLiteral("job_date"), iso_date}});
+    navigator_.open_job_dialog(std::nullopt, std::nullopt,
+                               {{QStringLiteral("job_date"), iso_date}});
 }

@@ -1,4 +1,4 @@
-#include "ui/prompt.h"
+#include "ui/kit/prompt.h"
 
 #include <QFileDialog>
 #include <QInputDialog>

@@ -1,6 +1,7 @@
 #pragma once
-// Small pieces the table models share: amounts as they are shown on screen and the fonts of
+// How values look on screen, in one place: amounts, the colours of statuses and the fonts of
 // emphasised cells.
+#include <QColor>
 #include <QFont>
 #include <QString>
 
@@ -10,3 +11,5 @@ QString display_money(long long roubles);
 // The application font at demi-bold (600) and bold weight.
 QFont demi_bold_font();
 QFont bold_font();
+// The background of a status cell or pill (light green for a status not in the list).
+QColor status_colour(const QString& status);

@@ -1,0 +1,141 @@
+#include "ui/kit/builders.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/clock.h"
+#include "app/values.h"
+#include "ui/kit/soft_shadow.h"
+
+MetricCard::MetricCard(const QString& title, const QString& value, QWidget* parent)
+    : QFrame(parent) {
+    setObjectName(QStringLiteral("metric"));
+    setMinimumHeight(100);
+    add_soft_shadow(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 14, 20, 14);
+    layout->setSpacing(6);
+    title_label = new QLabel(title);
+    title_label->setObjectName(QStringLiteral("metricTitle"));
+    title_label->setWordWrap(true);
+    value_label = new QLabel(value);
+    value_label->setObjectName(QStringLiteral("metricValue"));
+    layout->addWidget(title_label);
+    layout->addWidget(value_label);
+    layout->addStretch(1);
+}
+
+QVBoxLayout* page(QWidget* target, const QString& title, const RightWidgets& right) {
+    auto* layout = new QVBoxLayout(target);
+    layout->setContentsMargins(24, 22, 24, 22);
+    auto* header = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    // The date is the day the page was built.
+    auto* date = new QLabel(long_date(clock_::today()));
+    date->setObjectName(QStringLiteral("muted"));
+    auto* title_label = new QLabel(title);
+    title_label->setObjectName(QStringLiteral("pageTitle"));
+    titles->addWidget(date);
+    titles->addWidget(title_label);
+    header->addLayout(titles, 1);
+    for (const auto& [widget, stretch] : right) header->addWidget(widget, stretch);
+    layout->addLayout(header);
+    return layout;
+}
+
+MetricCard* make_card(const QString& title, const QString& value) {
+    return new MetricCard(title, value);
+}
+
+void add_soft_shadow(QWidget* widget) {
+    SoftShadowPainter::add(widget);
+}
+
+QLabel* block_title(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setObjectName(QStringLiteral("blockTitle"));
+    return label;
+}
+
+QLabel* empty_today_label() {
+    auto* label = new QLabel(QStringLiteral("Пока ничего нет"));
+    label->setObjectName(QStringLiteral("todayEmpty"));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QLabel* today_label(const QString& text, const QString& object_name, bool wrap) {
+    auto* label = new QLabel(text);
+    label->setObjectName(object_name);
+    label->setWordWrap(wrap);
+    return label;
+}
+
+QWidget* field_box(const QString& caption, QWidget* widget) {
+    auto* box = new QWidget;
+    // Fields sit on white cards and panels: the box must not paint the page colour there.
+    box->setObjectName(QStringLiteral("transparentBox"));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+    auto* label = new QLabel(caption);
+    label->setObjectName(QStringLiteral("fieldLabel"));
+    layout->addWidget(label);
+    layout->addWidget(widget);
+    return box;
+}
+
+void clear_layout(QLayout* layout) {
+    if (!layout) return;
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            // Out of the page at once (so nothing finds it), deleted once control returns.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        if (QLayout* nested = item->layout()) clear_layout(nested);
+        delete item;
+    }
+}
+
+void setup_table_view(QTableView* table, int row_height) {
+    table->setWordWrap(false);
+    table->setTextElideMode(Qt::ElideRight);
+    table->setAlternatingRowColors(true);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One fixed height: nothing measures the rows, so a table of any length lays out at once.
+    QHeaderView* rows = table->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(std::min(38, row_height));
+    rows->setDefaultSectionSize(row_height);
+    QHeaderView* columns = table->horizontalHeader();
+    columns->setDefaultSectionSize(170);
+    columns->setMinimumSectionSize(120);
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
+void apply_table_widths(QTableView* table, const QMap<int, int>& fixed_widths,
+                        const QSet<int>& stretching) {
+    QHeaderView* columns = table->horizontalHeader();
+    columns->setStretchLastSection(false);
+    columns->setMinimumSectionSize(72);
+    const int column_count = table->model() ? table->model()->columnCount() : 0;
+    for (int c = 0; c < column_count; ++c) {
+        if (fixed_widths.contains(c)) {
+            columns->setSectionResizeMode(c, QHeaderView::Fixed);
+            table->setColumnWidth(c, fixed_widths.value(c));
+        } else if (stretching.contains(c)) {
+            columns->setSectionResizeMode(c, QHeaderView::Stretch);
+        } else {
+            columns->setSectionResizeMode(c, QHeaderView::Interactive);
+        }
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The builders that give every page and dialog one shape: the page frame with its header,
+// metric cards, section titles, the empty-state label, captioned fields, and table views
+// over models. Free functions; they know no page and no window.
+#include <QFrame>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QSet>
+#include <QString>
+
+class QLabel;
+class QLayout;
+class QTableView;
+class QVBoxLayout;
+class QWidget;
+
+// A metric card from make_card; pages set value_label's text on every refresh.
+class MetricCard : public QFrame {
+    Q_OBJECT
+public:
+    explicit MetricCard(const QString& title, const QString& value = QString(),
+                        QWidget* parent = nullptr);
+    QLabel* title_label = nullptr;
+    QLabel* value_label = nullptr;
+};
+
+// Widgets at the right of a page header, each with its stretch.
+using RightWidgets = QList<QPair<QWidget*, int>>;
+
+// Lays target out as a page: margins, the header (today's date above the title, the right-hand
+// widgets beside it); returns the page's vertical layout with the header already in it.
+QVBoxLayout* page(QWidget* target, const QString& title, const RightWidgets& right = {});
+MetricCard* make_card(const QString& title, const QString& value = QString());
+void add_soft_shadow(QWidget* widget);
+QLabel* block_title(const QString& text);
+// "Пока ничего нет", centred: what an empty list shows.
+QLabel* empty_today_label();
+// A label with that object name, word wrap on or off.
+QLabel* today_label(const QString& text, const QString& object_name = QStringLiteral("todayText"),
+                    bool wrap = true);
+// The caption above a field, both in a box that paints nothing of its own.
+QWidget* field_box(const QString& caption, QWidget* widget);
+
+// Empties a layout, nested layouts included; its widgets leave the page at once and are
+// deleted once control returns to the event loop.
+void clear_layout(QLayout* layout);
+// A table view over a model: alternating rows of one fixed height, text elided on one line,
+// columns 170 px wide by default (at least 120) and resizable, scrolling by pixel.
+void setup_table_view(QTableView* table, int row_height = 40);
+// Columns in fixed_widths get that width and stay put; stretching ones share the free width;
+// the others stay resizable. Columns are at least 72 px wide.
+void apply_table_widths(QTableView* table, const QMap<int, int>& fixed_widths,
+                        const QSet<int>& stretching);
