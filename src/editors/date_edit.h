@@ -1,6 +1,11 @@
 #pragma once
 // The date field of every form: "dd.MM.yyyy" with a popup calendar, ISO text in and out,
 // optionally able to hold no date at all. Never reacts to the mouse wheel.
+//
+// Typed digits replace the digit at the cursor (or at the start of the selection) and step over
+// the dots, so a date can be typed over anywhere in the field. The typed text is read when the
+// user is done (Enter, leaving the field, a click, any other key); a text that names no date
+// in range (31.02.2025) is refused: the field shows the date it held again.
 #include <QDate>
 #include <QDateEdit>
 #include <QString>
@@ -29,8 +34,20 @@ public:
 
 protected:
     QString textFromDateTime(const QDateTime& dt) const override;
+    QValidator::State validate(QString& input, int& pos) const override;
+    void fixup(QString& input) const override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool typed_format() const;
+    bool type_digit(QChar digit);
+    bool move_typing_cursor(int key);
+    // Takes the typed text as the date, or refuses it; false when refused.
+    bool accept_typed_text();
+    // Typed digits not yet read as the date; the spin box has not seen them.
+    bool typing_ = false;
 };

@@ -17,16 +17,14 @@ public:
     void fixup(QString& input) const override;
 };
 
-// Whole roubles (job price and amount received). A typed fraction is accepted and cut toward
-// zero, as every whole-rouble figure of the program is: "99,90" gives 99.
+// Whole roubles (job price and amount received). A decimal mark is refused as it is typed:
+// a fraction accepted here would have to be dropped later, out of the user's sight.
 class RoubleSpinBox : public NoWheelSpinBox {
     Q_OBJECT
 public:
     using NoWheelSpinBox::NoWheelSpinBox;
 
     QValidator::State validate(QString& input, int& pos) const override;
-    int valueFromText(const QString& text) const override;
-    void fixup(QString& input) const override;
 };
 
 // Every "." and "," of the text becomes the locale's decimal point.

@@ -321,9 +321,14 @@ QString job_key(long long client_id, const QString& date, const QString& work_ty
                      QString::number(paid)});
 }
 
-// A client identifier within the file: its text form, compared as text; null only matches null.
-QString identifier(const json& v) {
-    const TextForm t = text_form(v);
+// A client identifier within the file (a client's id, a job's client reference): its text
+// form, compared as text, so 5 and "5" are one identifier. A missing one is the empty text, as
+// "" is; a null one matches only another null one.
+QString identifier(const json& record, const char* key, const char* alternative = nullptr) {
+    const bool present =
+        record.contains(key) || (alternative != nullptr && record.contains(alternative));
+    if (!present) return QStringLiteral("t");
+    const TextForm t = text_form(field(record, key, alternative));
     return t ? QLatin1Char('t') + *t : QStringLiteral("n");
 }
 
@@ -524,7 +529,7 @@ long long count_web_duplicates(const Storage& storage, const json& data) {
     long long duplicates = 0;
     for (const json& c : records(data, "clients")) {
         if (!c.is_object()) continue;
-        const QString id = identifier(field(c, "id"));
+        const QString id = identifier(c, "id");
         const auto it = existing.constFind(
             client_key(clean_text(field(c, "name")), clean_text(field(c, "phone")),
                        clean_text(field(c, "phone2")), clean_text(field(c, "town"))));
@@ -541,7 +546,7 @@ long long count_web_duplicates(const Storage& storage, const json& data) {
     const QSet<QString> jobs = existing_job_keys(conn, clients_of(ids));
     for (const json& j : records(data, "jobs")) {
         if (!j.is_object()) continue;
-        const auto it = ids.constFind(identifier(field(j, "clientId", "client_id")));
+        const auto it = ids.constFind(identifier(j, "clientId", "client_id"));
         if (it == ids.constEnd()) continue;
         const QString key = job_key(*it, clean_date(field(j, "date", "job_date")),
                                     clean_text(field(j, "type", "work_type")),
@@ -626,7 +631,7 @@ QVariantMap import_web_json_backup(Storage& storage, const QString& path, bool s
     for (const json& c : clients) {
         QVariantList values = cleaned_values(c, CLIENT_RULES, true);
         const QString key = client_key_of(values);
-        const QString id = identifier(field(c, "id"));
+        const QString id = identifier(c, "id");
         const auto existing = keys.constFind(key);
         if (skip_duplicates && existing != keys.constEnd()) {
             ids.insert(id, *existing);
@@ -652,7 +657,7 @@ QVariantMap import_web_json_backup(Storage& storage, const QString& path, bool s
     QHash<long long, QString> next_contacts;  // the last job in file order wins
     const QString today = clock_::today().toString(QStringLiteral("yyyy-MM-dd"));
     for (const json& j : jobs) {
-        const auto client = ids.constFind(identifier(field(j, "clientId", "client_id")));
+        const auto client = ids.constFind(identifier(j, "clientId", "client_id"));
         if (client == ids.constEnd()) {
             ++invalid;
             step();

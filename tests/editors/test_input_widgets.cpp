@@ -1,18 +1,40 @@
 #include <QtTest/qtestspontaneevent.h>
 #include <QCalendarWidget>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <functional>
+#include <memory>
 
 #include "app/clock.h"
 #include "editors/date_edit.h"
+#include "editors/money_fields.h"
+#include "editors/month_edit.h"
 #include "editors/no_wheel.h"
 #include "support/test_env.h"
 
 namespace {
 const QDate TODAY(2025, 6, 15);
+
+// The locale for the length of a test; the program runs with the Russian one.
+auto scoped_locale(const QString& name) {
+    const QLocale previous;
+    QLocale::setDefault(QLocale(name));
+    return qScopeGuard([previous] { QLocale::setDefault(previous); });
 }
+
+void show_focused(QWidget* window, QWidget* field) {
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    field->setFocus();
+    QVERIFY(field->hasFocus());
+}
+}  // namespace
 
 class TestInputWidgets : public QObject {
     Q_OBJECT
@@ -130,6 +152,262 @@ private Q_SLOTS:
         QCOMPARE(calendar->selectedDate(), expected);
         // The calendar's selection is the edit's value: an empty edit now holds today.
         QCOMPARE(edit.date(), expected);
+    }
+
+    // Typing over a date anywhere in the field; what a finished text becomes. A cursor of -1
+    // selects the whole text first.
+    void typing_a_date_data() {
+        QTest::addColumn<bool>("allow_empty");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("finish");  // enter, leave (focus to another field)
+        QTest::addColumn<QString>("while_typing");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("iso");
+        QTest::newRow("caret inside the day") << false << "2024-03-05" << 1 << "7"
+                                              << "enter"
+                                              << "07.03.2024"
+                                              << "07.03.2024"
+                                              << "2024-03-07";
+        QTest::newRow("caret on a dot types the month") << false << "2024-03-05" << 2 << "04"
+                                                        << "enter"
+                                                        << "05.04.2024"
+                                                        << "05.04.2024"
+                                                        << "2024-04-05";
+        QTest::newRow("through 38.02 and 31.02 to 31.03")
+            << false << "2025-02-28" << 0 << "31032025"
+            << "enter"
+            << "31.03.2025"
+            << "31.03.2025"
+            << "2025-03-31";
+        QTest::newRow("over the whole selection") << false << "2024-03-05" << -1 << "15062025"
+                                                  << "leave"
+                                                  << "15.06.2025"
+                                                  << "15.06.2025"
+                                                  << "2025-06-15";
+        QTest::newRow("29 February of a leap year") << false << "2024-02-10" << 0 << "29"
+                                                    << "leave"
+                                                    << "29.02.2024"
+                                                    << "29.02.2024"
+                                                    << "2024-02-29";
+        QTest::newRow("31.02 refused on enter") << false << "2024-03-05" << -1 << "31022025"
+                                                << "enter"
+                                                << "31.02.2025"
+                                                << "05.03.2024"
+                                                << "2024-03-05";
+        QTest::newRow("29.02 of 2025 refused on leaving") << false << "2025-02-10" << 0 << "29"
+                                                          << "leave"
+                                                          << "29.02.2025"
+                                                          << "10.02.2025"
+                                                          << "2025-02-10";
+        QTest::newRow("day 00 refused") << false << "2024-03-05" << 0 << "00"
+                                        << "enter"
+                                        << "00.03.2024"
+                                        << "05.03.2024"
+                                        << "2024-03-05";
+        QTest::newRow("before the range refused") << false << "2024-03-05" << 6 << "1999"
+                                                  << "enter"
+                                                  << "05.03.1999"
+                                                  << "05.03.2024"
+                                                  << "2024-03-05";
+        QTest::newRow("nothing to type over at the end") << false << "2024-03-05" << 10 << "7"
+                                                         << "enter"
+                                                         << "05.03.2024"
+                                                         << "05.03.2024"
+                                                         << "2024-03-05";
+        QTest::newRow("empty field, typed over today") << true << "" << 0 << "0107"
+                                                       << "enter"
+                                                       << "01.07.2025"
+                                                       << "01.07.2025"
+                                                       << "2025-07-01";
+        QTest::newRow("empty field stays empty when refused") << true << "" << 0 << "3102"
+                                                              << "leave"
+                                                              << "31.02.2025"
+                                                              << ""
+                                                              << "";
+    }
+
+    void typing_a_date() {
+        QFETCH(bool, allow_empty);
+        QFETCH(QString, start);
+        QFETCH(int, cursor);
+        QFETCH(QString, typed);
+        QFETCH(QString, finish);
+        QFETCH(QString, while_typing);
+        QFETCH(QString, shown);
+        QFETCH(QString, iso);
+        // In a dialog whose default button accepts: Enter on a refused date must not save.
+        QDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* edit = new DateEdit(allow_empty);
+        auto* other = new QLineEdit;
+        auto* save = new QPushButton(QStringLiteral("Сохранить"));
+        save->setDefault(true);
+        QObject::connect(save, &QPushButton::clicked, &dialog, &QDialog::accept);
+        layout->addWidget(edit);
+        layout->addWidget(other);
+        layout->addWidget(save);
+        edit->set_iso(start);
+        show_focused(&dialog, edit);
+        QSignalSpy changes(edit, &QDateEdit::dateChanged);
+        auto* line = edit->findChild<QLineEdit*>();
+        if (cursor < 0)
+            line->selectAll();
+        else
+            line->setCursorPosition(cursor);
+
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), while_typing);
+        // No change on the way through texts such as 38.02 or 31.03.2024.
+        QCOMPARE(changes.count(), 0);
+        if (finish == "enter")
+            QTest::keyClick(edit, Qt::Key_Return);
+        else
+            other->setFocus();
+        QCOMPARE(edit->text(), shown);
+        QCOMPARE(edit->iso(), iso);
+        const bool refused = shown != while_typing;
+        if (finish == "enter") QCOMPARE(dialog.result() == QDialog::Accepted, !refused);
+    }
+
+    // Keys typed into a cleared amount field: the text while editing, after Enter, and the
+    // value. A whole-rouble field refuses a decimal mark as it is typed, so what it shows
+    // while editing is what it keeps; the expense amount reads "," and "." as the decimal mark.
+    void typing_an_amount_data() {
+        QTest::addColumn<QString>("field");  // roubles, kopecks
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("editing");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<double>("value");
+        QTest::newRow("roubles: grouped, with kopecks") << "roubles"
+                                                        << "ru_RU"
+                                                        << "1 500,50"
+                                                        << "150050 ₽"
+                                                        << "150050 ₽" << 150050.0;
+        QTest::newRow("roubles: point refused") << "roubles"
+                                                << "ru_RU"
+                                                << "99.90"
+                                                << "9990 ₽"
+                                                << "9990 ₽" << 9990.0;
+        QTest::newRow("roubles: comma refused, C locale") << "roubles"
+                                                          << "C"
+                                                          << "99,90"
+                                                          << "9990 ₽"
+                                                          << "9990 ₽" << 9990.0;
+        QTest::newRow("roubles: whole") << "roubles"
+                                        << "ru_RU"
+                                        << "7000"
+                                        << "7000 ₽"
+                                        << "7000 ₽" << 7000.0;
+        QTest::newRow("kopecks: point") << "kopecks"
+                                        << "ru_RU"
+                                        << "99.90"
+                                        << "99,90 ₽"
+                                        << "99,90 ₽" << 99.9;
+        QTest::newRow("kopecks: comma, one decimal") << "kopecks"
+                                                     << "ru_RU"
+                                                     << "1500,5"
+                                                     << "1500,5 ₽"
+                                                     << "1500,50 ₽" << 1500.5;
+        QTest::newRow("kopecks: third decimal refused") << "kopecks"
+                                                        << "ru_RU"
+                                                        << "99.901"
+                                                        << "99,90 ₽"
+                                                        << "99,90 ₽" << 99.9;
+        QTest::newRow("kopecks: comma, C locale") << "kopecks"
+                                                  << "C"
+                                                  << "0,29"
+                                                  << "0.29 ₽"
+                                                  << "0.29 ₽" << 0.29;
+    }
+
+    void typing_an_amount() {
+        QFETCH(QString, field);
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QString, editing);
+        QFETCH(QString, shown);
+        QFETCH(double, value);
+        const auto restore = scoped_locale(locale);
+        // Set up as the job and expense dialogs set them up.
+        std::unique_ptr<QAbstractSpinBox> spin;
+        std::function<double()> read;
+        if (field == "roubles") {
+            auto* roubles = new RoubleSpinBox;
+            roubles->setRange(0, 100'000'000);
+            read = [roubles] { return double(roubles->value()); };
+            spin.reset(roubles);
+        } else {
+            auto* kopecks = new AmountSpinBox;
+            kopecks->setRange(0, 100'000'000);
+            kopecks->setDecimals(2);
+            read = [kopecks] { return kopecks->value(); };
+            spin.reset(kopecks);
+        }
+        spin->setProperty("suffix", QStringLiteral(" ₽"));
+        show_focused(spin.get(), spin.get());
+        QTest::keyClick(spin.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(spin.get(), typed);
+        QCOMPARE(spin->text(), editing);
+        QTest::keyClick(spin.get(), Qt::Key_Return);
+        QCOMPARE(spin->text(), shown);
+        QCOMPARE(read(), value);
+    }
+
+    // A month on its own: the stand-alone name with a capital letter, read back to the month.
+    void month_text_data() {
+        QTest::addColumn<int>("month");
+        QTest::addColumn<QString>("text");
+        const QStringList names = {"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
+                                   "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
+        for (int m = 1; m <= 12; ++m)
+            QTest::newRow(qPrintable(names[m - 1])) << m << names[m - 1] + " 2026";
+    }
+
+    void month_text() {
+        QFETCH(int, month);
+        QFETCH(QString, text);
+        const auto restore = scoped_locale("ru_RU");
+        MonthEdit edit;
+        edit.setDateRange(QDate(2000, 1, 1), QDate(2100, 12, 31));
+        edit.setDate(QDate(2026, month, 15));
+        QCOMPARE(edit.text(), text);
+
+        // The same text given to a field that shows another month comes back as this month.
+        edit.setDate(QDate(2031, month % 12 + 1, 20));
+        show_focused(&edit, &edit);
+        auto* line = edit.findChild<QLineEdit*>();
+        line->selectAll();
+        line->insert(text);
+        QTest::keyClick(&edit, Qt::Key_Return);
+        QCOMPARE(edit.text(), text);
+        QCOMPARE(edit.date().year(), 2026);
+        QCOMPARE(edit.date().month(), month);
+    }
+
+    void month_steps_by_whole_months() {
+        const auto restore = scoped_locale("ru_RU");
+        MonthEdit edit;
+        edit.setDateRange(QDate(2000, 1, 1), QDate(2100, 12, 31));
+        edit.setDate(QDate(2026, 12, 31));
+        show_focused(&edit, &edit);
+        QTest::keyClick(&edit, Qt::Key_Up);
+        QCOMPARE(edit.text(), QStringLiteral("Январь 2027"));
+        QTest::keyClick(&edit, Qt::Key_Down);
+        QTest::keyClick(&edit, Qt::Key_Down);
+        QCOMPARE(edit.text(), QStringLiteral("Ноябрь 2026"));
+        // Typed letters are refused: the text stays a month the field can read.
+        QTest::keyClicks(&edit, "x1");
+        QCOMPARE(edit.text(), QStringLiteral("Ноябрь 2026"));
+
+        edit.setDate(QDate(2000, 1, 10));
+        QTest::keyClick(&edit, Qt::Key_Down);
+        QCOMPARE(edit.date(), QDate(2000, 1, 10));
+        edit.setDate(QDate(2100, 12, 1));
+        QTest::keyClick(&edit, Qt::Key_Up);
+        QCOMPARE(edit.text(), QStringLiteral("Декабрь 2100"));
     }
 
     void delete_keys_empty_the_whole_field_data() {

@@ -290,18 +290,19 @@ private Q_SLOTS:
                                           << "expense"
                                           << "0,29"
                                           << "0.29 ₽" << 29LL;
-        QTest::newRow("ru price, point") << "ru_RU"
-                                         << "price"
-                                         << "99.90"
-                                         << "99 ₽" << 99LL;
-        QTest::newRow("C price, comma") << "C"
-                                        << "price"
-                                        << "99,90"
-                                        << "99 ₽" << 99LL;
-        QTest::newRow("ru paid, comma") << "ru_RU"
-                                        << "paid"
-                                        << "1500,5"
-                                        << "1500 ₽" << 1500LL;
+        // Whole roubles refuse the decimal mark: what the field shows is what is stored.
+        QTest::newRow("ru price, point refused") << "ru_RU"
+                                                 << "price"
+                                                 << "99.90"
+                                                 << "9990 ₽" << 9990LL;
+        QTest::newRow("C price, comma refused") << "C"
+                                                << "price"
+                                                << "99,90"
+                                                << "9990 ₽" << 9990LL;
+        QTest::newRow("ru paid, comma refused") << "ru_RU"
+                                                << "paid"
+                                                << "1 500,5"
+                                                << "15005 ₽" << 15005LL;
         QTest::newRow("ru paid, whole") << "ru_RU"
                                         << "paid"
                                         << "7000"

@@ -117,6 +117,8 @@ private Q_SLOTS:
     void reading_rules();
     void hostile_files_read_or_fail_cleanly();
     void import_merges_a_file();
+    void client_references_data();
+    void client_references();
     void imported_rows_behave_like_typed_ones();
     void importing_twice_data();
     void importing_twice();
@@ -384,6 +386,59 @@ void TestWebImport::import_merges_a_file() {
     QCOMPARE(nameless_jobs[0].text("payment_method"), QString("Перевод"));
     QCOMPARE(nameless_jobs[0].text("status"), QString("Выполнено"));
     QCOMPARE(count("SELECT COUNT(*) FROM jobs"), 3LL);
+}
+
+// A job's client reference against a client's id, each missing, null, empty or a value: a
+// missing one is the empty text, a null one matches only null. Борис (id "y") is there so a
+// job that matches nothing cannot land on some other client.
+void TestWebImport::client_references_data() {
+    QTest::addColumn<QString>("client_id");  // the "id" member of Анна, "" when missing
+    QTest::addColumn<QString>("reference");  // the job's reference members
+    QTest::addColumn<bool>("attached");      // to Анна; otherwise dropped as invalid
+    const QList<std::pair<const char*, QString>> ids = {{"missing", ""},
+                                                        {"null", R"("id": null,)"},
+                                                        {"\"\"", R"("id": "",)"},
+                                                        {"x", R"("id": "x",)"}};
+    const QList<std::pair<const char*, QString>> references = {{"missing", ""},
+                                                               {"null", R"(, "clientId": null)"},
+                                                               {"\"\"", R"(, "clientId": "")"},
+                                                               {"x", R"(, "clientId": "x")"}};
+    // Rows: the client's id; columns: the job's reference.
+    const bool matches[4][4] = {{true, false, true, false},
+                                {false, true, false, false},
+                                {true, false, true, false},
+                                {false, false, false, true}};
+    for (int i = 0; i < 4; ++i)
+        for (int r = 0; r < 4; ++r)
+            QTest::newRow(qPrintable(
+                QStringLiteral("id %1, reference %2").arg(ids[i].first, references[r].first)))
+                << ids[i].second << references[r].second << matches[i][r];
+    // The camel-case key wins even when null.
+    QTest::newRow("id x, reference null beside client_id x")
+        << ids[3].second << R"(, "clientId": null, "client_id": "x")" << false;
+    QTest::newRow("id null, reference null beside client_id x")
+        << ids[1].second << R"(, "clientId": null, "client_id": "x")" << true;
+    QTest::newRow("id x, reference client_id x")
+        << ids[3].second << R"(, "client_id": "x")" << true;
+}
+
+void TestWebImport::client_references() {
+    QFETCH(QString, client_id);
+    QFETCH(QString, reference);
+    QFETCH(bool, attached);
+    const QString text = QStringLiteral(R"({"workTypes": [], "clients": [
+        {%1 "name": "Анна"}, {"id": "y", "name": "Борис"}],
+        "jobs": [{"date": "2025-05-07", "type": "Обрезка"%2}]})")
+                             .arg(client_id, reference);
+    const QString path = write_file(text.toUtf8());
+    const QVariantMap result = store->import_web_json_backup(path);
+    QCOMPARE(result.value("jobs").toLongLong(), attached ? 1LL : 0LL);
+    QCOMPARE(result.value("invalid").toLongLong(), attached ? 0LL : 1LL);
+    QCOMPARE(store->jobs(client_named("Анна")->integer("id")).size(), attached ? 1 : 0);
+    QCOMPARE(store->jobs(client_named("Борис")->integer("id")).size(), 0);
+    // The duplicate count follows the same references: both clients, and the job if it came in.
+    const json data = store->load_web_json_backup(path);
+    QCOMPARE(store->count_web_duplicates(data), attached ? 3LL : 2LL);
 }
 
 void TestWebImport::imported_rows_behave_like_typed_ones() {

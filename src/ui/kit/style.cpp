@@ -174,6 +174,19 @@ QProgressBar#reportBar {
     background: #e5ece5; border: none; border-radius: 6px; min-height: 10px; max-height: 10px;
 }
 QProgressBar#reportBar::chunk { background: #b97920; border-radius: 6px; }
+
+/* Disabled controls take the muted text on the page colour, so an action that is not available
+   never looks like one that is. Named buttons are listed: their own colours outrank the kind's. */
+QPushButton:disabled, QPushButton#primary:disabled, QPushButton#danger:disabled,
+QPushButton#archiveTab:disabled, QPushButton#workTypeChip:disabled, QPushButton#callCopy:disabled,
+QPushButton#callNeutral:disabled, QPushButton#callNeutralActive:disabled,
+QPushButton#callAssigned:disabled, QPushButton#callAssignedIdle:disabled,
+QPushButton#callRefused:disabled, QPushButton#callRefusedIdle:disabled,
+QPushButton#callRemove:disabled,
+QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled,
+QSpinBox:disabled, QDoubleSpinBox:disabled, QDateEdit:disabled {
+    background: #f3f7ef; color: #5f6f66; border-color: #d4dfd7;
+}
 )QSS");
 }
 

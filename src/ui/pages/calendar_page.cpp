@@ -9,7 +9,7 @@
 
 #include "app/clock.h"
 #include "app/values.h"
-#include "editors/date_edit.h"
+#include "editors/month_edit.h"
 #include "storage/storage.h"
 #include "ui/dialogs/calendar_day_dialog.h"
 #include "ui/kit/builders.h"
@@ -45,8 +45,7 @@ CalendarPage::CalendarPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, na
     title->setObjectName(QStringLiteral("sectionTitle"));
     previous_month = arrow_button(QStringLiteral("‹"), QStringLiteral("Предыдущий месяц"));
     next_month = arrow_button(QStringLiteral("›"), QStringLiteral("Следующий месяц"));
-    calendar_month = new DateEdit(false);
-    calendar_month->setDisplayFormat(QStringLiteral("MMMM yyyy"));
+    calendar_month = new MonthEdit;
     calendar_month->setDateRange(QDate(2000, 1, 1), QDate(2100, 12, 31));
     calendar_month->setMinimumWidth(210);
     calendar_month->setMinimumHeight(46);
