@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "editors/date_edit.h"
-#include "ui/style.h"
+#include "ui/kit/style.h"
 
 namespace {
 const QColor PAGE(0xf3, 0xf7, 0xef);
