@@ -1,0 +1,45 @@
+# cmake -DBUILD_DIR=... -DPREFIX=... -DAPP_ID=... -DBINDIR=bin -DDATADIR=share -P check_install.cmake
+# Installs the build into PREFIX and fails unless the tree is exactly the program with its menu
+# entry, icons and AppStream file, and the three name each other correctly.
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+                OUTPUT_QUIET RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "cmake --install failed")
+endif()
+
+set(desktop "${DATADIR}/applications/${APP_ID}.desktop")
+set(metainfo "${DATADIR}/metainfo/${APP_ID}.metainfo.xml")
+set(expected "${BINDIR}/kronlist" "${desktop}" "${metainfo}")
+foreach(size 16 24 32 48 64 128 256)
+  list(APPEND expected "${DATADIR}/icons/hicolor/${size}x${size}/apps/kronlist.png")
+endforeach()
+file(GLOB_RECURSE installed RELATIVE "${PREFIX}" "${PREFIX}/*")
+list(SORT installed)
+list(SORT expected)
+if(NOT installed STREQUAL expected)
+  set(extra ${installed})
+  list(REMOVE_ITEM extra ${expected})
+  set(missing ${expected})
+  list(REMOVE_ITEM missing ${installed})
+  message(FATAL_ERROR "installed tree differs\n  not expected: ${extra}\n  missing: ${missing}")
+endif()
+
+# The menu entry starts the installed program and shows the installed icon; the AppStream file
+# points at the menu entry.
+file(STRINGS "${PREFIX}/${desktop}" exec REGEX "^Exec=")
+file(STRINGS "${PREFIX}/${desktop}" icon REGEX "^Icon=")
+file(READ "${PREFIX}/${metainfo}" xml)
+if(NOT exec STREQUAL "Exec=kronlist")
+  message(FATAL_ERROR "menu entry starts '${exec}', not the installed kronlist")
+endif()
+if(NOT icon STREQUAL "Icon=kronlist")
+  message(FATAL_ERROR "menu entry shows '${icon}', not the installed kronlist icon")
+endif()
+if(NOT xml MATCHES "<launchable type=\"desktop-id\">${APP_ID}\\.desktop</launchable>")
+  message(FATAL_ERROR "${metainfo} does not launch ${APP_ID}.desktop")
+endif()
+if(NOT xml MATCHES "<binary>kronlist</binary>")
+  message(FATAL_ERROR "${metainfo} does not provide the kronlist binary")
+endif()
+file(REMOVE_RECURSE "${PREFIX}")

@@ -1,0 +1,52 @@
+# The menu icon is the very drawing of the program's .ico (written by kronlist-brand): every
+# entry of the .ico is a PNG, and each one becomes icons/hicolor/<n>x<n>/apps/<name>.png.
+# Reading is done here; the bytes are cut out with dd, since CMake cannot write binary files.
+function(kronlist_hicolor_from_ico ico out_dir name)
+  file(READ "${ico}" header LIMIT 6 HEX)
+  string(SUBSTRING "${header}" 8 4 count_le)
+  _kronlist_le_number("${count_le}" count)
+  if(count LESS 1)
+    message(FATAL_ERROR "${ico} holds no pictures")
+  endif()
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    math(EXPR entry_offset "6 + 16 * ${i}")
+    file(READ "${ico}" entry OFFSET ${entry_offset} LIMIT 16 HEX)
+    string(SUBSTRING "${entry}" 0 2 width_hex)
+    string(SUBSTRING "${entry}" 16 8 length_le)
+    string(SUBSTRING "${entry}" 24 8 offset_le)
+    math(EXPR width "0x${width_hex}")
+    if(width EQUAL 0)  # the .ico format writes 256 as 0
+      set(width 256)
+    endif()
+    _kronlist_le_number("${length_le}" length)
+    _kronlist_le_number("${offset_le}" offset)
+    file(READ "${ico}" magic OFFSET ${offset} LIMIT 4 HEX)
+    if(NOT magic STREQUAL "89504e47")
+      message(FATAL_ERROR "${ico}: the ${width} px picture is not a PNG")
+    endif()
+    set(dir "${out_dir}/hicolor/${width}x${width}/apps")
+    file(MAKE_DIRECTORY "${dir}")
+    execute_process(
+      COMMAND dd "if=${ico}" "of=${dir}/${name}.png" bs=1 skip=${offset} count=${length} status=none
+      RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "cannot cut the ${width} px picture out of ${ico}")
+    endif()
+  endforeach()
+  # Cut again whenever the brand tool redraws the .ico.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ico}")
+endfunction()
+
+# A little-endian number written as hex digits ("1001" is 0x0110).
+function(_kronlist_le_number hex result)
+  string(LENGTH "${hex}" digits)
+  set(value "")
+  while(digits GREATER 0)
+    math(EXPR digits "${digits} - 2")
+    string(SUBSTRING "${hex}" ${digits} 2 byte)
+    string(APPEND value "${byte}")
+  endwhile()
+  math(EXPR value "0x${value}")
+  set(${result} ${value} PARENT_SCOPE)
+endfunction()
