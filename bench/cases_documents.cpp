@@ -21,15 +21,17 @@ void document_cases(const bench::SetContext& context) {
         choice.document = kind.name;
         choice.start = start;
         choice.end = end;
-        bench::measure(
-            {QStringLiteral("build_rows: %1 (a year)").arg(kind.name), nullptr,
-             [&storage, choice] { bench::sink += build_rows(storage, choice).rows.size(); }, aim,
-             QStringLiteral("read and format every row, no widget")},
-            context.set, &context.floor);
+        bench::measure({QStringLiteral("build_rows: %1 (a year)").arg(kind.name), nullptr,
+                        [&storage, choice] {
+                            bench::sink = bench::sink + build_rows(storage, choice).rows.size();
+                        },
+                        aim, QStringLiteral("read and format every row, no widget")},
+                       context.set, &context.floor);
     }
     bench::measure({QStringLiteral("report_figures (a year)"), nullptr,
                     [&storage, start, end] {
-                        bench::sink += report_figures(storage, start, end, true).income;
+                        bench::sink =
+                            bench::sink + report_figures(storage, start, end, true).income;
                     },
                     aim, QStringLiteral("every job and the active clients, no widget")},
                    context.set, &context.floor);

@@ -1,7 +1,6 @@
 // The reports page's figures without widgets: the five cards, the work type and month bars,
 // the repeat-client list, the bar's numbers and the period presets.
 #include <QtTest>
-#include <algorithm>
 #include <climits>
 
 #include "ui/logic/report_figures.h"
@@ -33,7 +32,7 @@ QStringList texts(const std::vector<ReportBar>& bars) {
 }
 
 const QString DONE = "Выполнено";
-// In the store's order, newest first. Client 4 is archived: not among the active clients.
+// Newest first, as the store lists them. Client 4 is archived: not among the active clients.
 const std::vector<JobSummary> JOBS = {
     job(11, 2, "2025-06-10", DONE, "Кронирование", 1500),
     job(10, 1, "2025-05-20", DONE, "Кронирование", 2000),
@@ -123,7 +122,6 @@ private Q_SLOTS:
         for (int i = 0; i < 14; ++i, month = month.addMonths(1))
             jobs.push_back(
                 job(100 - i, 1, month.toString("yyyy-MM-15"), DONE, "Кронирование", 100 + i));
-        std::reverse(jobs.begin(), jobs.end());  // newest first
         const ReportFigures f = report_figures(jobs, CLIENTS, "2024-01-01", "2025-12-31", true);
         QCOMPARE(f.months.size(), std::size_t(12));
         QCOMPARE(f.months.front().title, QString("2024-03"));

@@ -68,11 +68,14 @@ std::vector<DocumentJob> read_client_jobs(const Storage& storage, long long clie
 QHash<long long, std::vector<ExpenseLine>> read_period_expense_lines(const Storage& storage,
                                                                      const QString& start,
                                                                      const QString& end) {
-    const std::string sql = std::string(
-                                "SELECT e.job_id, e.amount_kopecks, e.comment, ifnull(k.name, ?3)"
-                                " FROM work_expenses e JOIN jobs j ON j.id = e.job_id"
-                                " LEFT JOIN expense_categories k ON k.id = e.category_id WHERE") +
-                            IN_PERIOD_OR_UNDATED + " ORDER BY e.job_id, e.id";
+    // The period's job ids come from the date index alone; the lines are then read in table
+    // order (their id order) without a lookup of each line's job.
+    const std::string sql =
+        std::string(
+            "SELECT e.job_id, e.amount_kopecks, e.comment, ifnull(k.name, ?3)"
+            " FROM work_expenses e LEFT JOIN expense_categories k ON k.id = e.category_id"
+            " WHERE +e.job_id IN (SELECT j.id FROM jobs j WHERE") +
+        IN_PERIOD_OR_UNDATED + ") ORDER BY e.id";
     SqliteReader r(storage.conn, sql.c_str());
     r.bind(1, start);
     r.bind(2, end);
@@ -84,11 +87,15 @@ QHash<long long, std::vector<ExpenseLine>> read_period_expense_lines(const Stora
     return lines;
 }
 
-std::vector<JobSummary> read_job_summaries(const Storage& storage) {
-    SqliteReader r(storage.conn,
-                   "SELECT j.id, j.client_id, j.job_date, j.status, j.work_type, j.paid"
-                   " FROM jobs j JOIN clients c ON c.id = j.client_id"
-                   " ORDER BY j.job_date DESC, j.id DESC");
+std::vector<JobSummary> read_job_summaries(const Storage& storage, bool completed_only) {
+    // A plain scan of the table: no order asked, so no index walk with a lookup per job. Jobs
+    // whose client is gone stay out, as in the jobs query.
+    std::string sql =
+        "SELECT j.id, j.client_id, j.job_date, j.status, j.work_type, j.paid FROM jobs j"
+        " WHERE +j.client_id IN (SELECT id FROM clients)";
+    if (completed_only) sql += " AND j.status = ?1";
+    SqliteReader r(storage.conn, sql.c_str());
+    if (completed_only) r.bind(1, QStringLiteral("Выполнено"));
     QHash<QByteArray, QString> seen;
     std::vector<JobSummary> jobs;
     while (r.next())

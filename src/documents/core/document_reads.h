@@ -60,8 +60,9 @@ struct JobSummary {
     long long paid = 0;  // whole roubles
 };
 
-// Every job of every client (archived ones included), in the store's order.
-std::vector<JobSummary> read_job_summaries(const Storage& storage);
+// Every job of every client (archived ones included), or only the completed ones, in no
+// particular order: the figures built from them are sums, counts and extreme dates.
+std::vector<JobSummary> read_job_summaries(const Storage& storage, bool completed_only = false);
 
 struct ClientContact {
     QString phone;

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "app/values.h"
 #include "storage/storage.h"
@@ -52,10 +51,16 @@ public:
     RowSink(BuiltDocument& document, const QStringList& catalogue, const QStringList& chosen)
         : document_(document) {
         document_.headers = chosen.isEmpty() ? catalogue : chosen;
+        all_ = document_.headers == catalogue;
         for (const QString& header : document_.headers)
             index_.push_back(static_cast<int>(catalogue.indexOf(header)));
     }
-    void add(const QStringList& full) {
+    void reserve(std::size_t rows) { document_.rows.reserve(static_cast<qsizetype>(rows)); }
+    void add(QStringList&& full) {
+        if (all_) {
+            document_.rows.append(std::move(full));
+            return;
+        }
         QStringList row;
         row.reserve(static_cast<qsizetype>(index_.size()));
         for (int i : index_) row << (i >= 0 ? full.at(i) : QString());
@@ -64,6 +69,7 @@ public:
 
 private:
     BuiltDocument& document_;
+    bool all_ = false;  // every column in catalogue order: rows are taken as formed
     std::vector<int> index_;
 };
 
@@ -96,7 +102,9 @@ void seasonal_calls(const Storage& storage, const DocumentChoice& choice, const 
 
 void job_list(const std::vector<DocumentJob>& jobs, const QString& document, const QString& name,
               RowSink& sink) {
+    const bool planned = document == DOC_PLANNED;
     for (const DocumentJob& job : jobs) {
+        if (planned && (job.status == CANCELLED || job.status == DONE)) continue;
         const QString date = display_date(job.job_date);
         if (document == DOC_UPCOMING) {
             sink.add({date, job.client_name, job.phone, job.address, job.work_type, job.status,
@@ -104,8 +112,7 @@ void job_list(const std::vector<DocumentJob>& jobs, const QString& document, con
         } else if (document == DOC_JOBS) {
             sink.add({date, job.client_name, job.address, job.phone, job.work_type,
                       money(job.price), money(job.paid), job.status, job.note()});
-        } else if (document == DOC_PLANNED) {
-            if (job.status == CANCELLED || job.status == DONE) continue;
+        } else if (planned) {
             sink.add({date, job.client_name, job.address, job.phone, job.work_type,
                       money(job.price), job.status, job.note()});
         }
@@ -123,7 +130,8 @@ void completed_jobs(const std::vector<DocumentJob>& jobs, const QString& status,
     }
 }
 
-// Per client: the number of jobs and the sum received, and the date of the newest job.
+// Per client: the number of jobs, the sum received and the date of the newest job (the
+// greatest date text; an empty or missing date is older than any other).
 struct ClientTally {
     long long count = 0;
     long long paid = 0;
@@ -134,10 +142,9 @@ void client_list(const Storage& storage, const DocumentChoice& choice, const Job
                  RowSink& sink) {
     const QString today = today_iso();
     QHash<long long, ClientTally> tallies;
-    // Newest first, so a client's first job met is its latest.
     for (const JobSummary& job : read_job_summaries(storage)) {
         ClientTally& t = tallies[job.client_id];
-        if (t.count == 0) t.latest = job.job_date;
+        if (job.job_date > t.latest) t.latest = job.job_date;
         ++t.count;
         t.paid += job.paid;
     }
@@ -176,9 +183,11 @@ QString money_statement(const Storage& storage, const DocumentChoice& choice,
         income_total += job.paid_kopecks;
         for (const ExpenseLine& line : job_lines) expense_total += line.amount_kopecks;
 
+        const bool income_row = job.paid_kopecks != 0 && incomes;
+        if (!income_row && (!expenses || job_lines.empty())) continue;
         const QString date = display_date(job.job_date);
         const QString reference = job.client_name + QStringLiteral(" — ") + job.work_type;
-        if (job.paid_kopecks != 0 && incomes) {
+        if (income_row) {
             const QString income = money_kopecks(job.paid_kopecks);
             const QString& note = job.note();
             sink.add({date, QStringLiteral("Доход"), job.work_type,
@@ -227,8 +236,7 @@ void repeat_clients(const Storage& storage, RowSink& sink) {
         QString last;
     };
     QHash<long long, Completed> done;
-    for (const JobSummary& job : read_job_summaries(storage)) {
-        if (job.status != DONE) continue;
+    for (const JobSummary& job : read_job_summaries(storage, true)) {
         Completed& c = done[job.client_id];
         ++c.count;
         c.paid += job.paid;
@@ -277,6 +285,7 @@ BuiltDocument build_rows(const Storage& storage, const DocumentChoice& choice) {
         repeat_clients(storage, sink);
     } else {
         const std::vector<DocumentJob> jobs = passing(storage, choice, filter);
+        sink.reserve(jobs.size());
         if (name == DOC_COMPLETED)
             completed_jobs(jobs, choice.status, sink);
         else if (name == DOC_MONEY)

@@ -38,9 +38,16 @@ struct OrderedSums {
 
 std::vector<ReportBar> work_type_bars(const std::vector<JobSummary>& jobs, const Period& period,
                                       bool hide_zero) {
-    OrderedSums by_type;
+    // Equal sums keep the order in which their work types are met newest job first.
+    std::vector<const JobSummary*> newest_first;
     for (const JobSummary& job : jobs)
-        if (period.holds(job.job_date)) by_type.add(job.work_type, job.paid);
+        if (period.holds(job.job_date)) newest_first.push_back(&job);
+    std::sort(newest_first.begin(), newest_first.end(),
+              [](const JobSummary* a, const JobSummary* b) {
+                  return a->job_date != b->job_date ? a->job_date > b->job_date : a->id > b->id;
+              });
+    OrderedSums by_type;
+    for (const JobSummary* job : newest_first) by_type.add(job->work_type, job->paid);
     std::vector<std::pair<QString, long long>>& sums = by_type.sums;
     std::stable_sort(sums.begin(), sums.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
@@ -74,7 +81,7 @@ struct CompletedJobs {
     long long count = 0;
     long long paid = 0;
     bool in_period = false;
-    QString latest;  // the first met, newest first
+    QString latest;  // the greatest date text
 };
 
 QString repeat_client_text(const ClientRecord& client, const CompletedJobs& done) {
@@ -139,7 +146,7 @@ ReportFigures report_figures(const std::vector<JobSummary>& jobs,
         }
         if (job.status == DONE) {
             CompletedJobs& d = done[job.client_id];
-            if (d.count == 0) d.latest = job.job_date;
+            if (d.count == 0 || job.job_date > d.latest) d.latest = job.job_date;
             ++d.count;
             d.paid += job.paid;
             d.in_period = d.in_period || in_period;

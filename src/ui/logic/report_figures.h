@@ -71,10 +71,11 @@ struct ReportFigures {
     // "Доходы по месяцам", oldest first, at most REPORT_MONTHS_SHOWN; independent of the period
     // and of hide_zero. Empty: show REPORT_NO_DATA instead.
     std::vector<ReportBar> months;
+    bool operator==(const ReportFigures&) const = default;
 };
 
-// jobs: every job as the store lists them (date descending, then id descending), archived
-// clients' included; clients: the active clients in name order.
+// jobs: every job, archived clients' included, in any order; clients: the active clients in
+// name order.
 ReportFigures report_figures(const std::vector<JobSummary>& jobs,
                              const std::vector<ClientRecord>& clients, const QString& start,
                              const QString& end, bool hide_zero);
