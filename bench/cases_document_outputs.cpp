@@ -69,7 +69,7 @@ void document_output_cases(const bench::SetContext& context) {
     // The preview lays out and draws every page before it shows the first one.
     const QString html = document_html(printable);
     std::unique_ptr<ReportPrintPreviewDialog> preview;
-    bench::measure({QStringLiteral("Print preview: open until the first page is painted"),
+    bench::measure({QStringLiteral("Document print preview: open until the first page is painted"),
                     [&] { preview.reset(); },
                     [&] {
                         preview = std::make_unique<ReportPrintPreviewDialog>(

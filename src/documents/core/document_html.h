@@ -5,7 +5,8 @@
 
 #include "documents/core/built_document.h"
 
-// Escapes &, <, >, " and ' (the last as &#x27;) so that data never reads as markup.
+// Escapes &, <, >, " and ' (the last as &#x27;) so that data never reads as markup, in HTML
+// and in XML alike.
 QString html_escape(const QString& text);
 
 // Head with the style rules, then the identity lines, the title, the period and date, the table

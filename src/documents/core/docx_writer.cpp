@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "documents/core/document_html.h"
 #include "documents/core/document_outputs.h"
 #include "exchange/zip_archive.h"
 
@@ -125,41 +126,22 @@ QString footer_xml() {
 }  // namespace
 
 QString docx_xml_text(const QString& text) {
-    QString out;
-    out.reserve(text.size());
+    QString kept;
+    kept.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c.isHighSurrogate()) {
             // A pair stands for one character beyond the basic plane; a lone half is no
             // character at all.
             if (i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-                out += c;
-                out += text.at(++i);
+                kept += c;
+                kept += text.at(++i);
             }
             continue;
         }
-        if (c.isLowSurrogate() || !allowed_in_xml(c.unicode())) continue;
-        switch (c.unicode()) {
-            case '&':
-                out += QLatin1String("&amp;");
-                break;
-            case '<':
-                out += QLatin1String("&lt;");
-                break;
-            case '>':
-                out += QLatin1String("&gt;");
-                break;
-            case '"':
-                out += QLatin1String("&quot;");
-                break;
-            case '\'':
-                out += QLatin1String("&#x27;");
-                break;
-            default:
-                out += c;
-        }
+        if (!c.isLowSurrogate() && allowed_in_xml(c.unicode())) kept += c;
     }
-    return out;
+    return html_escape(kept);
 }
 
 QString docx_paragraph(const QString& text, const QString& style_id) {
