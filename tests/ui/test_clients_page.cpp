@@ -1,4 +1,5 @@
 // The clients page and the client photos of the real window over a fresh data folder.
+#include <QScrollBar>
 #include <QtTest>
 
 #include <QApplication>
@@ -155,6 +156,10 @@ private Q_SLOTS:
                  QStringLiteral("Ворота со двора"));
         QCOMPARE(jobs[1]->findChild<QLabel*>("todayTableClient")->text(),
                  QStringLiteral("5\u00A0500\u00A0₽"));
+        // Stored texts are never read as markup.
+        for (QWidget* job : jobs)
+            for (QLabel* label : job->findChildren<QLabel*>())
+                QCOMPARE(label->textFormat(), Qt::PlainText);
 
         // A client without jobs shows the empty label.
         click_row("Борис Орлов");
@@ -657,6 +662,61 @@ private Q_SLOTS:
         QTest::mouseClick(page()->active_clients_button, Qt::LeftButton);
         QCOMPARE(highlighted(), QStringLiteral("Анна Петрова"));
         QCOMPARE(page()->client_name->text(), QStringLiteral("Анна Петрова"));
+    }
+
+    // A search typed before switching to the archive is cleared, and the first archived client
+    // is shown with the list's highlight on it.
+    void archive_tab_clears_the_search_and_shows_the_first_archived_client() {
+        Storage& s = storage();
+        const long long borovik = s.add_client({{"name", "Боровик Глеб"}});
+        s.archive_client(borovik);
+        s.archive_client(vera);
+        window->refresh_all();
+        QTest::keyClicks(page()->client_search, QStringLiteral("Бор"));
+        QCOMPARE(list_texts(), QStringList({"Борис Орлов"}));
+        click_row("Борис Орлов");
+        QCOMPARE(page()->client_name->text(), QStringLiteral("Борис Орлов"));
+
+        QTest::mouseClick(page()->archived_clients_button, Qt::LeftButton);
+        QCOMPARE(page()->client_search->text(), QString());
+        QCOMPARE(list_texts(), QStringList({"Боровик Глеб", "Вера Соколова"}));
+        QCOMPARE(highlighted(), QStringLiteral("Боровик Глеб"));
+        QCOMPARE(page()->client_name->text(), QStringLiteral("Боровик Глеб"));
+        QCOMPARE(window->clients_page->selected_client_id, std::optional<long long>(borovik));
+        QVERIFY(!page()->restore_client_button->isHidden());
+    }
+
+    // "Не сохранять" drops the edits: coming back shows the stored client, and leaving again
+    // asks nothing.
+    void discarded_edits_are_gone_when_the_card_is_shown_again() {
+        prompt::Script script;
+        click_row("Борис Орлов");
+        page()->client_name->setText(QStringLiteral("Борис ОрловZZZ"));
+        QVERIFY(window->clients_page->client_dirty);
+        script.press(QStringLiteral("Не сохранять"));
+        click_nav(MainWindow::TODAY);
+        QCOMPARE(window->stack->currentIndex(), int(MainWindow::TODAY));
+        QCOMPARE(script.asked().size(), 1);
+
+        click_nav(MainWindow::CLIENTS);
+        QCOMPARE(page()->client_name->text(), QStringLiteral("Борис Орлов"));
+        QCOMPARE(highlighted(), QStringLiteral("Борис Орлов"));
+        QVERIFY(!window->clients_page->client_dirty);
+        click_nav(MainWindow::CALENDAR);
+        QCOMPARE(window->stack->currentIndex(), int(MainWindow::CALENDAR));
+        QCOMPARE(script.asked().size(), 1);
+        QCOMPARE(stored(boris, "name"), QStringLiteral("Борис Орлов"));
+    }
+
+    // A card opened from the list starts at its top, however far the last one was scrolled.
+    void another_client_card_starts_at_its_top() {
+        window->resize(1280, 520);
+        click_row("Анна Петрова");
+        QScrollBar* bar = page()->client_form_scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        click_row("Вера Соколова");
+        QCOMPARE(bar->value(), 0);
     }
 
     void highlight_follows_a_rename_and_a_new_client() {

@@ -154,6 +154,11 @@ private Q_SLOTS:
                  std::make_pair(QString("2025-03-01"), QString("2025-03-31")));
         QCOMPARE(cards(), QStringList({"7 100 ₽", "550,50 ₽", "5 000 ₽", "6 549,50 ₽"}));
         QCOMPARE(page()->m_net->title_label->text(), "Чистый доход за месяц");
+        // No row numbers; the "Получено" header is shown whole.
+        QVERIFY(page()->money_table->verticalHeader()->isHidden());
+        QHeaderView* header = page()->money_table->horizontalHeader();
+        QVERIFY(header->sectionSize(MoneyJobsModel::PAID) >=
+                header->sectionSizeHint(MoneyJobsModel::PAID));
         QCOMPARE(row_ids(),
                  QList<long long>({planned, overspent, overpaid, paid_in_full, cancelled}));
         QCOMPARE(

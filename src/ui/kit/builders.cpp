@@ -70,6 +70,8 @@ QLabel* empty_today_label() {
 
 QLabel* today_label(const QString& text, const QString& object_name, bool wrap) {
     auto* label = new QLabel(text);
+    // These labels show stored texts: "<b>" in a comment is shown as typed.
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(object_name);
     label->setWordWrap(wrap);
     return label;
@@ -120,6 +122,13 @@ void setup_table_view(QTableView* table, int row_height) {
     columns->setSectionResizeMode(QHeaderView::Interactive);
     table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
+int header_fit_width(QTableView* table, int column, int minimum) {
+    QHeaderView* header = table->horizontalHeader();
+    // The style sheet's padding counts only once the header is polished.
+    header->ensurePolished();
+    return std::max(minimum, header->sectionSizeHint(column));
 }
 
 void apply_table_widths(QTableView* table, const QMap<int, int>& fixed_widths,

@@ -36,7 +36,8 @@ void add_soft_shadow(QWidget* widget);
 QLabel* block_title(const QString& text);
 // "Пока ничего нет", centred: what an empty list shows.
 QLabel* empty_today_label();
-// A label with that object name, word wrap on or off.
+// A plain-text label (stored texts are never read as markup) with that object name, word wrap
+// on or off.
 QLabel* today_label(const QString& text, const QString& object_name = QStringLiteral("todayText"),
                     bool wrap = true);
 // The caption above a field, both in a box that paints nothing of its own.
@@ -48,6 +49,8 @@ void clear_layout(QLayout* layout);
 // A table view over a model: alternating rows of one fixed height, text elided on one line,
 // columns 170 px wide by default (at least 120) and resizable, scrolling by pixel.
 void setup_table_view(QTableView* table, int row_height = 40);
+// The width that column needs to show its header whole, at least minimum.
+int header_fit_width(QTableView* table, int column, int minimum);
 // Columns in fixed_widths get that width and stay put; stretching ones share the free width;
 // the others stay resizable. Columns are at least 72 px wide.
 void apply_table_widths(QTableView* table, const QMap<int, int>& fixed_widths,

@@ -4,12 +4,14 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
+#include <QSignalBlocker>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -286,8 +288,13 @@ void ClientsPage::set_client_archive_mode(bool archived) {
     }
     client_archive_mode = archived;
     set_tabs_checked();
+    {
+        // Cleared without filtering the old list: that would select one of its clients and
+        // load its card before the new list is read.
+        const QSignalBlocker quiet(client_search);
+        client_search->clear();
+    }
     selected_client_id.reset();
-    client_search->clear();
     refresh_clients();
 }
 
@@ -390,6 +397,8 @@ void ClientsPage::load_client(long long client_id) {
         ~Loading() { flag = false; }
     } loading(loading_client);
 
+    // Another client's card starts at its top, with the name field in view.
+    if (card_client_id_ != client_id) client_form_scroll->verticalScrollBar()->setValue(0);
     // From here on the card holds this client: a save writes to it and nothing else.
     card_client_id_ = client_id;
     selected_client_id = client_id;

@@ -38,7 +38,8 @@ JobsPage::JobsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
 void JobsPage::apply_jobs_table_widths() {
     using C = JobsTableModel;
     apply_table_widths(
-        jobs_table, {{C::DATE, 96}, {C::STATUS, 150}, {C::CALL, 108}, {C::PAID, 96}, {C::NET, 104}},
+        jobs_table, {{C::DATE, 96}, {C::STATUS, 150}, {C::CALL, 108}, {C::PAID, header_fit_width(jobs_table, C::PAID, 96)},
+                    {C::NET, 104}},
         {C::CLIENT, C::WORK});
 }
 

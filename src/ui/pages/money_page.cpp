@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -61,6 +62,8 @@ MoneyPage::MoneyPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
     money_table->setModel(money_model);
     // Read-only rows of one fixed height; a job is changed in the editor a double click opens.
     setup_table_view(money_table);
+    // No row numbers, as in the jobs table.
+    money_table->verticalHeader()->hide();
     layout->addWidget(money_table, 1);
     apply_money_table_widths();
 
@@ -113,7 +116,11 @@ void MoneyPage::refresh_money() {
 
 void MoneyPage::apply_money_table_widths() {
     using C = MoneyJobsModel::Column;
-    apply_table_widths(money_table, {{C::DATE, 96}, {C::STATUS, 150}, {C::PAID, 96}, {C::NET, 104}},
+    apply_table_widths(money_table,
+                       {{C::DATE, 96},
+                        {C::STATUS, 150},
+                        {C::PAID, header_fit_width(money_table, C::PAID, 96)},
+                        {C::NET, 104}},
                        {C::CLIENT, C::WORK});
 }
 
