@@ -1,17 +1,22 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLockFile>
 #include <exception>
 #include <memory>
 
+#include "app/data_lock.h"
 #include "app/log.h"
 #include "app/paths.h"
+#include "cli/command_line.h"
 #include "ui/kit/prompt.h"
 #include "ui/main_window.h"
 #include "ui/startup.h"
 #include "ui/translations.h"
 
 int main(int argc, char** argv) {
+    // Decided before any application object: a sub-command needs no display.
+    if (cli::is_command_line(argc, argv)) return cli::run(argc, argv);
     QApplication app(argc, argv);
     install_russian_translations(app);
     init_paths();
@@ -24,6 +29,10 @@ int main(int argc, char** argv) {
         prompt::critical(nullptr, error);
         return 2;
     }
+    // Held while the window runs, so commands that change the data refuse meanwhile. A second
+    // window (or a window started during a command) goes on as before, without it.
+    const std::unique_ptr<QLockFile> data_lock = take_data_lock();
+    if (!data_lock) diagnostic_log(QStringLiteral("Data lock busy: ") + data_lock_path());
     const QString icon = brand_asset_path(BRAND_ICON_FILE);
     if (QFileInfo::exists(icon)) app.setWindowIcon(QIcon(icon));
     const std::unique_ptr<MainWindow> window = open_main_window();

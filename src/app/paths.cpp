@@ -33,10 +33,11 @@ bool make_dir(const QString& path) {
 }
 }  // namespace
 
-void init_paths() {
+void init_paths(const QString& data_root) {
     AppPaths p;
     p.ROOT = platform::executable_dir();
-    p.DATA_ROOT = platform::data_root();
+    p.DATA_ROOT = data_root.isEmpty() ? platform::data_root()
+                                      : QDir::cleanPath(QFileInfo(data_root).absoluteFilePath());
     p.DATA_DIR = join(p.DATA_ROOT, QStringLiteral("Data"));
     p.DB_DIR = p.DATA_DIR;
     p.DB_PATH = join(p.DATA_DIR, QStringLiteral("kronlist.sqlite3"));

@@ -27,8 +27,9 @@ struct AppPaths {
 
 // The current paths; init_paths() runs on first use if nobody called it.
 const AppPaths& app_paths();
-// Recomputes every path from the environment (LOCALAPPDATA, home) and the executable's folder.
-void init_paths();
+// Recomputes every path from the environment (LOCALAPPDATA, home) and the executable's folder;
+// a data_root given (the command line's --data-root) takes the environment's place.
+void init_paths(const QString& data_root = QString());
 
 // Older-installation database files, in the order they are tried.
 QStringList legacy_database_candidates();

@@ -95,7 +95,14 @@ const std::pair<const char*, const char*> DEFAULT_SETTINGS[] = {
 
 }  // namespace
 
-Storage::Storage(const QString& path) : db_path(path) {
+Storage::Storage(const QString& path, StartUp start_up) : db_path(path) {
+    if (start_up == StartUp::OpenOnly) {
+        // SQLite would create an empty file for a missing one; that is no database to read.
+        if (!QFileInfo(db_path).isFile())
+            throw StorageError(QStringLiteral("Файл базы данных не найден: ") + db_path);
+        open_connection();
+        return;
+    }
     const AppPaths& p = app_paths();
     const QStringList folders = {p.DB_DIR,     QFileInfo(db_path).absolutePath(),
                                  p.BACKUP_DIR, p.EXPORT_DIR,

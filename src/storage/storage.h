@@ -80,8 +80,14 @@ inline const QString OTHER_EXPENSE_CATEGORY = QStringLiteral("Другое");
 
 class Storage {
 public:
+    // Full: the window's start (folders, schema, migrations, defaults, demo data, photo
+    // adoption). OpenOnly: the database as it is, nothing written, for reading beside a running
+    // window that has done all that.
+    enum class StartUp { Full, OpenOnly };
+
     // Opens (creating if needed) the database and brings it up to date. Throws on failure.
-    explicit Storage(const QString& db_path = app_paths().DB_PATH);
+    explicit Storage(const QString& db_path = app_paths().DB_PATH,
+                     StartUp start_up = StartUp::Full);
     ~Storage();
     Storage(const Storage&) = delete;
     Storage& operator=(const Storage&) = delete;

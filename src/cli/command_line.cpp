@@ -1,0 +1,325 @@
+#include "cli/command_line.h"
+
+#include <QCommandLineOption>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLockFile>
+#include <QSet>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "app/data_lock.h"
+#include "app/log.h"
+#include "app/paths.h"
+#include "cli/commands.h"
+#include "storage/storage.h"
+
+namespace cli {
+namespace {
+
+struct Command {
+    QString name;
+    QString synopsis;  // the arguments, for the help text
+    QString summary;
+    QList<QCommandLineOption> options;
+    int file_arguments;
+    Access access;
+    bool needs_painting;  // documents: a QGuiApplication on the offscreen platform
+    int (*run)(Invocation&);
+};
+
+QCommandLineOption opt(const QString& name, const QString& description,
+                       const QString& value = QString()) {
+    return QCommandLineOption(name, description, value);
+}
+
+const QList<Command>& commands() {
+    static const QList<Command> list = {
+        {QStringLiteral("backup"),
+         QStringLiteral("ФАЙЛ [--no-photos] [--full] [--force]"),
+         QStringLiteral("сохранить резервную копию (.klbackup, с --full полный архив .zip)"),
+         {opt(QStringLiteral("no-photos"), QStringLiteral("без файлов фотографий")),
+          opt(QStringLiteral("full"), QStringLiteral("полный архив .zip с фотографиями")),
+          opt(QStringLiteral("force"), QStringLiteral("заменить существующий файл"))},
+         1,
+         Access::Read,
+         false,
+         backup_command},
+        {QStringLiteral("inspect"),
+         QStringLiteral("ФАЙЛ"),
+         QStringLiteral("показать источник, дату и состав резервной копии и проверить её"),
+         {},
+         1,
+         Access::None,
+         false,
+         inspect_command},
+        {QStringLiteral("restore"),
+         QStringLiteral("ФАЙЛ --yes"),
+         QStringLiteral("загрузить копию (.klbackup, .json, .zip или файл базы) вместо текущих "
+                        "данных"),
+         {opt(QStringLiteral("yes"), QStringLiteral("подтвердить замену текущих данных"))},
+         1,
+         Access::Write,
+         false,
+         restore_command},
+        {QStringLiteral("import-web"),
+         QStringLiteral("ФАЙЛ [--all]"),
+         QStringLiteral("перенести данные из копии веб-версии (.json)"),
+         {opt(QStringLiteral("all"), QStringLiteral("импортировать и похожие записи"))},
+         1,
+         Access::Write,
+         false,
+         import_web_command},
+        {QStringLiteral("check"),
+         QString(),
+         QStringLiteral("проверить базу данных и файлы фотографий"),
+         {},
+         0,
+         Access::Read,
+         false,
+         check_command},
+        {QStringLiteral("export-money"),
+         QStringLiteral("ФАЙЛ"),
+         QStringLiteral("выгрузить доходы и расходы в CSV для Excel"),
+         {},
+         1,
+         Access::Read,
+         false,
+         export_money_command},
+    };
+    return list;
+}
+
+const Command* find_command(const QString& name) {
+    for (const Command& c : commands())
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+const QString DATA_ROOT_OPTION = QStringLiteral("data-root");
+
+QList<QCommandLineOption> global_options() {
+    return {QCommandLineOption(DATA_ROOT_OPTION,
+                               QStringLiteral("папка данных (в ней Data, Logs и «07 резервные "
+                                              "копии»)"),
+                               QStringLiteral("ПАПКА")),
+            QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
+                               QStringLiteral("показать эту справку")),
+            QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("показать версию"))};
+}
+
+QString option_line(const QCommandLineOption& o) {
+    QStringList names;
+    for (const QString& n : o.names())
+        names << (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
+    QString line = names.join(QStringLiteral(", "));
+    if (!o.valueName().isEmpty()) line += QLatin1Char(' ') + o.valueName();
+    return QStringLiteral("  %1  %2\n").arg(line, -24).arg(o.description());
+}
+
+QString help_text(const Command* command) {
+    QString text;
+    if (command) {
+        text += QStringLiteral("Использование: kronlist %1 %2\n%3\n")
+                    .arg(command->name, command->synopsis, command->summary);
+        if (!command->options.isEmpty()) {
+            text += QStringLiteral("\nПараметры команды:\n");
+            for (const QCommandLineOption& o : command->options) text += option_line(o);
+        }
+    } else {
+        text += QStringLiteral(
+            "Использование: kronlist [КОМАНДА ФАЙЛ ...] [--data-root ПАПКА]\n"
+            "Без команды открывается окно программы. С командой программа работает без окна.\n"
+            "\nКоманды:\n");
+        for (const Command& c : commands())
+            text += QStringLiteral("  %1  %2\n").arg(c.name, -14).arg(c.summary);
+        text += QStringLiteral("\nСправка по команде: kronlist КОМАНДА --help\n");
+    }
+    text += QStringLiteral("\nОбщие параметры:\n");
+    for (const QCommandLineOption& o : global_options()) text += option_line(o);
+    text += QStringLiteral(
+        "\nКоды завершения: 0 — выполнено, 1 — операция не выполнена, 2 — неверный вызов.\n");
+    return text;
+}
+
+// The sub-command's name from the raw arguments, before any application object exists: the
+// first argument that is neither an option nor --data-root's value.
+QString command_name(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--"))
+            return i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
+        if (arg == QLatin1String("--data-root")) {
+            ++i;
+            continue;
+        }
+        if (!arg.startsWith(QLatin1Char('-'))) return arg;
+    }
+    return QString();
+}
+
+void print(FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+int usage_error(const QString& message, const QString& command = QString()) {
+    const QString hint = command.isEmpty()
+                             ? QStringLiteral("kronlist --help")
+                             : QStringLiteral("kronlist ") + command + QStringLiteral(" --help");
+    print(stderr, message + QStringLiteral("\nСправка: ") + hint + QLatin1Char('\n'));
+    return EXIT_USAGE;
+}
+
+// The data root for this run, started as the window starts it: with the lock held, folders
+// made, an older database adopted, and the store's full start-up; beside a running window (it
+// holds the lock) a reading command opens the database as it is and writes nothing at start.
+class DataSession {
+public:
+    explicit DataSession(Access access) : access_(access) {}
+
+    Storage& storage() {
+        if (storage_) return *storage_;
+        lock_ = take_data_lock();
+        if (!lock_ && access_ == Access::Write)
+            throw std::runtime_error(
+                QStringLiteral("Кронлист сейчас работает с этой папкой данных (%1): открыто окно "
+                               "программы или выполняется другая команда. Закройте программу и "
+                               "повторите; данные не изменены.")
+                    .arg(app_paths().DATA_ROOT)
+                    .toStdString());
+        if (lock_) {
+            prepare_database_location();
+            storage_ = std::make_unique<Storage>(app_paths().DB_PATH, Storage::StartUp::Full);
+        } else {
+            diagnostic_log(QStringLiteral("Command line: data lock busy, reading without start-up: "
+                                          "db=") +
+                           app_paths().DB_PATH);
+            storage_ = std::make_unique<Storage>(app_paths().DB_PATH, Storage::StartUp::OpenOnly);
+        }
+        return *storage_;
+    }
+
+private:
+    Access access_;
+    std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<Storage> storage_;  // closed before the lock goes
+};
+
+int run_parsed(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(global_options());
+    QSet<QString> command_options;
+    for (const Command& c : commands())
+        for (const QCommandLineOption& o : c.options) {
+            if (command_options.contains(o.names().first())) continue;
+            command_options.insert(o.names().first());
+            parser.addOption(o);
+        }
+    if (!parser.parse(arguments)) return usage_error(parser.errorText());
+
+    const QStringList positional = parser.positionalArguments();
+    const Command* command = positional.isEmpty() ? nullptr : find_command(positional.first());
+    if (!positional.isEmpty() && !command)
+        return usage_error(QStringLiteral("Неизвестная команда: ") + positional.first());
+    if (parser.isSet(QStringLiteral("help"))) {
+        print(stdout, help_text(command));
+        return EXIT_OK;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        print(stdout, APP_NAME + QLatin1Char(' ') + APP_VERSION + QLatin1Char('\n'));
+        return EXIT_OK;
+    }
+    if (!command) return usage_error(QStringLiteral("Не указана команда."));
+    for (const QString& name : parser.optionNames()) {
+        bool allowed = name == DATA_ROOT_OPTION;
+        for (const QCommandLineOption& o : command->options)
+            allowed = allowed || o.names().contains(name);
+        if (!allowed)
+            return usage_error(
+                QStringLiteral("Параметр --%1 не относится к команде %2.").arg(name, command->name),
+                command->name);
+    }
+    const QStringList files = positional.mid(1);
+    if (files.size() != command->file_arguments)
+        return usage_error(
+            command->file_arguments == 0
+                ? QStringLiteral("Команда %1 не принимает файлов.").arg(command->name)
+                : QStringLiteral("Команде %1 нужен один файл.").arg(command->name),
+            command->name);
+    if (parser.isSet(DATA_ROOT_OPTION) && parser.value(DATA_ROOT_OPTION).trimmed().isEmpty())
+        return usage_error(QStringLiteral("Не указана папка данных."));
+
+    init_paths(parser.value(DATA_ROOT_OPTION));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    DataSession session(command->access);
+    Invocation in;
+    in.args = files;
+    in.parser = &parser;
+    in.out = &out;
+    in.err = &err;
+    in.storage = [&session]() -> Storage& { return session.storage(); };
+    try {
+        const int code = command->run(in);
+        out.flush();
+        err.flush();
+        return code;
+    } catch (const std::exception& e) {
+        out.flush();
+        diagnostic_log(QStringLiteral("Command line failed: command=") + command->name +
+                       QStringLiteral("; error=") + QString::fromUtf8(e.what()));
+        err << QString::fromUtf8(e.what()) << '\n';
+        err.flush();
+        return EXIT_FAILED;
+    }
+}
+
+}  // namespace
+
+bool is_command_line(int argc, char** argv) {
+    if (argc < 2) return false;
+    // Qt's own window options keep the window (kronlist -platform offscreen, -style fusion).
+    static const QSet<QString> window_options = {QStringLiteral("platform"),
+                                                 QStringLiteral("platformpluginpath"),
+                                                 QStringLiteral("platformtheme"),
+                                                 QStringLiteral("plugin"),
+                                                 QStringLiteral("style"),
+                                                 QStringLiteral("stylesheet"),
+                                                 QStringLiteral("reverse"),
+                                                 QStringLiteral("session"),
+                                                 QStringLiteral("qwindowgeometry"),
+                                                 QStringLiteral("qwindowtitle"),
+                                                 QStringLiteral("qwindowicon"),
+                                                 QStringLiteral("display"),
+                                                 QStringLiteral("geometry"),
+                                                 QStringLiteral("widgetcount"),
+                                                 QStringLiteral("nograb"),
+                                                 QStringLiteral("dograb"),
+                                                 QStringLiteral("sync"),
+                                                 QStringLiteral("qmljsdebugger")};
+    QString first = QString::fromLocal8Bit(argv[1]);
+    if (!first.startsWith(QLatin1Char('-'))) return true;
+    first.remove(0, first.startsWith(QLatin1String("--")) ? 2 : 1);
+    return !window_options.contains(first.section(QLatin1Char('='), 0, 0));
+}
+
+int run(int argc, char** argv) {
+    const Command* command = find_command(command_name(argc, argv));
+    std::unique_ptr<QCoreApplication> app;
+    if (command && command->needs_painting) {
+        // Pages are laid out and painted without any display.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    return run_parsed(QCoreApplication::arguments());
+}
+
+}  // namespace cli

@@ -1,0 +1,37 @@
+#pragma once
+// The sub-commands themselves; command_line.cpp parses, starts the data and dispatches here.
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+#include <functional>
+
+class Storage;
+
+namespace cli {
+
+enum Exit { EXIT_OK = 0, EXIT_FAILED = 1, EXIT_USAGE = 2 };
+
+// What a command may do to the data root: nothing (a file only), read it, or change it.
+enum class Access { None, Read, Write };
+
+// One run of a command: its file arguments, its options, the streams, and the store, opened on
+// first use (so a command that fails its own checks first never touches the data).
+struct Invocation {
+    QStringList args;
+    const QCommandLineParser* parser = nullptr;
+    QTextStream* out = nullptr;
+    QTextStream* err = nullptr;
+    std::function<Storage&()> storage;
+
+    bool is_set(const QString& option) const { return parser->isSet(option); }
+};
+
+int backup_command(Invocation& in);
+int inspect_command(Invocation& in);
+int restore_command(Invocation& in);
+int import_web_command(Invocation& in);
+int check_command(Invocation& in);
+int export_money_command(Invocation& in);
+
+}  // namespace cli
