@@ -2,8 +2,10 @@
 // The one door for the file operations that backups, restores and database replacement make.
 // Every operation asks allow() first, so a test can install a file system that refuses the
 // Nth step and prove that each failure leaves the user's data as it was.
+#include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 class FileSystem {
@@ -30,6 +32,11 @@ public:
     // Removes the -wal, -shm and -journal files that SQLite keeps beside a database file.
     bool remove_database_companions(const QString& db_file);
 };
+
+// Writes a file meant for the user through a temporary file beside it (QSaveFile, no
+// direct-write fallback), so the target is replaced only once every byte is on disk and a
+// failure leaves an earlier file as it was. Returns the system's reason on failure.
+std::optional<QString> save_bytes(const QString& path, const QByteArray& bytes);
 
 // The file system in use; the real one unless a test installed another.
 FileSystem& file_system();

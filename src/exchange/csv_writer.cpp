@@ -1,7 +1,9 @@
 #include "exchange/csv_writer.h"
 
 #include <QDir>
-#include <QSaveFile>
+#include <algorithm>
+
+#include "app/file_system.h"
 
 namespace {
 
@@ -22,6 +24,13 @@ QString quoted(const QString& field) {
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
+// What a number or a phone is made of; with nothing else after a leading sign a spreadsheet can
+// at most do arithmetic, never call a function or reach another file.
+bool harmless_after_sign(QChar c) {
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(' ') ||
+           c == QChar(0x00A0) || QStringLiteral("+-().,").contains(c);
+}
+
 // A spreadsheet reads these starts as a formula (or, for tab and CR, as a way to hide one).
 bool looks_like_formula(const QString& field) {
     if (field.isEmpty()) return false;
@@ -30,7 +39,7 @@ bool looks_like_formula(const QString& field) {
         first == QLatin1Char('\r'))
         return true;
     if (first == QLatin1Char('+') || first == QLatin1Char('-'))
-        return field.size() > 1 && !field.at(1).isDigit();
+        return !std::all_of(field.begin(), field.end(), harmless_after_sign);
     return false;
 }
 
@@ -49,8 +58,9 @@ QString CsvWriter::value_field(const QString& field) {
 }
 
 void CsvWriter::append(const QString& field) {
-    if (record_started_) bytes_.append(SEPARATOR);
-    record_started_ = true;
+    if (fields_in_record_ > 0) bytes_.append(SEPARATOR);
+    ++fields_in_record_;
+    last_field_empty_ = field.isEmpty();
     bytes_.append(field.toUtf8());
 }
 
@@ -70,25 +80,15 @@ CsvWriter& CsvWriter::text_record(const QStringList& fields) {
 }
 
 CsvWriter& CsvWriter::end_record() {
+    // A lone empty field would read back as an empty line, that is as no record at all.
+    if (fields_in_record_ == 1 && last_field_empty_) bytes_.append("\"\"");
     bytes_.append("\r\n");
-    record_started_ = false;
+    fields_in_record_ = 0;
     return *this;
 }
 
 void CsvWriter::save(const QString& path) const {
-    // The data goes to a temporary file beside the target and replaces it only when complete;
-    // no direct-write fallback, so a folder we cannot create files in fails instead of leaving
-    // a half-written file.
-    QSaveFile file(path);
-    const auto fail = [&path](const QString& reason) {
+    if (const std::optional<QString> reason = save_bytes(path, bytes_))
         throw CsvWriteError(QStringLiteral("Не удалось записать файл %1.\n\n%2")
-                                .arg(QDir::toNativeSeparators(path), reason));
-    };
-    if (!file.open(QIODevice::WriteOnly)) fail(file.errorString());
-    if (file.write(bytes_) != bytes_.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        fail(reason);
-    }
-    if (!file.commit()) fail(file.errorString());
+                                .arg(QDir::toNativeSeparators(path), *reason));
 }

@@ -4,10 +4,14 @@
 // quoted only when it holds ";", a double quote or a line break (a quote inside is doubled).
 //
 // Free text goes in through text(), which also defuses spreadsheet formulas: a field that
-// starts with "=", "@", a tab or a carriage return, or with "+" or "-" followed by something
-// other than a digit, gets a leading apostrophe so the spreadsheet shows it as text. Amounts,
-// dates and other figures the program formats itself go in through value(), never changed, so
-// "-500" stays a number and "+7 900 ..." stays a phone.
+// starts with "=", "@", a tab or a carriage return, or starts with "+" or "-" and holds
+// anything but digits, blanks and the characters + - ( ) . , gets a leading apostrophe so the
+// spreadsheet shows it as text. So a phone "+7 900 123-45-67" and a bare "-500" stay as they
+// are, while "-2+3+cmd|..." is defused. Amounts, dates and other figures the program formats
+// itself go in through value(), never changed.
+//
+// A record of one empty field is written as "" so that it stays a record; end_record() with no
+// field at all writes an empty line.
 //
 //   CsvWriter csv;
 //   csv.text("Дата").text("Клиент").end_record();
@@ -38,7 +42,7 @@ public:
     CsvWriter& value(const QString& field);
     // A whole record of free text (a header, for instance).
     CsvWriter& text_record(const QStringList& fields);
-    // Ends the current record with CRLF.
+    // Ends the current record with CRLF (with no field written, an empty line).
     CsvWriter& end_record();
 
     const QByteArray& bytes() const { return bytes_; }
@@ -54,5 +58,6 @@ public:
 private:
     void append(const QString& field);
     QByteArray bytes_;
-    bool record_started_ = false;
+    int fields_in_record_ = 0;
+    bool last_field_empty_ = false;
 };

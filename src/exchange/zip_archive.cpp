@@ -109,7 +109,7 @@ private:
 
 // --- writer ---
 
-ZipWriter::ZipWriter(const QString& target) : target_(target) {
+ZipWriter::ZipWriter(const QString& target, bool zip64) : target_(target) {
     const QFileInfo info(target);
     temp_ = info.absoluteDir().filePath(QLatin1Char('.') + info.fileName() + QLatin1Char('.') +
                                         QUuid::createUuid().toString(QUuid::Id128).left(12) +
@@ -117,8 +117,8 @@ ZipWriter::ZipWriter(const QString& target) : target_(target) {
     if (!file_system().allow(FileSystem::Op::Write, temp_))
         throw FileSystemError(QStringLiteral("Не удалось создать файл ") + native(target), false);
     zip_ = std::make_unique<QuaZip>(temp_);
-    // Photo folders may pass 4 GiB; names are written as UTF-8 and flagged so.
-    zip_->setZip64Enabled(true);
+    // Names are written as UTF-8 and flagged so.
+    zip_->setZip64Enabled(zip64);
     zip_->setUtf8Enabled(true);
     if (!zip_->open(QuaZip::mdCreate)) {
         QFile probe(temp_);
@@ -195,7 +195,9 @@ void ZipWriter::commit() {
     zip_->close();
     const bool ok = zip_->getZipError() == ZIP_OK;
     zip_.reset();
-    if (!ok) fail(QStringLiteral("Не удалось записать архив"));
+    // An archive that closed cleanly is never empty; an empty file means the data never
+    // reached the disk.
+    if (!ok || QFileInfo(temp_).size() == 0) fail(QStringLiteral("Не удалось записать архив"));
     if (!file_system().rename(temp_, target_)) fail(QStringLiteral("Не удалось сохранить архив"));
     committed_ = true;
 }

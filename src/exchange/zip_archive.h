@@ -34,9 +34,11 @@ struct EntryDigest {
 
 // Writes to a temporary file in the target's folder; commit() renames it onto the target.
 // Destroyed without commit(), it removes the temporary file and leaves the target alone.
+// zip64 allows entries and archives beyond 4 GiB (photo folders); small files meant for other
+// programs (Word) leave it off, as some readers stumble over the larger headers.
 class ZipWriter {
 public:
-    explicit ZipWriter(const QString& target);
+    explicit ZipWriter(const QString& target, bool zip64 = true);
     ~ZipWriter();
     ZipWriter(const ZipWriter&) = delete;
     ZipWriter& operator=(const ZipWriter&) = delete;

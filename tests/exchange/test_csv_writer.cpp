@@ -65,15 +65,40 @@ private Q_SLOTS:
         QTest::newRow("minus letter") << "-A1"
                                       << "'-A1"
                                       << "-A1";
-        QTest::newRow("minus blank") << "- 5"
-                                     << "'- 5"
-                                     << "- 5";
+        QTest::newRow("minus blank number stays") << "- 5"
+                                                  << "- 5"
+                                                  << "- 5";
         QTest::newRow("phone stays") << "+7 900 123-45-67"
                                      << "+7 900 123-45-67"
                                      << "+7 900 123-45-67";
+        QTest::newRow("phone with brackets stays") << "+7 (900) 123-45-67"
+                                                   << "+7 (900) 123-45-67"
+                                                   << "+7 (900) 123-45-67";
+        QTest::newRow("phone with no-break spaces stays") << "+7\u00a0900\u00a0123"
+                                                          << "+7\u00a0900\u00a0123"
+                                                          << "+7\u00a0900\u00a0123";
         QTest::newRow("negative number stays") << "-500"
                                                << "-500"
                                                << "-500";
+        QTest::newRow("negative fraction stays") << "-1 234,50"
+                                                 << "-1 234,50"
+                                                 << "-1 234,50";
+        // A digit after the sign no longer vouches for the rest of the text.
+        QTest::newRow("digits then a command") << "-2+3+cmd|' /C calc'!A0"
+                                               << "'-2+3+cmd|' /C calc'!A0"
+                                               << "-2+3+cmd|' /C calc'!A0";
+        QTest::newRow("phone then a word") << "+7 900 доб. 5"
+                                           << "'+7 900 доб. 5"
+                                           << "+7 900 доб. 5";
+        QTest::newRow("number then a cell reference") << "-1+A1"
+                                                      << "'-1+A1"
+                                                      << "-1+A1";
+        QTest::newRow("roubles with a sign") << "-2 500 ₽"
+                                             << "'-2 500 ₽"
+                                             << "-2 500 ₽";
+        QTest::newRow("number then a tab") << "+1\t"
+                                           << "'+1\t"
+                                           << "+1\t";
         QTest::newRow("lone minus") << "-"
                                     << "-"
                                     << "-";
@@ -103,6 +128,11 @@ private Q_SLOTS:
         CsvWriter bare(false);
         bare.text("a").end_record();
         QCOMPARE(bare.bytes(), QByteArray("a\r\n"));
+
+        // One empty field stays a record; a record with no field is an empty line.
+        CsvWriter lone(false);
+        lone.text("").end_record().end_record().value("").end_record().text("x").end_record();
+        QCOMPARE(lone.bytes(), QByteArray("\"\"\r\n\r\n\"\"\r\nx\r\n"));
     }
 
     void save_writes_and_replaces() {

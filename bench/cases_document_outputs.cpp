@@ -1,0 +1,89 @@
+// Rows of the document outputs: a year's worth of rows written as PDF, Word and CSV, and the
+// print preview opened until its first page is painted. The document is synthetic (8 columns of
+// short texts); its size follows the data set: 5 000 rows on L, about a year of jobs there.
+#include <QApplication>
+#include <QDir>
+#include <QPrintPreviewWidget>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "bench/harness.h"
+#include "documents/core/document_html.h"
+#include "documents/core/document_outputs.h"
+#include "documents/core/docx_writer.h"
+#include "ui/dialogs/report_print_preview_dialog.h"
+
+namespace {
+
+PrintableDocument synthetic_document(int rows) {
+    PrintableDocument printable;
+    printable.identity = {QStringLiteral("Кронлист"), QStringLiteral("ИП Григорий · арборист")};
+    printable.document.title = QStringLiteral("Журнал работ");
+    printable.document.headers = {QStringLiteral("Дата"),       QStringLiteral("Клиент"),
+                                  QStringLiteral("Телефон"),    QStringLiteral("Адрес"),
+                                  QStringLiteral("Вид работы"), QStringLiteral("Статус"),
+                                  QStringLiteral("Стоимость"),  QStringLiteral("Примечание")};
+    for (int i = 0; i < rows; ++i) {
+        const QDate day = QDate(2025, 1, 1).addDays(i % 365);
+        printable.document.rows << QStringList{
+            day.toString(QStringLiteral("dd.MM.yyyy")),
+            QStringLiteral("Клиент %1").arg(i % 700),
+            QStringLiteral("+7 900 %1-%2-%3").arg(100 + i % 900).arg(10 + i % 90).arg(i % 100),
+            QStringLiteral("Сосновка, ул. Лесная, %1").arg(1 + i % 120),
+            QStringLiteral("Санитарная обрезка"),
+            QStringLiteral("Выполнено"),
+            QStringLiteral("%1 ₽").arg(1500 + (i % 40) * 500),
+            i % 5 == 0 ? QStringLiteral("Вывоз порубочных остатков\nпо договорённости")
+                       : QString()};
+    }
+    printable.period_text = QStringLiteral("01.01.2025 - 31.12.2025");
+    printable.made_on = QStringLiteral("31.12.2025");
+    return printable;
+}
+
+void document_output_cases(const bench::SetContext& context) {
+    using bench::Aim;
+    const bool large = bench::is_large(context.set);
+    const int rows = large ? 5000 : context.set == QLatin1String("T") ? 500 : 50;
+    const PrintableDocument printable = synthetic_document(rows);
+    const QString size = QStringLiteral("%1 rows × 8 columns").arg(rows);
+    const auto aim = [large](double ms) {
+        return large ? std::optional<Aim>(Aim{ms, std::nullopt}) : std::nullopt;
+    };
+    QTemporaryDir folder;
+    const QDir out(folder.path());
+
+    bench::measure({QStringLiteral("Document PDF (HTML, layout, pages, file)"), nullptr,
+                    [&] { write_document_pdf(printable, out.filePath(QStringLiteral("r.pdf"))); },
+                    aim(2000.0), size},
+                   context.set, &context.floor);
+    bench::measure({QStringLiteral("Document Word (six parts, deflated, file)"), nullptr,
+                    [&] { write_document_docx(printable, out.filePath(QStringLiteral("r.docx"))); },
+                    aim(1000.0), size},
+                   context.set, &context.floor);
+    bench::measure(
+        {QStringLiteral("Document CSV (records, file)"), nullptr,
+         [&] { write_document_csv(printable.document, out.filePath("r.csv")); }, aim(500.0), size},
+        context.set, &context.floor);
+
+    // The preview lays out and draws every page before it shows the first one.
+    const QString html = document_html(printable);
+    std::unique_ptr<ReportPrintPreviewDialog> preview;
+    bench::measure({QStringLiteral("Document print preview: open until the first page is painted"),
+                    [&] { preview.reset(); },
+                    [&] {
+                        preview = std::make_unique<ReportPrintPreviewDialog>(
+                            nullptr, printable.document.title, html, false);
+                        preview->show();
+                        QApplication::processEvents();
+                        preview->preview->repaint();
+                        bench::sink = bench::sink + preview->preview->pageCount();
+                    },
+                    std::nullopt, size + QStringLiteral("; show + processEvents + repaint"), false,
+                    [&] { preview.reset(); }},
+                   context.set, &context.floor);
+}
+
+}  // namespace
+
+BENCH_CASES(document_outputs, document_output_cases);

@@ -1,0 +1,248 @@
+#include "documents/core/docx_writer.h"
+
+#include <QFileInfo>
+
+#include "documents/core/document_html.h"
+#include "documents/core/document_outputs.h"
+#include "exchange/zip_archive.h"
+
+namespace {
+
+const QString XML_DECLARATION =
+    QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
+const QString W_NS = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+const QString R_NS =
+    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+// The width between the margins of an A4 landscape page (16838 less two margins of 720).
+constexpr int TEXT_WIDTH = 16838 - 2 * 720;
+
+// Line boundaries as Unicode counts them (LF, VT, FF, CR, the three separators below space,
+// NEL, LINE and PARAGRAPH SEPARATOR); CR LF is one break.
+bool is_line_break(char16_t c) {
+    return (c >= 0x0A && c <= 0x0D) || (c >= 0x1C && c <= 0x1E) || c == 0x85 || c == 0x2028 ||
+           c == 0x2029;
+}
+
+// A break at the very end adds no line; empty text is one empty line.
+QStringList split_lines(const QString& text) {
+    QStringList lines;
+    QString line;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (!is_line_break(c)) {
+            line += text.at(i);
+            continue;
+        }
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
+        lines << line;
+        line.clear();
+    }
+    if (!line.isEmpty() || lines.isEmpty()) lines << line;
+    return lines;
+}
+
+bool allowed_in_xml(char16_t c) {
+    return c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c != 0xFFFE && c != 0xFFFF);
+}
+
+QString text_element(const QString& line) {
+    return QLatin1String("<w:t>") + docx_xml_text(line) + QLatin1String("</w:t>");
+}
+
+QString paragraph_style(const QString& style_id) {
+    return QLatin1String("<w:pPr><w:pStyle w:val=\"") + style_id + QLatin1String("\"/></w:pPr>");
+}
+
+QString table_row(const QStringList& cells, bool bold, int width) {
+    QString out = QLatin1String("<w:tr>");
+    for (const QString& cell : cells) out += docx_table_cell(cell, bold, width);
+    return out + QLatin1String("</w:tr>");
+}
+
+QByteArray xml_part(const QString& body) {
+    return (XML_DECLARATION + body).toUtf8();
+}
+
+QString content_types_xml() {
+    return QStringLiteral(
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+        "<Override PartName=\"/word/styles.xml\" ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
+        "<Override PartName=\"/word/footer1.xml\" ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/>"
+        "</Types>");
+}
+
+QString relationship(const QString& id, const QString& type, const QString& target) {
+    return QStringLiteral("<Relationship Id=\"%1\" Type=\"%2/%3\" Target=\"%4\"/>")
+        .arg(id, R_NS, type, target);
+}
+
+QString relationships_xml(const QString& relationships) {
+    return QStringLiteral(
+               "<Relationships "
+               "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">") +
+           relationships + QStringLiteral("</Relationships>");
+}
+
+QString border(const QString& side) {
+    return QStringLiteral("<w:%1 w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"C9D8CE\"/>")
+        .arg(side);
+}
+
+QString styles_xml() {
+    QString borders;
+    for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
+        borders += border(QLatin1String(side));
+    return QStringLiteral("<w:styles xmlns:w=\"%1\">").arg(W_NS) +
+           QStringLiteral(
+               "<w:style w:type=\"paragraph\" w:styleId=\"Title\"><w:name w:val=\"Title\"/>"
+               "<w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr></w:style>"
+               "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\">"
+               "<w:name w:val=\"heading 1\"/><w:rPr><w:b/><w:sz w:val=\"26\"/></w:rPr>"
+               "</w:style>"
+               "<w:style w:type=\"table\" w:styleId=\"TableGrid\"><w:name w:val=\"Table Grid\"/>"
+               "<w:tblPr><w:tblBorders>") +
+           borders + QStringLiteral("</w:tblBorders></w:tblPr></w:style></w:styles>");
+}
+
+QString footer_xml() {
+    return QStringLiteral("<w:ftr xmlns:w=\"%1\">").arg(W_NS) +
+           QStringLiteral(
+               "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr>"
+               // The blank before the number is kept only when marked so.
+               "<w:r><w:t xml:space=\"preserve\">Страница </w:t></w:r>"
+               "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+               "<w:r><w:instrText> PAGE </w:instrText></w:r>"
+               "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+               "</w:p></w:ftr>");
+}
+
+}  // namespace
+
+QString docx_xml_text(const QString& text) {
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate()) {
+            // A pair stands for one character beyond the basic plane; a lone half is no
+            // character at all.
+            if (i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                kept += c;
+                kept += text.at(++i);
+            }
+            continue;
+        }
+        if (!c.isLowSurrogate() && allowed_in_xml(c.unicode())) kept += c;
+    }
+    return html_escape(kept);
+}
+
+QString docx_paragraph(const QString& text, const QString& style_id) {
+    QString out = QLatin1String("<w:p>");
+    if (!style_id.isEmpty()) out += paragraph_style(style_id);
+    out += QLatin1String("<w:r>");
+    const QStringList lines = split_lines(text);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) out += QLatin1String("<w:br/>");
+        out += text_element(lines.at(i));
+    }
+    return out + QLatin1String("</w:r></w:p>");
+}
+
+QString docx_table_cell(const QString& text, bool bold, int width) {
+    QString out = QLatin1String("<w:tc><w:tcPr><w:tcW w:w=\"") + QString::number(width) +
+                  QLatin1String("\" w:type=\"dxa\"/></w:tcPr>");
+    const QString run_properties =
+        bold ? QStringLiteral("<w:rPr><w:b/></w:rPr>") : QStringLiteral("<w:rPr/>");
+    for (const QString& line : split_lines(text))
+        out += QLatin1String("<w:p><w:r>") + run_properties + text_element(line) +
+               QLatin1String("</w:r></w:p>");
+    return out + QLatin1String("</w:tc>");
+}
+
+int docx_column_width(qsizetype columns) {
+    // Seven columns of the usual width fill the page (two twips over, nothing to see); more
+    // would run past the right margin and be cut off.
+    return columns <= 7 ? DOCX_CELL_WIDTH : static_cast<int>(TEXT_WIDTH / columns);
+}
+
+QString docx_table(const QStringList& headers, const QList<QStringList>& rows) {
+    const int width = docx_column_width(headers.size());
+    QString out = QStringLiteral(
+        "<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/>"
+        "<w:tblLook w:val=\"04A0\"/></w:tblPr><w:tblGrid>");
+    const QString column = QStringLiteral("<w:gridCol w:w=\"%1\"/>").arg(width);
+    for (qsizetype i = 0; i < headers.size(); ++i) out += column;
+    out += QLatin1String("</w:tblGrid>");
+    out += table_row(headers, true, width);
+    for (const QStringList& row : rows) out += table_row(row, false, width);
+    return out + QLatin1String("</w:tbl>");
+}
+
+QString docx_document_xml(const PrintableDocument& printable) {
+    const BuiltDocument& document = printable.document;
+    QString out =
+        QStringLiteral("<w:document xmlns:w=\"%1\" xmlns:r=\"%2\"><w:body>").arg(W_NS, R_NS);
+    out += docx_paragraph(printable.identity.title, QStringLiteral("Title"));
+    out += docx_paragraph(printable.identity.subtitle);
+    out += docx_paragraph(document.title, QStringLiteral("Heading1"));
+    out += docx_paragraph(QStringLiteral("Период: ") + printable.period_text);
+    out += docx_paragraph(QStringLiteral("Дата формирования: ") + printable.made_on);
+    if (document.rows.isEmpty())
+        out += docx_paragraph(QStringLiteral("За выбранный период данных нет"));
+    else
+        out += docx_table(document.headers, document.rows);
+    if (!document.total.isEmpty()) out += docx_paragraph(document.total);
+    out += QStringLiteral(
+        "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"rId1\"/>"
+        "<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>"
+        "<w:pgMar w:top=\"720\" w:right=\"720\" w:bottom=\"720\" w:left=\"720\" "
+        "w:header=\"360\" w:footer=\"360\" w:gutter=\"0\"/></w:sectPr>");
+    return out + QLatin1String("</w:body></w:document>");
+}
+
+QList<DocxPart> docx_parts(const PrintableDocument& printable) {
+    return {
+        {QStringLiteral("[Content_Types].xml"), xml_part(content_types_xml())},
+        {QStringLiteral("_rels/.rels"),
+         xml_part(relationships_xml(relationship(QStringLiteral("rId1"),
+                                                 QStringLiteral("officeDocument"),
+                                                 QStringLiteral("word/document.xml"))))},
+        {QStringLiteral("word/_rels/document.xml.rels"),
+         xml_part(relationships_xml(relationship(QStringLiteral("rId1"), QStringLiteral("footer"),
+                                                 QStringLiteral("footer1.xml")) +
+                                    relationship(QStringLiteral("rId2"), QStringLiteral("styles"),
+                                                 QStringLiteral("styles.xml"))))},
+        {QStringLiteral("word/document.xml"), xml_part(docx_document_xml(printable))},
+        {QStringLiteral("word/styles.xml"), xml_part(styles_xml())},
+        {QStringLiteral("word/footer1.xml"), xml_part(footer_xml())},
+    };
+}
+
+void write_document_docx(const PrintableDocument& printable, const QString& path) {
+    const QList<DocxPart> parts = docx_parts(printable);
+    try {
+        // A Word file is never near 4 GiB; plain zip headers are what every word processor reads.
+        ZipWriter zip(path, false);
+        for (const DocxPart& part : parts) zip.add_bytes(part.name, part.data);
+        zip.commit();
+    } catch (const StorageError& e) {
+        throw DocumentWriteError(e.message());
+    }
+}
+
+QString docx_file_name(const QString& chosen) {
+    const QString suffix = QFileInfo(chosen).suffix();
+    if (suffix.compare(QLatin1String("docx"), Qt::CaseInsensitive) == 0) return chosen;
+    if (suffix.isEmpty())
+        return chosen.endsWith(QLatin1Char('.')) ? chosen + QLatin1String("docx")
+                                                 : chosen + QLatin1String(".docx");
+    return chosen.left(chosen.size() - suffix.size()) + QLatin1String("docx");
+}

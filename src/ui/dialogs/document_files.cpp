@@ -1,0 +1,67 @@
+#include "ui/dialogs/document_files.h"
+
+#include <QDir>
+
+#include "app/log.h"
+#include "app/paths.h"
+#include "documents/core/document_outputs.h"
+#include "documents/core/docx_writer.h"
+#include "ui/pages/page_action.h"
+#include "ui/prompt.h"
+
+namespace {
+
+struct FileKind {
+    QString what;     // for the log
+    QString caption;  // of the save dialog
+    QString default_name;
+    QString filter;
+    QString done;  // the confirmation
+};
+
+bool save_document_file(QWidget* parent, const FileKind& kind,
+                        const std::function<QString(const QString&)>& target_for,
+                        const std::function<void(const QString&)>& write) {
+    const QString chosen =
+        prompt::save_file(parent, kind.caption,
+                          QDir(app_paths().EXPORT_DIR).filePath(kind.default_name), kind.filter);
+    if (chosen.isEmpty()) return false;
+    const QString target = target_for(chosen);
+    if (!run_page_action(parent, kind.what, [&] { write(target); })) return false;
+    diagnostic_log(kind.what + QStringLiteral(" written: path=") + target);
+    prompt::information(parent, kind.done);
+    return true;
+}
+
+QString as_chosen(const QString& path) {
+    return path;
+}
+
+}  // namespace
+
+bool save_document_pdf(QWidget* parent, const std::function<PrintableDocument()>& build) {
+    return save_document_file(parent,
+                              {QStringLiteral("Document PDF"), QStringLiteral("Сохранить PDF"),
+                               QStringLiteral("report.pdf"), QStringLiteral("PDF (*.pdf)"),
+                               QStringLiteral("PDF создан.")},
+                              as_chosen,
+                              [&](const QString& target) { write_document_pdf(build(), target); });
+}
+
+bool save_document_csv(QWidget* parent, const std::function<BuiltDocument()>& build) {
+    return save_document_file(parent,
+                              {QStringLiteral("Document CSV"), QStringLiteral("Сохранить CSV"),
+                               QStringLiteral("report.csv"), QStringLiteral("CSV (*.csv)"),
+                               QStringLiteral("CSV создан.")},
+                              as_chosen,
+                              [&](const QString& target) { write_document_csv(build(), target); });
+}
+
+bool save_document_word(QWidget* parent, const std::function<PrintableDocument()>& build) {
+    return save_document_file(parent,
+                              {QStringLiteral("Document Word"), QStringLiteral("Сохранить Word"),
+                               QStringLiteral("report.docx"), QStringLiteral("Word (*.docx)"),
+                               QStringLiteral("Документ Word создан.")},
+                              docx_file_name,
+                              [&](const QString& target) { write_document_docx(build(), target); });
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The print preview of a document: its pages as the printer will get them, with page
+// navigation, zoom and orientation, printing through the system print dialog and a PDF of what
+// is shown.
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+class NoWheelComboBox;
+class QLabel;
+class QPrintPreviewWidget;
+class QPrinter;
+class QPushButton;
+
+class ReportPrintPreviewDialog : public QDialog {
+    Q_OBJECT
+public:
+    // html: the document's HTML text; landscape: start across the page (wide documents).
+    ReportPrintPreviewDialog(QWidget* parent, const QString& title, const QString& html,
+                             bool landscape = false);
+    ~ReportPrintPreviewDialog() override;
+
+    // Lays the HTML text out page by page on printer.
+    void render_document(QPrinter* printer);
+    // "125%" → 1.25; a text that is no number → 1.0.
+    void set_zoom(const QString& text);
+    // "Альбомная" → landscape, anything else → portrait; the pages are laid out again.
+    void set_orientation(const QString& text);
+    void update_page_label();
+    // The system print dialog on the preview's printer; prints when accepted.
+    void print_document();
+    // Asks for a file and writes a PDF in the preview's orientation.
+    void save_pdf();
+
+    QPrinter* printer() const { return printer_.get(); }
+
+    QPushButton* prev_page = nullptr;
+    QPushButton* next_page = nullptr;
+    QLabel* page_label = nullptr;
+    QPushButton* zoom_out = nullptr;
+    QPushButton* zoom_in = nullptr;
+    NoWheelComboBox* zoom_box = nullptr;
+    NoWheelComboBox* orientation = nullptr;
+    QPrintPreviewWidget* preview = nullptr;
+
+private:
+    QString html_;
+    std::unique_ptr<QPrinter> printer_;
+};
