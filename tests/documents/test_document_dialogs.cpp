@@ -15,7 +15,7 @@
 #include "ui/dialogs/document_files.h"
 #include "ui/dialogs/print_prompt.h"
 #include "ui/dialogs/report_print_preview_dialog.h"
-#include "ui/prompt.h"
+#include "ui/kit/prompt.h"
 
 namespace {
 QPushButton* button(QWidget* parent, const QString& text) {

@@ -6,8 +6,8 @@
 #include "app/paths.h"
 #include "documents/core/document_outputs.h"
 #include "documents/core/docx_writer.h"
-#include "ui/pages/page_action.h"
-#include "ui/prompt.h"
+#include "ui/kit/page_action.h"
+#include "ui/kit/prompt.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "editors/fit_window.h"
 #include "editors/no_wheel.h"
 #include "ui/dialogs/print_prompt.h"
-#include "ui/pages/page_action.h"
-#include "ui/prompt.h"
+#include "ui/kit/page_action.h"
+#include "ui/kit/prompt.h"
 
 namespace {
 const QString LANDSCAPE = QStringLiteral("Альбомная");
