@@ -124,9 +124,8 @@ private Q_SLOTS:
         const QStringList march_bars{"Удаление пней | 4 000 ₽ · 47% | 4000/4000",
                                      "Обрезка | 3 500 ₽ · 41% | 3500/4000",
                                      "Спил | 1 000 ₽ · 11% | 1000/4000"};
-        QTest::newRow("month, as opened")
-            << QList<int>{} << true << "Месяц" << march_cards << march_bars
-            << QStringList{"Анна Петрова"};
+        QTest::newRow("month, as opened") << QList<int>{} << true << "Месяц" << march_cards
+                                          << march_bars << QStringList{"Анна Петрова"};
         QTest::newRow("month, zeros shown")
             << QList<int>{} << false << "Месяц" << march_cards
             << (QStringList(march_bars) << "Консультация | 0 ₽ · 0% | 0/4000")
@@ -136,9 +135,8 @@ private Q_SLOTS:
             << QStringList{"4 000 ₽", "1", "4 000 ₽", "1", "0"}
             << QStringList{"Удаление пней | 4 000 ₽ · 100% | 4000/4000"}
             << QStringList{"За выбранный период данных нет"};
-        QTest::newRow("year")
-            << QList<int>{Qt::Key_Down} << true << "Год" << march_cards << march_bars
-            << QStringList{"Анна Петрова"};
+        QTest::newRow("year") << QList<int>{Qt::Key_Down} << true << "Год" << march_cards
+                              << march_bars << QStringList{"Анна Петрова"};
     }
     // Keys on the period choice, as the user picks a preset; the months below never move.
     void figures_follow_the_period() {
