@@ -8,6 +8,7 @@
 // without exec(); the tool closes a dialog after taking it), or nullptr when the data folder
 // holds nothing to show (the shot is skipped).
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -23,6 +24,7 @@
 #include "app/paths.h"
 #include "editors/job_dialog.h"
 #include "storage/storage.h"
+#include "ui/dialogs/print_export_dialog.h"
 #include "ui/main_window.h"
 #include "ui/pages/clients_page.h"
 #include "ui/translations.h"
@@ -105,6 +107,20 @@ QList<Shot> shots() {
                      return nullptr;
                  }};
     list << Shot{QStringLiteral("11_client_card_photos"), show_client_photos};
+    // The document builder over the reports page, on two documents of different width.
+    const QList<QPair<QString, QString>> documents = {{"12_builder_clients", "Список клиентов"},
+                                                      {"13_builder_money", "Доходы и расходы"}};
+    for (const auto& [name, document] : documents)
+        list << Shot{name, [document](MainWindow& w) -> QWidget* {
+                         w.nav->setCurrentRow(MainWindow::REPORTS);
+                         const QDate today = QDate::currentDate();
+                         auto* dialog = new PrintExportDialog(&w, w.storage(),
+                                                              QDate(today.year(), 1, 1), today);
+                         dialog->setAttribute(Qt::WA_DeleteOnClose);
+                         dialog->doc_type->setCurrentText(document);
+                         dialog->show();
+                         return dialog;
+                     }};
     return list;
 }
 

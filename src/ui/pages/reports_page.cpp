@@ -1,12 +1,206 @@
 #include "ui/pages/reports_page.h"
 
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "app/clock.h"
+#include "editors/date_edit.h"
+#include "editors/no_wheel.h"
+#include "ui/dialogs/print_export_dialog.h"
 #include "ui/kit/builders.h"
+#include "ui/kit/display_text.h"
+#include "ui/kit/page_action.h"
+#include "ui/logic/report_figures.h"
+
+namespace {
+
+constexpr int CLIENT_ID_ROLE = Qt::UserRole;
+
+QFrame* report_panel(const QString& heading, QVBoxLayout*& inner) {
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("panel"));
+    inner = new QVBoxLayout(frame);
+    auto* title = new QLabel(heading);
+    title->setObjectName(QStringLiteral("sectionTitle"));
+    inner->addWidget(title);
+    return frame;
+}
+
+QLabel* no_data_label() {
+    auto* label = new QLabel(REPORT_NO_DATA);
+    label->setObjectName(QStringLiteral("muted"));
+    return label;
+}
+
+}  // namespace
 
 ReportsPage::ReportsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
     layout = page(this, QStringLiteral("Отчеты"));
-    layout->addStretch(1);
+
+    auto* period_row = new QHBoxLayout;
+    period_row->addWidget(new QLabel(QStringLiteral("Период")));
+    report_period = new NoWheelComboBox;
+    report_period->addItems(REPORT_PERIODS);
+    report_period->setCurrentText(REPORT_MONTH);
+    period_row->addWidget(report_period);
+    report_start = new DateEdit(false);
+    report_end = new DateEdit(false);
+    const QDate today = clock_::today();
+    report_start->setDate(QDate(today.year(), today.month(), 1));
+    report_end->setDate(today);
+    period_row->addWidget(report_start);
+    period_row->addWidget(report_end);
+    report_hide_zero = new QCheckBox(QStringLiteral("Скрывать нулевые значения"));
+    report_hide_zero->setChecked(true);
+    period_row->addWidget(report_hide_zero);
+    period_row->addStretch(1);
+    layout->addLayout(period_row);
+
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    print_export_button = new QPushButton(QStringLiteral("Печать и выгрузка"));
+    print_export_button->setObjectName(QStringLiteral("primary"));
+    refresh_button = new QPushButton(QStringLiteral("Обновить отчеты"));
+    actions->addWidget(print_export_button);
+    actions->addWidget(refresh_button);
+    layout->addLayout(actions);
+
+    auto* cards = new QGridLayout;
+    cards->setSpacing(14);
+    r_income = make_card(QStringLiteral("Доход за выбранный период"));
+    r_done = make_card(QStringLiteral("Выполненных работ"));
+    r_avg = make_card(QStringLiteral("Средняя стоимость работы"));
+    r_new_clients = make_card(QStringLiteral("Новые клиенты"));
+    r_repeat_clients = make_card(QStringLiteral("Повторные клиенты"));
+    int column = 0;
+    for (MetricCard* card : {r_income, r_done, r_avg, r_new_clients, r_repeat_clients})
+        cards->addWidget(card, 0, column++);
+    layout->addLayout(cards);
+
+    auto* panels = new QHBoxLayout;
+    QVBoxLayout* work_box = nullptr;
+    panels->addWidget(report_panel(QStringLiteral("Лучшие виды работ"), work_box), 1);
+    work_report_layout = new QVBoxLayout;
+    work_box->addLayout(work_report_layout);
+    work_box->addStretch(1);
+    QVBoxLayout* repeat_box = nullptr;
+    panels->addWidget(report_panel(QStringLiteral("Повторные клиенты"), repeat_box), 1);
+    repeat_report_list = new QListWidget;
+    repeat_report_list->setObjectName(QStringLiteral("todayList"));
+    // Items carry four lines each; the view must not assume one height for all.
+    repeat_report_list->setUniformItemSizes(false);
+    repeat_box->addWidget(repeat_report_list, 1);
+    layout->addLayout(panels, 1);
+
+    QVBoxLayout* month_box = nullptr;
+    layout->addWidget(report_panel(QStringLiteral("Доходы по месяцам"), month_box));
+    month_report_layout = new QVBoxLayout;
+    month_box->addLayout(month_report_layout);
+
+    // Connected after the initial values: building the page refreshes nothing.
+    connect(report_period, &QComboBox::currentTextChanged, this, [this] {
+        run_page_action(this, QStringLiteral("Reports period"), [this] { apply_report_period(); });
+    });
+    const auto refresh_action = [this] {
+        run_page_action(this, QStringLiteral("Reports refresh"), [this] { refresh_reports(); });
+    };
+    for (DateEdit* field : {report_start, report_end})
+        connect(field, &QDateEdit::dateChanged, this, refresh_action);
+    connect(report_hide_zero, &QCheckBox::toggled, this, refresh_action);
+    connect(refresh_button, &QPushButton::clicked, this, refresh_action);
+    connect(print_export_button, &QPushButton::clicked, this, [this] {
+        run_page_action(this, QStringLiteral("Print and export"), [this] { open_print_export(); });
+    });
+    connect(repeat_report_list, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { open_report_client_item(item); });
 }
 
-void ReportsPage::refresh_reports() {}
+std::pair<QString, QString> ReportsPage::report_bounds() const {
+    return {report_start->iso(), report_end->iso()};
+}
+
+void ReportsPage::apply_report_period() {
+    if (const auto period = report_period_for(report_period->currentText(), clock_::today())) {
+        // Both dates move together and the page is refreshed once for the pair.
+        const QSignalBlocker block_start(report_start);
+        const QSignalBlocker block_end(report_end);
+        report_start->setDate(period->start);
+        report_end->setDate(period->end);
+    }
+    refresh_reports();
+}
+
+QWidget* ReportsPage::report_bar(const ReportBar& bar) {
+    auto* widget = new QWidget;
+    auto* box = new QVBoxLayout(widget);
+    box->setContentsMargins(0, 0, 0, 0);
+    auto* heading = new QHBoxLayout;
+    auto* title = new QLabel(bar.title);
+    title->setObjectName(QStringLiteral("fieldLabel"));
+    title->setTextFormat(Qt::PlainText);
+    heading->addWidget(title, 1);
+    auto* value = new QLabel(bar.value_text);
+    value->setObjectName(QStringLiteral("muted"));
+    heading->addWidget(value);
+    box->addLayout(heading);
+    auto* progress = new QProgressBar;
+    progress->setObjectName(QStringLiteral("reportBar"));
+    progress->setTextVisible(false);
+    progress->setMaximum(bar.progress_maximum);
+    progress->setValue(bar.progress_value);
+    box->addWidget(progress);
+    return widget;
+}
+
+void ReportsPage::fill_bars(QVBoxLayout* target, const std::vector<ReportBar>& bars) {
+    clear_layout(target);
+    if (bars.empty()) target->addWidget(no_data_label());
+    for (const ReportBar& bar : bars) target->addWidget(report_bar(bar));
+}
+
+void ReportsPage::refresh_reports() {
+    const auto [start, end] = report_bounds();
+    const ReportFigures figures =
+        report_figures(storage(), start, end, report_hide_zero->isChecked());
+    r_income->value_label->setText(display_money(figures.income));
+    r_done->value_label->setText(QString::number(figures.completed));
+    r_avg->value_label->setText(display_money(figures.average));
+    r_new_clients->value_label->setText(QString::number(figures.new_clients));
+    r_repeat_clients->value_label->setText(QString::number(figures.repeat_clients));
+    fill_bars(work_report_layout, figures.work_types);
+    fill_bars(month_report_layout, figures.months);
+
+    repeat_report_list->clear();
+    for (const RepeatClientItem& entry : figures.repeat_list) {
+        auto* item = new QListWidgetItem(entry.text);
+        if (entry.client_id != 0) item->setData(CLIENT_ID_ROLE, entry.client_id);
+        item->setSizeHint(QSize(100, 126));
+        repeat_report_list->addItem(item);
+    }
+    stale = false;
+}
+
+void ReportsPage::open_report_client_item(QListWidgetItem* item) {
+    if (!item) return;
+    const QVariant id = item->data(CLIENT_ID_ROLE);
+    if (!id.isValid()) return;
+    navigator.open_today_client_id(id.toLongLong());
+}
+
+void ReportsPage::open_print_export() {
+    // A field that holds no valid date gives the builder today instead.
+    const QDate today = clock_::today();
+    const QDate start = QDate::fromString(report_start->iso(), Qt::ISODate);
+    const QDate end = QDate::fromString(report_end->iso(), Qt::ISODate);
+    PrintExportDialog dialog(window(), storage(), start.isValid() ? start : today,
+                             end.isValid() ? end : today);
+    dialog.exec();
+}

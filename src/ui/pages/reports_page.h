@@ -1,12 +1,53 @@
 #pragma once
+#include <QString>
+#include <utility>
+
 #include "ui/pages/page_widget.h"
 
-// "Отчеты": for now only the page header (date and title); the page's content comes with its
-// own work.
+class DateEdit;
+class MetricCard;
+class NoWheelComboBox;
+class QCheckBox;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QVBoxLayout;
+struct ReportBar;
+
+// "Отчеты": the figures of a chosen period (income, completed jobs, average, new and repeat
+// clients), the work types that brought the most, the repeat clients and income by month. It
+// only reads; "Печать и выгрузка" opens the document builder on the page's period.
 class ReportsPage : public PageWidget {
     Q_OBJECT
 public:
     ReportsPage(AppContext& context, Navigator& navigator);
+
     void refresh_reports();
     void refresh() override { refresh_reports(); }
+    // The period as two ISO date texts.
+    std::pair<QString, QString> report_bounds() const;
+    void apply_report_period();
+    void open_report_client_item(QListWidgetItem* item);
+    void open_print_export();
+
+    // A title with "value ₽ · share%" beside it above a progress bar without text.
+    static QWidget* report_bar(const ReportBar& bar);
+
+    NoWheelComboBox* report_period = nullptr;
+    DateEdit* report_start = nullptr;
+    DateEdit* report_end = nullptr;
+    QCheckBox* report_hide_zero = nullptr;
+    QPushButton* print_export_button = nullptr;
+    QPushButton* refresh_button = nullptr;
+    MetricCard* r_income = nullptr;
+    MetricCard* r_done = nullptr;
+    MetricCard* r_avg = nullptr;
+    MetricCard* r_new_clients = nullptr;
+    MetricCard* r_repeat_clients = nullptr;
+    QVBoxLayout* work_report_layout = nullptr;
+    QVBoxLayout* month_report_layout = nullptr;
+    QListWidget* repeat_report_list = nullptr;
+
+private:
+    void fill_bars(QVBoxLayout* target, const std::vector<ReportBar>& bars);
 };

@@ -1,0 +1,77 @@
+// Rows of the reports page and the document builder: switching to the page after a change
+// elsewhere, a change of its period, and a filter change in the builder until its preview is
+// painted again.
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTextBrowser>
+
+#include "app/clock.h"
+#include "bench/harness.h"
+#include "documents/core/catalogue.h"
+#include "editors/no_wheel.h"
+#include "storage/storage.h"
+#include "ui/dialogs/print_export_dialog.h"
+#include "ui/logic/report_figures.h"
+#include "ui/main_window.h"
+#include "ui/pages/reports_page.h"
+
+namespace {
+
+void reports_cases(const bench::SetContext& context) {
+    using bench::Aim;
+    MainWindow& window = context.window;
+    ReportsPage* page = window.reports_page;
+    const std::optional<Aim> page_aim =
+        Aim{bench::is_large(context.set) ? 50.0 : 16.0, std::nullopt};
+    const QString painted = QStringLiteral("call + processEvents (layout, paint)");
+
+    bench::measure({QStringLiteral("ReportsPage: switch to the page after a change until painted"),
+                    [&] {
+                        window.nav->setCurrentRow(MainWindow::TODAY);
+                        QApplication::processEvents();
+                        window.refresh_all();  // a change elsewhere: the page goes stale
+                        QApplication::processEvents();
+                    },
+                    bench::with_events([&] { window.nav->setCurrentRow(MainWindow::REPORTS); }),
+                    page_aim, painted},
+                   context.set, &context.floor);
+
+    window.nav->setCurrentRow(MainWindow::REPORTS);
+    QApplication::processEvents();
+    bench::measure({QStringLiteral("ReportsPage: period \"Месяц\" → \"Год\" until painted"),
+                    [&] {
+                        page->report_period->setCurrentText(REPORT_MONTH);
+                        QApplication::processEvents();
+                    },
+                    bench::with_events([&] { page->report_period->setCurrentText(REPORT_YEAR); }),
+                    page_aim, painted},
+                   context.set, &context.floor);
+    page->report_period->setCurrentText(REPORT_MONTH);
+    QApplication::processEvents();
+
+    if (!bench::is_large(context.set)) return;
+    const QDate today = clock_::today();
+    PrintExportDialog dialog(&window, window.storage(), QDate(today.year(), 1, 1), today);
+    dialog.doc_type->setCurrentText(DOC_JOBS);
+    dialog.show();
+    QApplication::processEvents();
+    bool typed = false;
+    bench::measure({QStringLiteral("PrintExportDialog: a town typed, \"Работы за период\", until "
+                                   "the preview is painted"),
+                    nullptr,
+                    [&] {
+                        typed = !typed;
+                        dialog.town->setText(typed ? QStringLiteral("а") : QString());
+                        QApplication::processEvents();
+                        dialog.preview->viewport()->repaint();
+                    },
+                    Aim{50.0, std::nullopt},
+                    QStringLiteral("rebuild from the database, set the HTML, repaint")},
+                   context.set, &context.floor);
+    dialog.reject();
+}
+
+}  // namespace
+
+BENCH_CASES(reports, reports_cases);

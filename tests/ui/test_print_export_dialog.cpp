@@ -1,0 +1,271 @@
+#include <QtTest>
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTextBrowser>
+#include <QTextTable>
+#include <memory>
+
+#include "app/paths.h"
+#include "documents/core/catalogue.h"
+#include "editors/no_wheel.h"
+#include "storage/storage.h"
+#include "support/test_env.h"
+#include "ui/dialogs/print_export_dialog.h"
+#include "ui/kit/prompt.h"
+#include "ui/main_window.h"
+
+namespace {
+const QDateTime NOW(QDate(2025, 3, 31), QTime(9, 30));
+const QStringList CLIENT_COLUMNS = {"Имя",
+                                    "Телефон",
+                                    "Населенный пункт",
+                                    "Адрес",
+                                    "Количество работ",
+                                    "Общая сумма",
+                                    "Дата последней работы",
+                                    "Дата следующего обращения"};
+
+// The header row of the preview's table, as the reader sees it.
+QStringList preview_headers(const QTextBrowser* preview) {
+    for (QTextFrame* frame : preview->document()->rootFrame()->childFrames())
+        if (auto* table = qobject_cast<QTextTable*>(frame)) {
+            QStringList headers;
+            for (int c = 0; c < table->columns(); ++c)
+                headers << table->cellAt(0, c).firstCursorPosition().block().text();
+            return headers;
+        }
+    return {};
+}
+
+QStringList list_titles(const QListWidget* list, bool checked_only = false) {
+    QStringList titles;
+    for (int row = 0; row < list->count(); ++row)
+        if (!checked_only || list->item(row)->checkState() == Qt::Checked)
+            titles << list->item(row)->text();
+    return titles;
+}
+
+QByteArray head_of(const QString& path, int bytes) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(bytes) : QByteArray();
+}
+}  // namespace
+
+class TestPrintExportDialog : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDataRoot> root;
+    std::unique_ptr<PinnedClock> clock;
+    std::unique_ptr<MainWindow> window;
+
+    Storage& storage() { return window->storage(); }
+    std::unique_ptr<PrintExportDialog> open_dialog(const QString& document = DOC_CLIENTS) {
+        auto dialog = std::make_unique<PrintExportDialog>(window.get(), storage(),
+                                                          QDate(2025, 3, 1), QDate(2025, 3, 31));
+        dialog->doc_type->setCurrentText(document);
+        dialog->show();
+        return dialog;
+    }
+    // A user's toggle of the check box of one row: select it and press Space.
+    void toggle(QListWidget* list, int row) {
+        list->setFocus();
+        list->setCurrentRow(row);
+        QTest::keyClick(list->viewport(), Qt::Key_Space);
+    }
+
+private Q_SLOTS:
+    void init() {
+        root = std::make_unique<TestDataRoot>();
+        clock = std::make_unique<PinnedClock>(NOW);
+        prepare_database_location();
+        window = std::make_unique<MainWindow>();
+        Storage& s = storage();
+        for (const Row& c : s.clients()) s.delete_client(c.integer("id"));
+        const long long ivan = s.add_client(
+            {{"name", "Иван <b>Жирный</b>"}, {"phone", "+79001112233"}, {"town", "Луга"}});
+        s.add_job({{"client_id", ivan},
+                   {"job_date", "2025-03-10"},
+                   {"status", "Выполнено"},
+                   {"work_type", "Обрезка"},
+                   {"price", 3000},
+                   {"paid", 3000}});
+    }
+    void cleanup() {
+        window.reset();
+        clock.reset();
+        root.reset();
+    }
+
+    // Moving and unchecking take effect at the next build; the order is stored, the checks
+    // are not.
+    void column_order_round_trip() {
+        auto dialog = open_dialog();
+        QListWidget* list = dialog->columns;
+        QCOMPARE(list_titles(list), CLIENT_COLUMNS);
+        QCOMPARE(preview_headers(dialog->preview), CLIENT_COLUMNS);
+
+        QVERIFY(list->model()->moveRow(QModelIndex(), 2, QModelIndex(), 0));  // a dragged row
+        toggle(list, 1);                                                      // "Имя"
+        toggle(list, 3);                                                      // "Адрес"
+        const QStringList shown{"Населенный пункт",      "Телефон",
+                                "Количество работ",      "Общая сумма",
+                                "Дата последней работы", "Дата следующего обращения"};
+        QCOMPARE(list_titles(list, true), shown);
+        QCOMPARE(preview_headers(dialog->preview), CLIENT_COLUMNS);
+
+        QTest::mouseClick(dialog->refresh_button, Qt::LeftButton);
+        QCOMPARE(preview_headers(dialog->preview), shown);
+        const QStringList order{"Населенный пункт",
+                                "Имя",
+                                "Телефон",
+                                "Адрес",
+                                "Количество работ",
+                                "Общая сумма",
+                                "Дата последней работы",
+                                "Дата следующего обращения"};
+        QCOMPARE(storage().setting("columns_Список клиентов"),
+                 "[\"" + order.join("\", \"") + "\"]");
+
+        // Another document and back, then a new opening: the order stays, every column checked.
+        dialog->doc_type->setCurrentText(DOC_MONEY);
+        dialog->doc_type->setCurrentText(DOC_CLIENTS);
+        QCOMPARE(list_titles(list, true), order);
+        QTest::mouseClick(dialog->back_button, Qt::LeftButton);
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        auto again = open_dialog();
+        QCOMPARE(list_titles(again->columns, true), order);
+        QCOMPARE(preview_headers(again->preview), order);
+
+        // "Снять" leaves no column checked, and the document shows all of them in catalogue order.
+        QTest::mouseClick(again->none_button, Qt::LeftButton);
+        QCOMPARE(list_titles(again->columns, true), QStringList());
+        QCOMPARE(preview_headers(again->preview), CLIENT_COLUMNS);
+    }
+
+    void maximized_state_remembered() {
+        auto dialog = open_dialog();
+        QVERIFY(!dialog->isMaximized());
+        dialog->showMaximized();
+        QTest::mouseClick(dialog->back_button, Qt::LeftButton);
+        QCOMPARE(storage().setting("print_export_maximized"), "1");
+        QVERIFY(open_dialog()->isMaximized());
+
+        auto normal = open_dialog();
+        normal->showNormal();
+        normal->reject();
+        QCOMPARE(storage().setting("print_export_maximized"), "0");
+        QVERIFY(!open_dialog()->isMaximized());
+    }
+
+    // The state is only a comfort: a store that refuses it does not keep the dialog open.
+    void closes_when_the_state_cannot_be_stored() {
+        auto dialog = open_dialog();
+        QVERIFY(QSqlQuery(storage().conn).exec("DROP TABLE settings"));
+        QTest::mouseClick(dialog->back_button, Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    }
+
+    void data_shown_as_text() {
+        auto dialog = open_dialog();
+        const QString text = dialog->preview->toPlainText();
+        QVERIFY2(text.contains("Иван <b>Жирный</b>"), qPrintable(text));
+        QVERIFY(text.contains("Луга"));
+    }
+
+    void outputs_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("chosen");  // "" = the save dialog cancelled
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("default_name");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("starts_with");
+        QTest::addColumn<QString>("message");
+
+        const QByteArray csv_head = "\xEF\xBB\xBF" + CLIENT_COLUMNS.join(';').toUtf8() + "\r\n";
+        QTest::newRow("pdf") << "PDF"
+                             << "out.pdf"
+                             << "Сохранить PDF"
+                             << "report.pdf"
+                             << "out.pdf" << QByteArray("%PDF") << "PDF создан.";
+        QTest::newRow("pdf, name kept as given") << "PDF"
+                                                 << "out"
+                                                 << "Сохранить PDF"
+                                                 << "report.pdf"
+                                                 << "out" << QByteArray("%PDF") << "PDF создан.";
+        QTest::newRow("csv") << "Excel"
+                             << "out.csv"
+                             << "Сохранить CSV"
+                             << "report.csv"
+                             << "out.csv" << csv_head << "CSV создан.";
+        QTest::newRow("word, other extension replaced")
+            << "Word"
+            << "отчёт.txt"
+            << "Сохранить Word"
+            << "report.docx"
+            << "отчёт.docx" << QByteArray("PK") << "Документ Word создан.";
+        QTest::newRow("word, capital extension kept")
+            << "Word"
+            << "ОТЧЁТ.DOCX"
+            << "Сохранить Word"
+            << "report.docx"
+            << "ОТЧЁТ.DOCX" << QByteArray("PK") << "Документ Word создан.";
+        QTest::newRow("cancelled") << "Excel"
+                                   << ""
+                                   << "Сохранить CSV"
+                                   << "report.csv"
+                                   << "" << QByteArray() << "";
+        QTest::newRow("missing folder") << "Word"
+                                        << "нет/out.docx"
+                                        << "Сохранить Word"
+                                        << "report.docx"
+                                        << "" << QByteArray() << "critical";
+    }
+    void outputs() {
+        QFETCH(QString, button);
+        QFETCH(QString, chosen);
+        QFETCH(QString, caption);
+        QFETCH(QString, default_name);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, starts_with);
+        QFETCH(QString, message);
+
+        QTemporaryDir out;
+        auto dialog = open_dialog();
+        QPushButton* pressed = nullptr;
+        for (QPushButton* b : {dialog->pdf_button, dialog->excel_button, dialog->word_button})
+            if (b->text() == button) pressed = b;
+        QVERIFY(pressed);
+
+        prompt::Script script;
+        script.choose_files(chosen.isEmpty() ? QStringList() : QStringList{out.filePath(chosen)});
+        QTest::mouseClick(pressed, Qt::LeftButton);
+
+        QVERIFY(!script.asked().isEmpty());
+        const prompt::Asked& asked = script.asked().first();
+        QCOMPARE(asked.kind, prompt::Kind::SaveFile);
+        QCOMPARE(asked.title, caption);
+        QCOMPARE(asked.directory, QDir(app_paths().EXPORT_DIR).filePath(default_name));
+        if (message.isEmpty()) {
+            QCOMPARE(script.asked().size(), 1);
+        } else if (message == "critical") {
+            QCOMPARE(script.asked().size(), 2);
+            QCOMPARE(script.last().icon, prompt::Icon::Critical);
+        } else {
+            QCOMPARE(script.asked().size(), 2);
+            QCOMPARE(script.last().text, message);
+            QCOMPARE(script.last().icon, prompt::Icon::Information);
+        }
+        const QStringList files = QDir(out.path()).entryList(QDir::Files);
+        QCOMPARE(files, written.isEmpty() ? QStringList() : QStringList{written});
+        if (!written.isEmpty())
+            QCOMPARE(head_of(out.filePath(written), starts_with.size()), starts_with);
+    }
+};
+
+QTEST_MAIN(TestPrintExportDialog)
+#include "test_print_export_dialog.moc"
