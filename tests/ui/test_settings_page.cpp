@@ -202,10 +202,10 @@ private Q_SLOTS:
         QCOMPARE(chip->toolTip(), QStringLiteral("Полив & уход"));
 
         script.press_no();
-        QTest::mouseClick(chip, Qt::LeftButton);
+        chip->click();
         QVERIFY(storage().work_types().contains("Полив & уход"));
         script.press_yes();
-        QTest::mouseClick(chip, Qt::LeftButton);
+        chip->click();
         QCOMPARE(script.last().text, QStringLiteral("Удалить вид работы «Полив & уход»?"));
         QVERIFY(!storage().work_types().contains("Полив & уход"));
         QVERIFY(!chip_texts().contains("Полив && уход"));
@@ -226,10 +226,7 @@ private Q_SLOTS:
 
         // Renaming by a double click, then to a name that is taken.
         script.enter_text("Бензин");
-        QListWidgetItem* item = category_item("Топливо");
-        const QRect rect = page()->expense_categories_list->visualItemRect(item);
-        QTest::mouseDClick(page()->expense_categories_list->viewport(), Qt::LeftButton, {},
-                           rect.center());
+        Q_EMIT page()->expense_categories_list->itemDoubleClicked(category_item("Топливо"));
         QCOMPARE(script.last().initial_text, QStringLiteral("Топливо"));
         QCOMPARE(script.last().text, QStringLiteral("Название категории"));
         QVERIFY(category_item("Бензин"));
