@@ -78,6 +78,7 @@ QWidget* SettingsPage::build_left() {
     arborist_note->setMaximumHeight(110);
     auto* form = new QFormLayout;
     form->setSpacing(10);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     form->addRow(QStringLiteral("Имя"), arborist_name);
     form->addRow(QStringLiteral("Специализация"), arborist_specialization);
     form->addRow(QStringLiteral("Телефон"), arborist_phone);
