@@ -10,3 +10,8 @@ void AppContext::announce(const DataChange& change) {
     Q_EMIT changed(change);
     Q_EMIT settled(change);
 }
+
+void AppContext::announce_data_replaced() {
+    Q_EMIT data_replaced();
+    announce_everything();
+}

@@ -24,6 +24,9 @@ public:
     // then settled (the window refreshes the visible page).
     void announce(const DataChange& change);
     void announce_everything() { announce({DataChange::EVERYTHING, 0}); }
+    // The whole database was replaced (restore, import): data_replaced first, so that pages
+    // drop what they hold by id, then everything is announced.
+    void announce_data_replaced();
 
 Q_SIGNALS:
     void changed(const DataChange& change);
@@ -31,6 +34,8 @@ Q_SIGNALS:
     // A job was saved through the job editor for this client; the clients page follows it.
     // Sent before the change itself is announced.
     void job_saved(long long client_id);
+    // The database was replaced or merged; ids held by pages may no longer exist.
+    void data_replaced();
 
 private:
     std::unique_ptr<Storage> storage_;

@@ -3,7 +3,9 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <algorithm>
 #include <memory>
 
 namespace prompt {
@@ -101,6 +103,13 @@ struct ScriptAccess {
             answer = s->files_.takeFirst();
         s->asked_ << asked;
         return answer;
+    }
+
+    // Whether the next scripted progress dialog stops; records the dialog.
+    static bool progress_stops(const QString& text) {
+        Script* s = active_script;
+        s->progress_shown_ << text;
+        return !s->progress_cancels_.isEmpty() && s->progress_cancels_.takeFirst();
     }
 
     static std::optional<QString> text(Asked asked) {
@@ -284,6 +293,45 @@ std::optional<QString> get_item(QWidget* parent, const QString& title, const QSt
     return value;
 }
 
+struct ProgressBox::Impl {
+    std::unique_ptr<QProgressDialog> dialog;
+    bool scripted_stop = false;
+    bool scripted = false;
+};
+
+ProgressBox::ProgressBox(QWidget* parent, const QString& text, bool cancellable) : impl_(new Impl) {
+    if (active_script) {
+        impl_->scripted = true;
+        impl_->scripted_stop = ScriptAccess::progress_stops(text);
+        return;
+    }
+    impl_->dialog = std::make_unique<QProgressDialog>(
+        text, cancellable ? QStringLiteral("Отмена") : QString(), 0, 1000, parent);
+    QProgressDialog& d = *impl_->dialog;
+    d.setWindowTitle(APP_NAME);
+    d.setWindowModality(Qt::WindowModal);
+    d.setAutoClose(false);
+    d.setAutoReset(false);
+    d.setMinimumDuration(400);
+    d.setValue(0);
+}
+
+ProgressBox::~ProgressBox() {
+    delete impl_;
+}
+
+std::function<bool(qint64, qint64)> ProgressBox::report() {
+    return [impl = impl_](qint64 done, qint64 total) {
+        if (impl->scripted) return !impl->scripted_stop;
+        QProgressDialog& d = *impl->dialog;
+        // A modal dialog's setValue also runs the events, so the window repaints and the
+        // button answers while the work goes on.
+        const int value = total > 0 ? int(std::clamp<qint64>(done * 1000 / total, 0, 999)) : 0;
+        d.setValue(value);
+        return !d.wasCanceled();
+    };
+}
+
 Script::Script() : previous_(active_script) {
     active_script = this;
 }
@@ -310,6 +358,10 @@ void Script::enter_text(const QString& text) {
 
 void Script::cancel_text() {
     texts_ << std::nullopt;
+}
+
+void Script::cancel_progress() {
+    progress_cancels_ << true;
 }
 
 int Script::unanswered() const {

@@ -41,10 +41,12 @@
 // A box with a single button (information/warning/critical, recorded with the button OK) needs
 // no queued answer and never takes one from the queue.
 // A prompt that finds no queued answer behaves as if cancelled (Escape, no file, no text) and
-// counts in unanswered().
+// counts in unanswered(). Progress dialogs are not prompts: they go on unless
+// cancel_progress() was queued, and are listed in progress_shown().
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "app/paths.h"
@@ -126,6 +128,25 @@ std::optional<QString> get_text(QWidget* parent, const QString& title, const QSt
 std::optional<QString> get_item(QWidget* parent, const QString& title, const QString& label,
                                 const QStringList& items, int current = 0, bool editable = false);
 
+// A modal progress dialog for long work, shown while the object lives. report() is the store's
+// progress callback (done, total); it answers false once the user pressed "Отмена". Without
+// cancellable the dialog offers no button.
+//
+//   prompt::ProgressBox box(this, "Сохранение резервной копии…");
+//   create_universal_backup(storage, path, true, box.report());
+class ProgressBox {
+public:
+    ProgressBox(QWidget* parent, const QString& text, bool cancellable = true);
+    ~ProgressBox();
+    ProgressBox(const ProgressBox&) = delete;
+    ProgressBox& operator=(const ProgressBox&) = delete;
+    std::function<bool(qint64, qint64)> report();
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
 // Test seam: while a Script exists, every prompt is answered from its queues and recorded.
 class Script {
 public:
@@ -142,6 +163,10 @@ public:
     void choose_files(const QStringList& paths);  // next file dialog; {} = cancel
     void enter_text(const QString& text);         // next get_text / get_item
     void cancel_text();
+    // The next progress dialog answers "stop" from its first report on.
+    void cancel_progress();
+    // Texts of the progress dialogs shown, in order.
+    const QStringList& progress_shown() const { return progress_shown_; }
 
     const QList<Asked>& asked() const { return asked_; }
     const Asked& last() const { return asked_.last(); }
@@ -154,6 +179,8 @@ private:
     QList<QStringList> files_;
     QList<std::optional<QString>> texts_;  // nullopt = cancel
     QList<Asked> asked_;
+    QList<bool> progress_cancels_;
+    QStringList progress_shown_;
     Script* previous_ = nullptr;
 };
 

@@ -140,6 +140,12 @@ ClientsPage::ClientsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav)
     connect(client_contact, &QComboBox::currentTextChanged, this, dirty);
 
     connect(&context, &AppContext::job_saved, this, &ClientsPage::follow_saved_job);
+    connect(&context, &AppContext::data_replaced, this, [this] {
+        // The client shown may no longer exist; the next refresh selects the first one.
+        selected_client_id.reset();
+        card_client_id_.reset();
+        client_dirty = false;
+    });
     connect(&context, &AppContext::settled, this, [this] {
         run_page_action(this, QStringLiteral("Client card sync"), [this] { keep_card_in_step(); });
     });

@@ -1,12 +1,370 @@
 #include "ui/pages/settings_page.h"
 
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/log.h"
+#include "app/paths.h"
+#include "storage/storage.h"
+#include "ui/flows/backup_commands.h"
 #include "ui/kit/builders.h"
+#include "ui/kit/error_kind.h"
+#include "ui/kit/page_action.h"
+#include "ui/kit/prompt.h"
+#include "ui/logic/call_list.h"
+#include "ui/logic/work_type_chip.h"
+
+namespace {
+
+QLabel* named_label(const QString& text, const QString& object_name, bool wrap = false) {
+    auto* label = new QLabel(text);
+    label->setObjectName(object_name);
+    label->setWordWrap(wrap);
+    return label;
+}
+
+QPushButton* button(const QString& text, const QString& object_name = QString()) {
+    auto* b = new QPushButton(text);
+    if (!object_name.isEmpty()) b->setObjectName(object_name);
+    return b;
+}
+
+QFrame* half_panel() {
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("panel"));
+    frame->setMinimumWidth(0);
+    // The two halves stay equal whatever their content, so the page never scrolls sideways.
+    frame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return frame;
+}
+
+// "&" on a button would turn into a shortcut mark.
+QString button_text(const QString& text) {
+    return QString(text).replace(u'&', QStringLiteral("&&"));
+}
+
+}  // namespace
 
 SettingsPage::SettingsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
     layout = page(this, QStringLiteral("Настройки"));
-    layout->addStretch(1);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(18);
+    row->addWidget(build_left(), 1);
+    row->addWidget(build_right(), 1);
+    layout->addLayout(row);
 }
 
-void SettingsPage::refresh_settings() {}
+QWidget* SettingsPage::build_left() {
+    QFrame* frame = half_panel();
+    auto* box = new QVBoxLayout(frame);
+    box->setContentsMargins(18, 18, 18, 18);
+    box->setSpacing(12);
+    box->addWidget(named_label(QStringLiteral("Личные данные"), QStringLiteral("sectionTitle")));
+
+    arborist_name = new QLineEdit;
+    arborist_specialization = new QLineEdit;
+    arborist_phone = new QLineEdit;
+    arborist_city = new QLineEdit;
+    arborist_company = new QLineEdit;
+    arborist_note = new QPlainTextEdit;
+    arborist_note->setMaximumHeight(110);
+    auto* form = new QFormLayout;
+    form->setSpacing(10);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->addRow(QStringLiteral("Имя"), arborist_name);
+    form->addRow(QStringLiteral("Специализация"), arborist_specialization);
+    form->addRow(QStringLiteral("Телефон"), arborist_phone);
+    form->addRow(QStringLiteral("Город / район"), arborist_city);
+    form->addRow(QStringLiteral("Название / бренд"), arborist_company);
+    form->addRow(QStringLiteral("Примечание для шаблонов"), arborist_note);
+    box->addLayout(form);
+
+    box->addWidget(named_label(QStringLiteral("Шаблон сообщения для сезонного обзвона"),
+                               QStringLiteral("sectionTitle"), true));
+    box->addWidget(
+        named_label(QStringLiteral("Можно использовать: {Имя}, {ВидРаботы}, {Описание}, {Дата}"),
+                    QStringLiteral("muted"), true));
+    call_message_template = new QPlainTextEdit;
+    call_message_template->setPlaceholderText(DEFAULT_CALL_MESSAGE_TEMPLATE);
+    call_message_template->setMinimumHeight(120);
+    box->addWidget(call_message_template);
+    for (QPlainTextEdit* edit : {arborist_note, call_message_template}) {
+        edit->setTabChangesFocus(true);
+        edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    }
+
+    save_button = button(QStringLiteral("Сохранить личные данные"), QStringLiteral("primary"));
+    box->addWidget(save_button, 0, Qt::AlignLeft);
+    box->addSpacing(18);
+
+    create_backup_button = button(QStringLiteral("Скачать копию базы"), QStringLiteral("primary"));
+    restore_backup_button = button(QStringLiteral("Загрузить копию"));
+    box->addWidget(backup_card(
+        QStringLiteral("Резервная копия"),
+        named_label(QStringLiteral("Сохраните резервную копию базы на флешку, внешний диск или в "
+                                   "облачную папку. При необходимости эту копию можно загрузить "
+                                   "на этом или другом компьютере."),
+                    QStringLiteral("muted"), true),
+        create_backup_button, restore_backup_button));
+
+    about_info = named_label(QString(), QStringLiteral("muted"), true);
+    check_updates_button = button(QStringLiteral("Проверить обновления"));
+    about_backup_button = button(QStringLiteral("Резервная копия"));
+    box->addWidget(backup_card(APP_NAME, about_info, check_updates_button, about_backup_button));
+    box->addStretch(1);
+
+    connect(save_button, &QPushButton::clicked, this, [this] {
+        act(QStringLiteral("Settings save"), &SettingsPage::save_arborist_settings);
+    });
+    for (QPushButton* b : {create_backup_button, about_backup_button})
+        connect(b, &QPushButton::clicked, this, [this] {
+            run_page_action(this, QStringLiteral("Backup"),
+                            [this] { create_backup(this, context); });
+        });
+    connect(restore_backup_button, &QPushButton::clicked, this, [this] {
+        run_page_action(this, QStringLiteral("Restore"),
+                        [this] { restore_backup(this, context, navigator); });
+    });
+    connect(check_updates_button, &QPushButton::clicked, this,
+            [this] { act(QStringLiteral("Update check"), &SettingsPage::check_updates); });
+    return frame;
+}
+
+QWidget* SettingsPage::backup_card(const QString& title, QLabel* text, QPushButton* first,
+                                   QPushButton* second) {
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("backupCard"));
+    auto* box = new QVBoxLayout(card);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(named_label(title, QStringLiteral("sectionTitle")));
+    box->addWidget(text);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(first);
+    buttons->addWidget(second);
+    buttons->addStretch(1);
+    box->addLayout(buttons);
+    return card;
+}
+
+QWidget* SettingsPage::build_right() {
+    QFrame* frame = half_panel();
+    auto* box = new QVBoxLayout(frame);
+    box->setContentsMargins(18, 18, 18, 18);
+    box->setSpacing(12);
+    box->addWidget(named_label(QStringLiteral("Справочник работ"), QStringLiteral("sectionTitle")));
+
+    work_type_chips_widget = new QWidget;
+    work_type_chips_widget->setObjectName(QStringLiteral("workTypesContent"));
+    work_type_chips_widget->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    work_type_chips = new QGridLayout(work_type_chips_widget);
+    work_type_chips->setContentsMargins(0, 0, 0, 0);
+    work_type_chips->setSpacing(8);
+    for (int column : {0, 1}) {
+        work_type_chips->setColumnMinimumWidth(column, 0);
+        work_type_chips->setColumnStretch(column, 1);
+    }
+    box->addWidget(work_type_chips_widget);
+
+    new_work_type = new QLineEdit;
+    new_work_type->setPlaceholderText(QStringLiteral("Новый вид работы"));
+    add_work_type_button = button(QStringLiteral("Добавить"));
+    auto* type_row = new QHBoxLayout;
+    type_row->addWidget(new_work_type, 1);
+    type_row->addWidget(add_work_type_button);
+    box->addLayout(type_row);
+    box->addSpacing(16);
+
+    box->addWidget(
+        named_label(QStringLiteral("Категории расходов"), QStringLiteral("sectionTitle")));
+    expense_categories_list = new QListWidget;
+    expense_categories_list->setMaximumHeight(180);
+    box->addWidget(expense_categories_list);
+    new_expense_category = new QLineEdit;
+    new_expense_category->setPlaceholderText(QStringLiteral("Новая категория"));
+    add_category_button = button(QStringLiteral("Добавить"));
+    rename_category_button = button(QStringLiteral("Переименовать"));
+    delete_category_button = button(QStringLiteral("Удалить"));
+    auto* category_row = new QHBoxLayout;
+    category_row->addWidget(new_expense_category, 1);
+    for (QPushButton* b : {add_category_button, rename_category_button, delete_category_button})
+        category_row->addWidget(b);
+    box->addLayout(category_row);
+    box->addStretch(1);
+
+    connect(add_work_type_button, &QPushButton::clicked, this,
+            [this] { act(QStringLiteral("Work type add"), &SettingsPage::add_work_type); });
+    connect(new_work_type, &QLineEdit::returnPressed, add_work_type_button, &QPushButton::click);
+    connect(add_category_button, &QPushButton::clicked, this, [this] {
+        act(QStringLiteral("Expense category add"), &SettingsPage::add_expense_category);
+    });
+    connect(new_expense_category, &QLineEdit::returnPressed, add_category_button,
+            &QPushButton::click);
+    connect(rename_category_button, &QPushButton::clicked, this, [this] {
+        run_page_action(this, QStringLiteral("Expense category rename"),
+                        [this] { rename_selected_expense_category(); });
+    });
+    connect(expense_categories_list, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) {
+                run_page_action(this, QStringLiteral("Expense category rename"),
+                                [this, item] { rename_selected_expense_category(item); });
+            });
+    connect(delete_category_button, &QPushButton::clicked, this, [this] {
+        act(QStringLiteral("Expense category delete"),
+            &SettingsPage::delete_selected_expense_category);
+    });
+    return frame;
+}
+
+void SettingsPage::act(const QString& what, void (SettingsPage::*action)()) {
+    run_page_action(this, what, [this, action] { (this->*action)(); });
+}
+
+void SettingsPage::refresh_settings() {
+    const QList<QWidget*> fields = {arborist_name,        arborist_specialization, arborist_phone,
+                                    arborist_city,        arborist_company,        arborist_note,
+                                    call_message_template};
+    bool typing = false;
+    for (QWidget* field : fields) typing = typing || field->hasFocus();
+    // While the user types in one of them, a refresh leaves all seven alone.
+    if (!typing) {
+        const Storage& s = storage();
+        arborist_name->setText(s.setting(QStringLiteral("arborist_name")));
+        arborist_specialization->setText(s.setting(QStringLiteral("arborist_specialization")));
+        arborist_phone->setText(s.setting(QStringLiteral("arborist_phone")));
+        arborist_city->setText(s.setting(QStringLiteral("arborist_city")));
+        arborist_company->setText(s.setting(QStringLiteral("arborist_company")));
+        arborist_note->setPlainText(s.setting(QStringLiteral("arborist_note")));
+        call_message_template->setPlainText(s.setting(QStringLiteral("call_message_template")));
+    }
+    about_info->setText(APP_TAGLINE + QStringLiteral("\nВерсия: ") + APP_VERSION);
+
+    clear_layout(work_type_chips);
+    const QStringList types = storage().work_types();
+    for (int i = 0; i < types.size(); ++i) {
+        const QString name = types[i];
+        auto* chip = new QPushButton(button_text(work_type_chip_text(name)));
+        chip->setObjectName(QStringLiteral("workTypeChip"));
+        chip->setToolTip(name);
+        chip->setMinimumWidth(0);
+        chip->setFixedHeight(58);
+        chip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        connect(chip, &QPushButton::clicked, this, [this, name] {
+            run_page_action(this, QStringLiteral("Work type delete"),
+                            [this, name] { delete_work_type(name); });
+        });
+        work_type_chips->addWidget(chip, i / 2, i % 2);
+    }
+    work_type_chips->invalidate();
+    work_type_chips_widget->adjustSize();
+    refresh_expense_categories();
+}
+
+void SettingsPage::refresh_expense_categories() {
+    expense_categories_list->clear();
+    for (const Row& category : storage().expense_categories()) {
+        auto* item = new QListWidgetItem(category.text(QStringLiteral("name")));
+        item->setData(Qt::UserRole, category.integer(QStringLiteral("id")));
+        expense_categories_list->addItem(item);
+    }
+}
+
+void SettingsPage::save_arborist_settings() {
+    Storage& s = storage();
+    // One key at a time, in this order: a failure keeps the keys before it saved.
+    s.set_setting(QStringLiteral("arborist_name"), arborist_name->text().trimmed());
+    s.set_setting(QStringLiteral("arborist_specialization"),
+                  arborist_specialization->text().trimmed());
+    s.set_setting(QStringLiteral("arborist_phone"), arborist_phone->text().trimmed());
+    s.set_setting(QStringLiteral("arborist_city"), arborist_city->text().trimmed());
+    s.set_setting(QStringLiteral("arborist_company"), arborist_company->text().trimmed());
+    s.set_setting(QStringLiteral("arborist_note"), arborist_note->toPlainText().trimmed());
+    s.set_setting(QStringLiteral("call_message_template"),
+                  call_message_template->toPlainText().trimmed());
+    prompt::information(this, QStringLiteral("Личные данные сохранены."));
+}
+
+void SettingsPage::add_work_type() {
+    bool added = false;
+    try {
+        added = storage().add_work_type(new_work_type->text());
+    } catch (const std::exception& e) {
+        diagnostic_log(QStringLiteral("Work type save failed: ") + error_kind_name(e) +
+                       QStringLiteral(": ") + QString::fromStdString(e.what()));
+        prompt::warning(this, QStringLiteral("Не удалось сохранить вид работы."));
+        return;
+    }
+    if (!added) return;
+    new_work_type->clear();
+    refresh_settings();
+}
+
+void SettingsPage::delete_work_type(const QString& name) {
+    if (name.isEmpty()) return;
+    if (!prompt::question(this, QStringLiteral("Удалить вид работы «%1»?").arg(name))) return;
+    bool deleted = false;
+    try {
+        deleted = storage().delete_work_type(name);
+    } catch (const std::exception& e) {
+        diagnostic_log(QStringLiteral("Work type delete failed: ") + error_kind_name(e) +
+                       QStringLiteral(": ") + QString::fromStdString(e.what()));
+        prompt::warning(this, QStringLiteral("Не удалось удалить вид работы."));
+        return;
+    }
+    if (!deleted) {
+        prompt::warning(this, QStringLiteral("Вид работы не найден в справочнике."));
+        return;
+    }
+    refresh_settings();
+}
+
+void SettingsPage::add_expense_category() {
+    if (!storage().add_expense_category(new_expense_category->text())) {
+        prompt::warning(this, QStringLiteral("Введите новое, уникальное название категории."));
+        return;
+    }
+    new_expense_category->clear();
+    refresh_expense_categories();
+}
+
+void SettingsPage::rename_selected_expense_category(QListWidgetItem* item) {
+    if (!item) item = expense_categories_list->currentItem();
+    if (!item) return;
+    const long long id = item->data(Qt::UserRole).toLongLong();
+    const std::optional<QString> name =
+        prompt::get_text(this, APP_NAME, QStringLiteral("Название категории"), item->text());
+    if (!name) return;
+    if (!storage().rename_expense_category(id, *name)) {
+        prompt::warning(this,
+                        QStringLiteral("Не удалось переименовать категорию. Проверьте название."));
+        return;
+    }
+    refresh_expense_categories();
+}
+
+void SettingsPage::delete_selected_expense_category() {
+    QListWidgetItem* item = expense_categories_list->currentItem();
+    if (!item) return;
+    if (!prompt::question(this, QStringLiteral("Удалить категорию «%1»?").arg(item->text())))
+        return;
+    if (storage().delete_expense_category(item->data(Qt::UserRole).toLongLong()))
+        refresh_expense_categories();
+}
+
+void SettingsPage::check_updates() {
+    prompt::information(
+        this,
+        QStringLiteral("Установлена версия %1.\n\nВ первой коммерческой версии обновление "
+                       "выполняется вручную. Для получения новой версии обратитесь к "
+                       "разработчику. Новая версия должна устанавливаться поверх старой без "
+                       "замены базы.")
+            .arg(APP_VERSION),
+        QStringLiteral("Обновления Кронлист"));
+}
