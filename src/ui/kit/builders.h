@@ -8,9 +8,13 @@
 #include <QPair>
 #include <QSet>
 #include <QString>
+#include <functional>
 
+class QAbstractItemView;
+class QKeySequence;
 class QLabel;
 class QLayout;
+class QModelIndex;
 class QTableView;
 class QVBoxLayout;
 class QWidget;
@@ -52,3 +56,7 @@ void setup_table_view(QTableView* table, int row_height = 40);
 // the others stay resizable. Columns are at least 72 px wide.
 void apply_table_widths(QTableView* table, const QMap<int, int>& fixed_widths,
                         const QSet<int>& stretching);
+// Enter or Return on the view's current row calls open with it, as a double click does.
+void open_on_enter(QAbstractItemView* view, std::function<void(const QModelIndex&)> open);
+// A tool tip that names the keys of an action: "Сохранить (Ctrl+S)", in the platform's form.
+QString shortcut_tip(const QString& text, const QKeySequence& keys);
