@@ -97,6 +97,23 @@ void DateEdit::prepare_calendar_popup() {
     calendar->setSelectedDate(shown);
 }
 
+void DateEdit::open_calendar() {
+    if (isReadOnly()) return;
+    prepare_calendar_popup();
+    // Qt opens the popup only on a press of the arrow: press it where the style draws it.
+    QStyleOptionComboBox option;
+    option.initFrom(this);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QPoint arrow =
+        style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this)
+            .center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(arrow), QPointF(mapToGlobal(arrow)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QDateEdit::mousePressEvent(&press);
+}
+
 QString DateEdit::textFromDateTime(const QDateTime& dt) const {
     if (allow_empty && dt.date() == EMPTY_DATE) return QString();
     return QDateEdit::textFromDateTime(dt);
@@ -193,6 +210,12 @@ void DateEdit::focusOutEvent(QFocusEvent* event) {
     QDateEdit::focusOutEvent(event);
 }
 
+bool DateEdit::focusNextPrevChild(bool next) {
+    // Tab leaves the field, as in every other field of a form: digits are typed over in place,
+    // so the day, month and year need no stops of their own.
+    return QWidget::focusNextPrevChild(next);
+}
+
 void DateEdit::wheelEvent(QWheelEvent* event) {
     // Let the enclosing form scroll instead.
     event->ignore();
@@ -246,7 +269,15 @@ void DateEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (enter || key == Qt::Key_Space) prepare_calendar_popup();
+    if (enter) {
+        // The base reads the text first; then the calendar opens on the date, and the key
+        // stays here: a dialog must not take it as "save".
+        QDateEdit::keyPressEvent(event);
+        open_calendar();
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Space) prepare_calendar_popup();
     if (allow_empty && (key == Qt::Key_Delete || key == Qt::Key_Backspace)) {
         // The whole date goes, never a single digit.
         clear_date();

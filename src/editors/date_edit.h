@@ -4,8 +4,8 @@
 //
 // Typed digits replace the digit at the cursor (or at the start of the selection) and step over
 // the dots, so a date can be typed over anywhere in the field. The typed text is read when the
-// user is done (Enter, leaving the field, a click, any other key); a text that names no date
-// in range (31.02.2025) is refused: the field shows the date it held again.
+// user is done (Enter, which then opens the calendar; leaving the field, a click, any other key); a
+// text that names no date in range (31.02.2025) is refused: the field shows the date it held again.
 #include <QDate>
 #include <QDateEdit>
 #include <QString>
@@ -31,6 +31,8 @@ public:
     QDate calendar_display_date() const;
     // Turns the popup calendar to calendar_display_date and selects it there.
     void prepare_calendar_popup();
+    // Shows the popup calendar, prepared, as a press on the arrow does (Enter in the field).
+    void open_calendar();
 
 protected:
     QString textFromDateTime(const QDateTime& dt) const override;
@@ -40,6 +42,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -3,14 +3,17 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "editors/money_fields.h"
 #include "editors/no_wheel.h"
 #include "storage/storage.h"
+#include "ui/kit/builders.h"
 
 namespace {
 const QString ARCHIVED_SUFFIX = QStringLiteral(" (архив)");
@@ -49,6 +52,10 @@ ExpenseDialog::ExpenseDialog(QWidget* parent, Storage& storage, const OptRow& ex
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    save_button->setToolTip(shortcut_tip(save_button->text(), QKeySequence::Save));
+    connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, save_button,
+            &QPushButton::click);
+    category_combo->setFocus(Qt::OtherFocusReason);
 
     if (!expense) return;
     if (!expense->is_null("category_id")) {

@@ -4,11 +4,13 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -20,6 +22,7 @@
 #include "editors/fit_window.h"
 #include "editors/money_fields.h"
 #include "editors/no_wheel.h"
+#include "ui/kit/builders.h"
 #include "ui/kit/prompt.h"
 
 namespace {
@@ -132,6 +135,8 @@ JobDialog::JobDialog(QWidget* parent, Storage& storage_, std::optional<long long
     next_contact_reason_edit->setPlaceholderText(
         QStringLiteral("Например: повторный осмотр яблонь"));
     comment_edit = new QPlainTextEdit(form_widget);
+    // Enter adds a line; Tab goes on to the buttons.
+    comment_edit->setTabChangesFocus(true);
 
     form->addRow(QStringLiteral("Клиент"), client_combo);
     form->addRow(QStringLiteral("Дата работы"), job_date_edit);
@@ -157,11 +162,28 @@ JobDialog::JobDialog(QWidget* parent, Storage& storage_, std::optional<long long
     connect(buttons, &QDialogButtonBox::accepted, this, &JobDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &JobDialog::reject);
     layout->addWidget(buttons);
+    save_button->setToolTip(shortcut_tip(save_button->text(), QKeySequence::Save));
+    connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, save_button,
+            &QPushButton::click);
 
     load(job_id, client_id);
     _initial_values = values();
     _initial_expense_kopecks = expense_total_kopecks;
     fit_to_screen();
+    client_combo->setFocus(Qt::OtherFocusReason);
+}
+
+void JobDialog::update_tab_order() {
+    QList<QWidget*> chain = {client_combo,    job_date_edit, status_combo,
+                             work_type_combo, price_spin,    paid_spin};
+    for (int i = 0; i < expense_lines_layout->count(); ++i) {
+        if (QWidget* row = expense_lines_layout->itemAt(i)->widget())
+            for (QPushButton* button : row->findChildren<QPushButton*>()) chain << button;
+    }
+    chain << add_expense_button << payment_combo << next_contact_edit << next_contact_reason_edit
+          << comment_edit << save_button << cancel_button;
+    if (delete_button) chain << delete_button;
+    for (int i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 
 void JobDialog::fit_to_screen() {
@@ -236,6 +258,7 @@ void JobDialog::refresh_expenses() {
         expense_total_label->setText(
             QStringLiteral("Сначала сохраните работу, затем добавьте расходы."));
         add_expense_button->setEnabled(false);
+        update_tab_order();
         return;
     }
 
@@ -262,6 +285,7 @@ void JobDialog::refresh_expenses() {
         connect(remove, &QPushButton::clicked, this, [this, line] { remove_expense(line); });
         expense_lines_layout->addWidget(row);
     }
+    update_tab_order();
 }
 
 template <typename F>

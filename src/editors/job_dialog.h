@@ -78,6 +78,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Top to bottom: the fields, the expense lines and their add button in their place, then
+    // the buttons. Expense lines are made after the form, so the order is set by hand.
+    void update_tab_order();
     // Selects the client, adding an archived one to the list so the job keeps its own client.
     void select_client(long long client_id);
     // Runs a store call on expense lines; a failure is shown, never thrown out of a slot.

@@ -4,10 +4,13 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -19,6 +22,8 @@
 #include "editors/fit_window.h"
 #include "storage/storage.h"
 #include "ui/flows/job_editor.h"
+#include "ui/kit/builders.h"
+#include "ui/kit/page_action.h"
 #include "ui/kit/prompt.h"
 #include "ui/kit/style.h"
 #include "ui/pages/calendar_page.h"
@@ -45,6 +50,7 @@ MainWindow::MainWindow(QWidget* parent)
     // Today page, the only one shown at start. The other pages are filled when first shown.
     apply_style(this);
     setup_ui();
+    setup_shortcuts();
     // Pages follow a change in their own slots (connected as they were built); after them
     // the window refreshes what is on screen.
     connect(context_.get(), &AppContext::settled, this, &MainWindow::settle);
@@ -120,6 +126,48 @@ void MainWindow::setup_ui() {
     setCentralWidget(central);
 
     nav->setCurrentRow(TODAY);
+}
+
+QKeySequence MainWindow::page_keys(int row) {
+    return QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + row));
+}
+
+void MainWindow::setup_shortcuts() {
+    // Window-wide keys: a modal dialog above the window keeps its own.
+    for (int row = 0; row < nav->count(); ++row) {
+        QListWidgetItem* entry = nav->item(row);
+        entry->setToolTip(shortcut_tip(entry->text(), page_keys(row)));
+        // Through the side bar, as a click: the page switch asks about an unsaved card.
+        connect(new QShortcut(page_keys(row), this), &QShortcut::activated, this,
+                [this, row] { nav->setCurrentRow(row); });
+    }
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this,
+            &MainWindow::focus_search);
+    connect(new QShortcut(QKeySequence::New, this), &QShortcut::activated, this,
+            [this] { open_job_dialog(std::nullopt, selected_client_id()); });
+    connect(new QShortcut(QKeySequence(ClientsPage::NEW_CLIENT_KEYS), this), &QShortcut::activated,
+            this, &MainWindow::start_new_client);
+    connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this,
+            &MainWindow::save_visible_card);
+}
+
+void MainWindow::focus_search() {
+    PageWidget* page = visible_page();
+    QLineEdit* search = page ? page->search_field() : nullptr;
+    if (!search) return;
+    search->setFocus(Qt::ShortcutFocusReason);
+    search->selectAll();
+}
+
+void MainWindow::start_new_client() {
+    nav->setCurrentRow(CLIENTS);
+    if (stack->currentIndex() != CLIENTS) return;  // the page shown could not be left
+    run_page_action(this, QStringLiteral("Client add"),
+                    [this] { clients_page->start_new_client(); });
+}
+
+void MainWindow::save_visible_card() {
+    if (visible_page() == clients_page) clients_page->save_client(true);
 }
 
 void MainWindow::switch_page(int row) {

@@ -9,6 +9,7 @@
 #include "ui/context/app_context.h"
 #include "ui/context/navigator.h"
 
+class QKeySequence;
 class QListWidget;
 class QStackedWidget;
 class PageWidget;
@@ -46,6 +47,9 @@ public:
     ReportsPage* reports_page = nullptr;
     SettingsPage* settings_page = nullptr;
 
+    // Ctrl+1 … Ctrl+8: the side bar's rows in order.
+    static QKeySequence page_keys(int row);
+
     // A click on a side-bar entry: the page shown is asked whether it may be left first.
     void switch_page(int row);
     PageWidget* page_at(int row) const;
@@ -73,6 +77,14 @@ protected:
 
 private:
     void setup_ui();
+    // Ctrl+1 … Ctrl+8 and the keys of the common actions (find, new job, new client, save).
+    void setup_shortcuts();
+    // Ctrl+F: the cursor into the visible page's search field, its text selected.
+    void focus_search();
+    // Ctrl+Shift+N: the clients page, then a new client there (the unsaved-card question first).
+    void start_new_client();
+    // Ctrl+S: saves the client card when the clients page is shown.
+    void save_visible_card();
     // The visible page is refreshed when the change left it stale.
     void settle();
     // Refreshes one page, logging a failure; returns the error text ("" on success).

@@ -237,7 +237,7 @@ private Q_SLOTS:
         QFETCH(QString, while_typing);
         QFETCH(QString, shown);
         QFETCH(QString, iso);
-        // In a dialog whose default button accepts: Enter on a refused date must not save.
+        // In a dialog whose default button accepts: Enter in the field must not save.
         QDialog dialog;
         auto* layout = new QVBoxLayout(&dialog);
         auto* edit = new DateEdit(allow_empty);
@@ -268,7 +268,11 @@ private Q_SLOTS:
         QCOMPARE(edit->text(), shown);
         QCOMPARE(edit->iso(), iso);
         const bool refused = shown != while_typing;
-        if (finish == "enter") QCOMPARE(dialog.result() == QDialog::Accepted, !refused);
+        // Enter opens the calendar on a good date and never takes the dialog's default button.
+        if (finish == "enter") {
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+            QCOMPARE(edit->calendarWidget() && edit->calendarWidget()->isVisible(), !refused);
+        }
     }
 
     // Keys typed into a cleared amount field: the text while editing, after Enter, and the

@@ -1,15 +1,45 @@
 #include "ui/kit/builders.h"
 
+#include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "app/clock.h"
 #include "app/values.h"
 #include "ui/kit/soft_shadow.h"
+
+namespace {
+// Takes Enter and Return from the view before it does: its own handling would only emit
+// activated, which a double click emits too.
+class EnterOpens : public QObject {
+public:
+    EnterOpens(QAbstractItemView* view, std::function<void(const QModelIndex&)> open)
+        : QObject(view), view_(view), open_(std::move(open)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != view_ || event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        const QModelIndex current = view_->currentIndex();
+        if (!current.isValid()) return false;
+        open_(current);
+        return true;
+    }
+
+private:
+    QAbstractItemView* view_;
+    std::function<void(const QModelIndex&)> open_;
+};
+}  // namespace
 
 MetricCard::MetricCard(const QString& title, const QString& value, QWidget* parent)
     : QFrame(parent) {
@@ -147,4 +177,13 @@ void apply_table_widths(QTableView* table, const QMap<int, int>& fixed_widths,
             columns->setSectionResizeMode(c, QHeaderView::Interactive);
         }
     }
+}
+
+void open_on_enter(QAbstractItemView* view, std::function<void(const QModelIndex&)> open) {
+    view->installEventFilter(new EnterOpens(view, std::move(open)));
+}
+
+QString shortcut_tip(const QString& text, const QKeySequence& keys) {
+    return text + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) +
+           QStringLiteral(")");
 }

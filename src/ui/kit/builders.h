@@ -8,9 +8,13 @@
 #include <QPair>
 #include <QSet>
 #include <QString>
+#include <functional>
 
+class QAbstractItemView;
+class QKeySequence;
 class QLabel;
 class QLayout;
+class QModelIndex;
 class QTableView;
 class QVBoxLayout;
 class QWidget;
@@ -55,3 +59,7 @@ int header_fit_width(QTableView* table, int column, int minimum);
 // the others stay resizable. Columns are at least 72 px wide.
 void apply_table_widths(QTableView* table, const QMap<int, int>& fixed_widths,
                         const QSet<int>& stretching);
+// Enter or Return on the view's current row calls open with it, as a double click does.
+void open_on_enter(QAbstractItemView* view, std::function<void(const QModelIndex&)> open);
+// A tool tip that names the keys of an action: "Сохранить (Ctrl+S)", in the platform's form.
+QString shortcut_tip(const QString& text, const QKeySequence& keys);

@@ -71,6 +71,15 @@ void CallCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     picture.fill(Qt::transparent);
     card->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
     painter->drawPixmap(rect.topLeft(), picture);
+    if (option.state & QStyle::State_HasFocus) {
+        // The card Enter opens, when the list is worked from the keyboard.
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(option.palette.color(QPalette::Highlight), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(rect).adjusted(1, 1, -1, -1), 12, 12);
+        painter->restore();
+    }
 }
 
 QRect CallCardDelegate::action_rect(const CallReminder& reminder, const QRect& item_rect,

@@ -48,7 +48,8 @@ CallsPage::CallsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
     calls_list->setObjectName(QStringLiteral("transparentBox"));
     calls_list->setFrameShape(QFrame::NoFrame);
     calls_list->setSelectionMode(QAbstractItemView::NoSelection);
-    calls_list->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab; the arrows move between cards and Enter opens the client.
+    calls_list->setFocusPolicy(Qt::StrongFocus);
     calls_list->setUniformItemSizes(true);
     calls_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     calls_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -64,6 +65,9 @@ CallsPage::CallsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
     connect(call_search, &QLineEdit::textChanged, this, [this] { apply_filter(); });
     connect(call_status_filter, &QComboBox::currentTextChanged, this, [this] { apply_filter(); });
     connect(calls_delegate, &CallCardDelegate::action_triggered, this, &CallsPage::run_card_action);
+    open_on_enter(calls_list, [this](const QModelIndex& index) {
+        run_card_action(index.row(), CallCard::OpenClient);
+    });
 }
 
 void CallsPage::refresh_calls() {

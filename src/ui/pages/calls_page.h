@@ -21,6 +21,7 @@ public:
     CallsPage(AppContext& context, Navigator& navigator);
     void refresh_calls();
     void refresh() override { refresh_calls(); }
+    QLineEdit* search_field() const override { return call_search; }
     // A changed job or client, a recorded outcome or a removal: only their reminders are read
     // again.
     bool apply_change(const DataChange& change) override;

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
+#include <QKeySequence>
 #include <QSignalBlocker>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,6 +58,8 @@ ClientsPage::ClientsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav)
     client_search = new QLineEdit;
     client_search->setPlaceholderText(QStringLiteral("Найти клиента"));
     add_client_button = button(QStringLiteral("Добавить клиента"), QStringLiteral("primary"));
+    add_client_button->setToolTip(
+        shortcut_tip(add_client_button->text(), QKeySequence(NEW_CLIENT_KEYS)));
     layout = page(this, QStringLiteral("Клиенты"),
                   {{back_to_calls, 0}, {client_search, 2}, {add_client_button, 0}});
 
@@ -98,7 +101,7 @@ ClientsPage::ClientsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav)
         run_page_action(this, QStringLiteral("Client search"), [this] { filter_clients(); });
     });
     connect(add_client_button, &QPushButton::clicked, this, [this] {
-        run_page_action(this, QStringLiteral("Client add"), [this] { new_client(); });
+        run_page_action(this, QStringLiteral("Client add"), [this] { start_new_client(); });
     });
     connect(back_to_calls, &QPushButton::clicked, this,
             [this] { navigator.show_page(Navigator::CALLS); });
@@ -176,6 +179,7 @@ void ClientsPage::build_card() {
     delete_client_forever_button =
         button(QStringLiteral("Удалить навсегда"), QStringLiteral("danger"));
     save_client_button = button(QStringLiteral("Сохранить"), QStringLiteral("primary"));
+    save_client_button->setToolTip(shortcut_tip(save_client_button->text(), QKeySequence::Save));
     for (QPushButton* b : {archive_client_button, restore_client_button,
                            delete_client_forever_button, save_client_button})
         head->addWidget(b);
@@ -192,7 +196,11 @@ void ClientsPage::build_card() {
     client_note = new QPlainTextEdit;
     client_trees = new QPlainTextEdit;
     // Same height whatever the job history below holds.
-    for (QPlainTextEdit* field : {client_note, client_trees}) field->setFixedHeight(110);
+    for (QPlainTextEdit* field : {client_note, client_trees}) {
+        field->setFixedHeight(110);
+        // Tab goes on to the next field, as everywhere else on the card.
+        field->setTabChangesFocus(true);
+    }
 
     card->addWidget(block_title(QStringLiteral("Контактные данные")));
     auto* contact = field_grid();
@@ -212,6 +220,7 @@ void ClientsPage::build_card() {
     card->addLayout(site);
 
     add_job_button = button(QStringLiteral("Добавить работу"));
+    add_job_button->setToolTip(shortcut_tip(add_job_button->text(), QKeySequence::New));
     card->addLayout(block_head(QStringLiteral("История работ"), add_job_button));
     client_jobs_layout = new QVBoxLayout;
     client_jobs_layout->setSpacing(10);
@@ -497,9 +506,16 @@ void ClientsPage::keep_card_in_step() {
     sync_highlight();
 }
 
-void ClientsPage::new_client() {
+void ClientsPage::start_new_client() {
+    if (!new_client()) return;
+    // Ready for the name to be typed over.
+    client_name->setFocus(Qt::OtherFocusReason);
+    client_name->selectAll();
+}
+
+bool ClientsPage::new_client() {
     // The card shown before may hold edits: ask first, as when leaving it.
-    if (!confirm_client_navigation()) return;
+    if (!confirm_client_navigation()) return false;
     Fields values;
     for (const QString& field : CLIENT_FIELDS) values.insert(field, QStringLiteral(""));
     values.insert(QStringLiteral("name"), QStringLiteral("Новый клиент"));
@@ -508,6 +524,7 @@ void ClientsPage::new_client() {
     selected_client_id = id;
     context.announce({DataChange::CLIENT, id});
     load_client(id);
+    return true;
 }
 
 bool ClientsPage::save_client(bool show_message) {

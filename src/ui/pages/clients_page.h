@@ -23,12 +23,16 @@ class NoWheelComboBox;
 class ClientsPage : public PageWidget {
     Q_OBJECT
 public:
+    // Starts a new client from anywhere in the window. Qt has no standard key for it.
+    static constexpr auto NEW_CLIENT_KEYS = Qt::CTRL | Qt::SHIFT | Qt::Key_N;
+
     ClientsPage(AppContext& context, Navigator& navigator);
 
     // List and card.
     // Reads the clients of the current mode again, then filters and shows them.
     void refresh_clients();
     void refresh() override { refresh_clients(); }
+    QLineEdit* search_field() const override { return client_search; }
     bool apply_change(const DataChange& change) override;
     // Leaving with unsaved edits on the card asks whether to save them.
     bool can_leave() override { return confirm_client_navigation(); }
@@ -58,7 +62,10 @@ public:
     void load_client(long long client_id);
     Fields client_values() const;
     QWidget* client_job_card(const Row& job);
-    void new_client();
+    // Creates a client and shows it; false when the question about the card shown kept it.
+    bool new_client();
+    // The button and Ctrl+Shift+N: a new client, its name selected for typing over.
+    void start_new_client();
     // Writes the card; true on success. The unsaved-changes question calls it with
     // show_message false.
     bool save_client(bool show_message = true);

@@ -1,6 +1,7 @@
 #include "ui/pages/jobs_page.h"
 
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -16,6 +17,7 @@ JobsPage::JobsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
     job_search->setPlaceholderText(QStringLiteral("Поиск по клиенту, работе, описанию, статусу"));
     add_job_button = new QPushButton(QStringLiteral("Добавить работу"));
     add_job_button->setObjectName(QStringLiteral("primary"));
+    add_job_button->setToolTip(shortcut_tip(add_job_button->text(), QKeySequence::New));
     layout = page(this, QStringLiteral("Работы"), {{job_search, 2}, {add_job_button, 0}});
 
     jobs_model = new JobsTableModel(this);
@@ -33,6 +35,9 @@ JobsPage::JobsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
     connect(add_job_button, &QPushButton::clicked, this, [this] { new_job(); });
     connect(jobs_table, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { open_job_from_table(index.row(), index.column()); });
+    open_on_enter(jobs_table, [this](const QModelIndex& index) {
+        open_job_from_table(index.row(), index.column());
+    });
 }
 
 void JobsPage::apply_jobs_table_widths() {

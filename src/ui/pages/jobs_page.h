@@ -16,6 +16,7 @@ public:
 
     void refresh_jobs();
     void refresh() override { refresh_jobs(); }
+    QLineEdit* search_field() const override { return job_search; }
     bool apply_change(const DataChange& change) override;
     void apply_jobs_table_widths();
     void open_job_from_table(int row, int column);

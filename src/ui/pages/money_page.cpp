@@ -81,6 +81,7 @@ MoneyPage::MoneyPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
     connect(export_button, &QPushButton::clicked, this, [this] { export_money(); });
     connect(money_table, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { open_job_from_table(index); });
+    open_on_enter(money_table, [this](const QModelIndex& index) { open_job_from_table(index); });
 }
 
 std::pair<QString, QString> MoneyPage::money_bounds() const {

@@ -7,6 +7,7 @@
 #include "ui/context/data_change.h"
 #include "ui/context/navigator.h"
 
+class QLineEdit;
 class QVBoxLayout;
 class Storage;
 
@@ -24,6 +25,8 @@ public:
     // Asked before the user leaves the page (another page, the window closed); a page holding
     // unsaved edits asks about them, and false keeps the user here.
     virtual bool can_leave() { return true; }
+    // The page's search field, where Ctrl+F puts the cursor; nullptr when it has none.
+    virtual QLineEdit* search_field() const { return nullptr; }
     // True when the database changed since the page's last refresh.
     bool stale = true;
 
