@@ -431,14 +431,14 @@ void TestWebImport::client_references() {
         "jobs": [{"date": "2025-05-07", "type": "Обрезка"%2}]})")
                              .arg(client_id, reference);
     const QString path = write_file(text.toUtf8());
-    const QVariantMap result = store->import_web_json_backup(path);
+    const QVariantMap result = import_web_json_backup(*store, path);
     QCOMPARE(result.value("jobs").toLongLong(), attached ? 1LL : 0LL);
     QCOMPARE(result.value("invalid").toLongLong(), attached ? 0LL : 1LL);
     QCOMPARE(store->jobs(client_named("Анна")->integer("id")).size(), attached ? 1 : 0);
     QCOMPARE(store->jobs(client_named("Борис")->integer("id")).size(), 0);
     // The duplicate count follows the same references: both clients, and the job if it came in.
-    const json data = store->load_web_json_backup(path);
-    QCOMPARE(store->count_web_duplicates(data), attached ? 3LL : 2LL);
+    const json data = load_web_json_backup(path);
+    QCOMPARE(count_web_duplicates(*store, data), attached ? 3LL : 2LL);
 }
 
 void TestWebImport::imported_rows_behave_like_typed_ones() {

@@ -672,7 +672,7 @@ private Q_SLOTS:
         s.archive_client(borovik);
         s.archive_client(vera);
         window->refresh_all();
-        QTest::keyClicks(page()->client_search, QStringLiteral("Бор"));
+        page()->client_search->setText(QStringLiteral("Бор"));
         QCOMPARE(list_texts(), QStringList({"Борис Орлов"}));
         click_row("Борис Орлов");
         QCOMPARE(page()->client_name->text(), QStringLiteral("Борис Орлов"));

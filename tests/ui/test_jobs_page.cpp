@@ -196,7 +196,11 @@ private Q_SLOTS:
         QCOMPARE(t->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
         QCOMPARE(t->rowHeight(0), 40);
 
-        const QMap<int, int> widths = {{0, 96}, {3, 150}, {4, 108}, {5, 96}, {6, 104}};
+        // "Получено" (5) widens until its header is shown whole.
+        QVERIFY(t->columnWidth(5) > 96);
+        QVERIFY(t->columnWidth(5) >= t->horizontalHeader()->sectionSizeHint(5));
+        QCOMPARE(t->horizontalHeader()->sectionResizeMode(5), QHeaderView::Fixed);
+        const QMap<int, int> widths = {{0, 96}, {3, 150}, {4, 108}, {6, 104}};
         for (auto it = widths.begin(); it != widths.end(); ++it) {
             QCOMPARE(t->columnWidth(it.key()), it.value());
             QCOMPARE(t->horizontalHeader()->sectionResizeMode(it.key()), QHeaderView::Fixed);

@@ -186,7 +186,7 @@ private Q_SLOTS:
         QCOMPARE(model->index(0, MoneyJobsModel::WORK).data(Qt::ToolTipRole).toString(),
                  "Санитарная обрезка");
 
-        QHeaderView* header = page()->money_table->horizontalHeader();
+        header = page()->money_table->horizontalHeader();
         QCOMPARE(header->sectionResizeMode(MoneyJobsModel::CLIENT), QHeaderView::Stretch);
         QCOMPARE(header->sectionResizeMode(MoneyJobsModel::STATUS), QHeaderView::Fixed);
         QCOMPARE(header->sectionSize(MoneyJobsModel::STATUS), 150);
