@@ -55,15 +55,10 @@ QString local_time_text(const QString& iso) {
     return at.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
 }
 
-QString origin_text(const QString& platform) {
-    return platform == QLatin1String("windows") ? QStringLiteral("Windows")
-                                                : QStringLiteral("Android");
-}
-
 void print_universal_info(Invocation& in, const QVariantMap& info) {
     const QVariantMap counts = info.value(QStringLiteral("counts")).toMap();
-    *in.out << "Источник: " << origin_text(info.value(QStringLiteral("sourcePlatform")).toString())
-            << '\n'
+    *in.out << "Источник: "
+            << backup_origin(info.value(QStringLiteral("sourcePlatform")).toString()) << '\n'
             << "Создана: " << local_time_text(info.value(QStringLiteral("createdAt")).toString())
             << '\n'
             << "Клиентов: " << counts.value(QStringLiteral("clients")).toLongLong() << '\n'

@@ -360,3 +360,10 @@ QVariantMap restore_universal_backup(Storage& storage, const QString& source,
     return universal_backup::restore(storage, source, paths.DATA_DIR, paths.PHOTO_DIR,
                                      paths.BACKUP_DIR, progress);
 }
+
+QString backup_origin(const QString& platform_id) {
+    if (platform_id == QStringLiteral("windows")) return QStringLiteral("Windows");
+    if (platform_id == QStringLiteral("linux")) return QStringLiteral("Linux");
+    if (platform_id == QStringLiteral("macos")) return QStringLiteral("macOS");
+    return QStringLiteral("Android");
+}

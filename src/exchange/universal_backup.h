@@ -55,3 +55,7 @@ QVariantMap create_universal_backup(Storage& storage, const QString& target,
 QVariantMap inspect_universal_backup(const QString& source);
 QVariantMap restore_universal_backup(Storage& storage, const QString& source,
                                      const Progress& progress = {});
+
+// The origin as the user reads it: "Windows", "Linux" or "macOS" for the platform ids a backup
+// records, else "Android" (the mobile edition).
+QString backup_origin(const QString& platform_id);

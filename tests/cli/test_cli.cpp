@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "exchange/universal_backup.h"
+
 namespace {
 
 struct Result {
@@ -129,6 +131,10 @@ void TestCli::portable_backup_restores_equal_data() {
     r = kronlist({"inspect", written});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QVERIFY(r.out.contains(QStringLiteral("Клиентов: 2")));
+    // The origin is the system the copy was made on, as the window names it.
+    QVERIFY2(r.out.contains(QStringLiteral("Источник: ") +
+                            backup_origin(universal_backup::platform_id())),
+             qPrintable(r.out));
 
     DataRoot target;
     r = kronlist(target.with({"restore", written, "--yes"}));

@@ -149,13 +149,6 @@ void replace_with_database(QWidget* parent, AppContext& context, const QString& 
 
 }  // namespace
 
-QString backup_origin(const QString& platform_id) {
-    if (platform_id == QStringLiteral("windows")) return QStringLiteral("Windows");
-    if (platform_id == QStringLiteral("linux")) return QStringLiteral("Linux");
-    if (platform_id == QStringLiteral("macos")) return QStringLiteral("macOS");
-    return QStringLiteral("Android");
-}
-
 void create_backup(QWidget* parent, AppContext& context) {
     const QString with = QStringLiteral("С фотографиями");
     const QString without = QStringLiteral("Без фотографий");

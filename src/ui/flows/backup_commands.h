@@ -3,6 +3,7 @@
 // and merging the web edition's file: short dialogues of prompts around one store operation
 // each. After a restore or import the context announces that the data were replaced.
 #include <QString>
+#include "exchange/universal_backup.h"
 
 class AppContext;
 class Navigator;
@@ -12,6 +13,3 @@ void create_backup(QWidget* parent, AppContext& context);
 void restore_backup(QWidget* parent, AppContext& context, Navigator& navigator);
 void restore_web_json(QWidget* parent, AppContext& context, Navigator& navigator,
                       const QString& path);
-
-// "Windows", "Linux" or "macOS" for the platform ids a backup records, else "Android".
-QString backup_origin(const QString& platform_id);
