@@ -170,9 +170,49 @@ void complete_schema(const QSqlDatabase& conn) {
     for (const ModelIndex& i : MODEL_INDEXES) sql_exec_plain(conn, QString::fromLatin1(i.create));
 }
 
+// How far each table's rows have been completed, kept in the database itself (so a restored or
+// loaded file brings its own): "jobs=50000;clients=5000;…". Rows are only ever added above a
+// table's mark (the tables count their keys up without reuse), so a start looks at the rows added
+// since the last one instead of reading the whole file. A missing or unreadable mark means "none".
+const QString FILL_MARKS_KEY = QStringLiteral("model_filled_through");
+
+using FillMarks = QHash<QString, long long>;
+
+FillMarks read_fill_marks(const QSqlDatabase& conn) {
+    FillMarks marks;
+    const QVariant stored =
+        sql_scalar(conn, "SELECT value FROM settings WHERE key = ?", {FILL_MARKS_KEY});
+    for (const QString& part : stored.toString().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString table = part.section(QLatin1Char('='), 0, 0);
+        bool ok = false;
+        const long long through = part.section(QLatin1Char('='), 1).toLongLong(&ok);
+        if (ok && through >= 0) marks.insert(table, through);
+    }
+    return marks;
+}
+
+void write_fill_marks(const QSqlDatabase& conn, const FillMarks& before, const QString& now) {
+    FillMarks after;
+    QStringList parts;
+    for (const char* t : STAMPED_TABLES) {
+        const QString table = QString::fromLatin1(t);
+        const long long through =
+            sql_scalar(conn, QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(table))
+                .toLongLong();
+        after.insert(table, through);
+        parts << table + QLatin1Char('=') + QString::number(through);
+    }
+    if (after == before) return;
+    sql_exec(conn,
+             "INSERT INTO settings (key, value, created_at, updated_at) VALUES (?, ?, ?, ?)"
+             " ON CONFLICT (key) DO UPDATE SET value = excluded.value,"
+             " updated_at = excluded.updated_at",
+             {FILL_MARKS_KEY, parts.join(QLatin1Char(';')), now, now});
+}
+
 // uuid, time stamps and (for jobs) kopeck amounts and work-type identifiers of rows that lack
-// them: one statement, so one pass, per table.
-void fill_rows(const QSqlDatabase& conn, const QString& now) {
+// them, among the rows above the table's mark: one statement, so one pass, per table.
+void fill_rows(const QSqlDatabase& conn, const QString& now, const FillMarks& marks) {
     for (const char* t : STAMPED_TABLES) {
         const QString table = QString::fromLatin1(t);
         QStringList sets, missing;
@@ -204,15 +244,16 @@ void fill_rows(const QSqlDatabase& conn, const QString& now) {
                 "(work_type_uuid IS NULL AND ifnull(work_type, '') <> ''"
                 " AND EXISTS (SELECT 1 FROM work_types w WHERE w.name = jobs.work_type))");
         }
-        sql_exec(
-            conn,
-            QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                .arg(table, sets.join(QStringLiteral(", ")), missing.join(QStringLiteral(" OR "))),
-            params);
+        params << marks.value(table, 0);
+        sql_exec(conn,
+                 QStringLiteral("UPDATE %1 SET %2 WHERE rowid > ? AND (%3)")
+                     .arg(table, sets.join(QStringLiteral(", ")),
+                          missing.join(QStringLiteral(" OR "))),
+                 params);
     }
 }
 
-void fill_expenses(const QSqlDatabase& conn, const QString& now) {
+void fill_expenses(const QSqlDatabase& conn, const QString& now, const FillMarks& marks) {
     sql_exec(
         conn,
         QStringLiteral(
@@ -234,14 +275,15 @@ void fill_expenses(const QSqlDatabase& conn, const QString& now) {
             "   CASE WHEN ifnull(j.expenses_kopecks, 0) > 0"
             "     AND j.expenses_kopecks / 100 = CAST(j.expenses AS INTEGER)"
             "   THEN j.expenses_kopecks ELSE CAST(j.expenses AS INTEGER) * 100 END AS amount"
-            "   FROM jobs j WHERE j.expenses > 0"
+            "   FROM jobs j WHERE j.rowid > ? AND j.expenses > 0"
             "   AND NOT EXISTS (SELECT 1 FROM work_expenses e WHERE e.job_id = j.id))"
             " WHERE amount > 0")
             .arg(UUID_SQL),
-        {OTHER_EXPENSE_CATEGORY, LEGACY_EXPENSE_COMMENT, now, now});
+        {OTHER_EXPENSE_CATEGORY, LEGACY_EXPENSE_COMMENT, now, now,
+         marks.value(QStringLiteral("jobs"), 0)});
 }
 
-void fill_reminders(const QSqlDatabase& conn, const QString& now) {
+void fill_reminders(const QSqlDatabase& conn, const QString& now, const FillMarks& marks) {
     // "> ''" rather than "<> ''" lets the next_contact indexes serve the scan.
     // Jobs of a client that no longer exists (older files kept no foreign keys) are skipped:
     // a reminder for them would break the foreign key.
@@ -251,21 +293,21 @@ void fill_reminders(const QSqlDatabase& conn, const QString& now) {
             "INSERT INTO reminders (uuid, client_id, job_id, due_date, reason, created_at, "
             "updated_at)"
             " SELECT %1, j.client_id, j.id, j.next_contact, ifnull(j.next_contact_reason, ''), ?, ?"
-            " FROM jobs j WHERE j.next_contact > ''"
+            " FROM jobs j WHERE j.next_contact > '' AND j.rowid > ?"
             " AND EXISTS (SELECT 1 FROM clients c WHERE c.id = j.client_id)"
             " AND NOT EXISTS (SELECT 1 FROM reminders r"
             "   WHERE r.client_id = j.client_id AND ifnull(r.job_id, 0) = j.id)")
             .arg(UUID_SQL),
-        {now, now});
+        {now, now, marks.value(QStringLiteral("jobs"), 0)});
     sql_exec(conn,
              QStringLiteral("INSERT INTO reminders (uuid, client_id, job_id, due_date, reason, "
                             "created_at, updated_at)"
                             " SELECT %1, c.id, NULL, c.next_contact, '', ?, ?"
-                            " FROM clients c WHERE c.next_contact > ''"
+                            " FROM clients c WHERE c.next_contact > '' AND c.rowid > ?"
                             " AND NOT EXISTS (SELECT 1 FROM reminders r"
                             "   WHERE r.client_id = c.id AND ifnull(r.job_id, 0) = 0)")
                  .arg(UUID_SQL),
-             {now, now});
+             {now, now, marks.value(QStringLiteral("clients"), 0)});
 }
 
 }  // namespace
@@ -291,9 +333,11 @@ bool schema_change_pending(const QSqlDatabase& conn) {
 void migrate_in_transaction(const QSqlDatabase& conn) {
     const QString now = now_iso();
     complete_schema(conn);
-    fill_rows(conn, now);
-    fill_expenses(conn, now);
-    fill_reminders(conn, now);
+    const FillMarks marks = read_fill_marks(conn);
+    fill_rows(conn, now, marks);
+    fill_expenses(conn, now, marks);
+    fill_reminders(conn, now, marks);
+    write_fill_marks(conn, marks, now);
 }
 
 void migrate(QSqlDatabase conn) {

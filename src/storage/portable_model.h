@@ -14,7 +14,8 @@ QString new_uuid();
 // True when some table or column of the model is missing, so migrate would change the schema.
 bool schema_change_pending(const QSqlDatabase& conn);
 
-// Adds what is missing and fills what older rows lack. Idempotent; one transaction.
+// Adds what is missing and fills what rows added since the last fill lack (the whole table the
+// first time; the marks live in the database). Idempotent; one transaction.
 void migrate(QSqlDatabase conn);
 
 // The same inside the caller's open transaction, so rows written with the base columns only

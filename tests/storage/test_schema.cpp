@@ -120,6 +120,7 @@ private Q_SLOTS:
     void settings_read_write_and_defaults();
     void old_database_migrates_once_with_safety_copies();
     void migrate_is_idempotent();
+    void rows_written_by_others_are_completed_at_next_start();
     void upsert_reminder_keeps_one_row_per_owner();
     void unopenable_database_throws();
 };
@@ -145,7 +146,8 @@ void TestSchema::new_database_gets_whole_schema() {
     }
     QCOMPARE(types, WORK_TYPES);
 
-    QCOMPARE(s.rows("SELECT key FROM settings").size(), 7);
+    // The defaults, beside the marks of how far the rows have been completed.
+    QCOMPARE(s.rows("SELECT key FROM settings WHERE key <> 'model_filled_through'").size(), 7);
     QCOMPARE(s.setting("arborist_name"), QString("Григорий"));
     QCOMPARE(s.setting("arborist_specialization"), QString("Арборист"));
     QCOMPARE(s.setting("arborist_phone", "x"), QString(""));
@@ -286,6 +288,48 @@ void TestSchema::migrate_is_idempotent() {
     portable_model::migrate(s.conn);
     QCOMPARE(dump(s.conn), before);
     QVERIFY(!portable_model::schema_change_pending(s.conn));
+}
+
+// A start looks only at rows added since the last one; rows that another program wrote with the
+// base columns after it must still be completed, and without marks the whole file is.
+void TestSchema::rows_written_by_others_are_completed_at_next_start() {
+    TestDataRoot root;
+    const QString path = app_paths().DB_PATH;
+    write_old_database(path);
+    { Storage first(path); }
+    with_db(path, [](QSqlDatabase& db) {
+        sql_exec_plain(db, "INSERT INTO clients (name, next_contact) VALUES ('Борис', '2025-03-01')");
+        sql_exec_plain(db,
+                       "INSERT INTO jobs (client_id, job_date, price, expenses, next_contact)"
+                       " SELECT id, '2025-02-01', 900, 300, '2025-04-01' FROM clients"
+                       " WHERE name = 'Борис'");
+    });
+    {
+        Storage s(path);
+        const OptRow job = s.row("SELECT * FROM jobs WHERE job_date = '2025-02-01'");
+        QVERIFY(job);
+        QVERIFY(UUID_V4.match(job->text("uuid")).hasMatch());
+        QCOMPARE(job->integer("price_kopecks"), 90000);
+        QCOMPARE(s.rows("SELECT id FROM work_expenses WHERE job_id = ? AND amount_kopecks = 30000",
+                        {job->integer("id")})
+                     .size(),
+                 1);
+        QCOMPARE(s.rows("SELECT id FROM reminders WHERE job_id = ? AND due_date = '2025-04-01'",
+                        {job->integer("id")})
+                     .size(),
+                 1);
+        QCOMPARE(s.rows("SELECT r.id FROM reminders r JOIN clients c ON c.id = r.client_id"
+                        " WHERE c.name = 'Борис' AND r.job_id IS NULL")
+                     .size(),
+                 1);
+        // The marks gone (a file from an older version): every row is looked at again.
+        sql_exec_plain(s.conn, "DELETE FROM settings WHERE key = 'model_filled_through'");
+        sql_exec_plain(s.conn, "UPDATE jobs SET uuid = NULL, price_kopecks = NULL WHERE id = 2");
+    }
+    Storage again(path);
+    const OptRow old_job = again.row("SELECT uuid, price_kopecks FROM jobs WHERE id = 2");
+    QVERIFY(UUID_V4.match(old_job->text("uuid")).hasMatch());
+    QCOMPARE(old_job->integer("price_kopecks"), 70000);
 }
 
 void TestSchema::upsert_reminder_keeps_one_row_per_owner() {
