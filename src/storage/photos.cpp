@@ -232,7 +232,12 @@ void Storage::ensure_local_photos() {
     // A failure here must never stop the start.
     try {
         const QString data_dir = app_paths().DATA_DIR;
-        for (const Row& r : sql_rows(conn, "SELECT id, client_id, file_path FROM photos")) {
+        // Only absolute paths need work; the SQL keeps a start from reading every photo row
+        // ("/…", "\\…", ":…" and "C:…"; the test below decides).
+        for (const Row& r : sql_rows(conn,
+                                     "SELECT id, client_id, file_path FROM photos"
+                                     " WHERE substr(file_path, 1, 1) IN ('/', '\\', ':')"
+                                     " OR substr(file_path, 2, 1) = ':'")) {
             const QString raw = r.text("file_path");
             if (raw.isEmpty() || QDir::isRelativePath(raw)) continue;
             const QString path = QDir::fromNativeSeparators(raw);
