@@ -244,9 +244,9 @@ void window_cases(const QString& set) {
 
     const std::tuple<QString, QLineEdit*, int> fields[] = {
         {QStringLiteral("keystroke in client_search (\"о\" → \"ол\")"),
-         search_field(window.clients_page, "client_search"), MainWindow::CLIENTS},
+         search_field(window.clients_page.get(), "client_search"), MainWindow::CLIENTS},
         {QStringLiteral("keystroke in job_search (\"о\" → \"ол\")"),
-         search_field(window.jobs_page, "job_search"), MainWindow::JOBS},
+         search_field(window.jobs_page.get(), "job_search"), MainWindow::JOBS},
     };
     for (const auto& [name, field, page_row] : fields) {
         if (!field) {

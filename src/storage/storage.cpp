@@ -76,6 +76,10 @@ const char* const BASE_TABLES[] = {
     "CREATE INDEX IF NOT EXISTS idx_jobs_client ON jobs(client_id)",
     "CREATE INDEX IF NOT EXISTS idx_jobs_date ON jobs(job_date)",
     "CREATE INDEX IF NOT EXISTS idx_jobs_next_contact ON jobs(next_contact)",
+    // Open jobs only (few, where most are done): the Today page's overdue count reads this
+    // instead of every job of every year.
+    "CREATE INDEX IF NOT EXISTS idx_jobs_open ON jobs(job_date, client_id)"
+    " WHERE ifnull(status, '') NOT IN ('Отменено', 'Выполнено')",
     "CREATE INDEX IF NOT EXISTS idx_clients_next_contact ON clients(next_contact)",
     "CREATE INDEX IF NOT EXISTS idx_call_statuses_lookup"
     " ON call_statuses(kind, client_id, job_id, call_date)",

@@ -98,34 +98,46 @@ void MainWindow::setup_ui() {
     connect(nav, &QListWidget::currentRowChanged, this, &MainWindow::switch_page);
 
     stack = new QStackedWidget;
-    AppContext& ctx = *context_;
-    Navigator& navigator = *this;
-    today_page = new TodayPage(ctx, navigator);
-    clients_page = new ClientsPage(ctx, navigator);
-    calendar_page = new CalendarPage(ctx, navigator);
-    jobs_page = new JobsPage(ctx, navigator);
-    calls_page = new CallsPage(ctx, navigator);
-    money_page = new MoneyPage(ctx, navigator);
-    reports_page = new ReportsPage(ctx, navigator);
-    settings_page = new SettingsPage(ctx, navigator);
-    QWidget* const pages[] = {today_page, clients_page, calendar_page, jobs_page,
-                              calls_page, money_page,   reports_page,  settings_page};
-    for (QWidget* built : pages) {
+    for (int row = TODAY; row <= SETTINGS; ++row) {
         auto* area = new QScrollArea;
         area->setWidgetResizable(true);
         area->setFrameShape(QFrame::NoFrame);
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        area->setHorizontalScrollBarPolicy(built == settings_page ? Qt::ScrollBarAlwaysOff
-                                                                  : Qt::ScrollBarAsNeeded);
-        area->setWidget(built);
+        area->setHorizontalScrollBarPolicy(row == SETTINGS ? Qt::ScrollBarAlwaysOff
+                                                           : Qt::ScrollBarAsNeeded);
+        areas_[row] = area;
         stack->addWidget(area);
     }
+    today_page.set_builder([this] { return place(new TodayPage(*context_, *this), TODAY); });
+    clients_page.set_builder([this] {
+        auto* page = new ClientsPage(*context_, *this);
+        page->selected_client_id = client_to_show_;
+        return place(page, CLIENTS);
+    });
+    connect(context_.get(), &AppContext::job_saved, this, [this](long long client_id) {
+        if (!clients_page.if_built()) client_to_show_ = client_id;
+    });
+    connect(context_.get(), &AppContext::data_replaced, this, [this] { client_to_show_.reset(); });
+    calendar_page.set_builder(
+        [this] { return place(new CalendarPage(*context_, *this), CALENDAR); });
+    jobs_page.set_builder([this] { return place(new JobsPage(*context_, *this), JOBS); });
+    calls_page.set_builder([this] { return place(new CallsPage(*context_, *this), CALLS); });
+    money_page.set_builder([this] { return place(new MoneyPage(*context_, *this), MONEY); });
+    reports_page.set_builder([this] { return place(new ReportsPage(*context_, *this), REPORTS); });
+    settings_page.set_builder(
+        [this] { return place(new SettingsPage(*context_, *this), SETTINGS); });
 
     root->addWidget(side);
     root->addWidget(stack, 1);
     setCentralWidget(central);
 
     nav->setCurrentRow(TODAY);
+}
+
+template <class T>
+T* MainWindow::place(T* page, int row) {
+    areas_[row]->setWidget(page);
+    return page;
 }
 
 QKeySequence MainWindow::page_keys(int row) {
@@ -167,7 +179,8 @@ void MainWindow::start_new_client() {
 }
 
 void MainWindow::save_visible_card() {
-    if (visible_page() == clients_page) clients_page->save_client(true);
+    if (ClientsPage* page = clients_page.if_built(); page && visible_page() == page)
+        page->save_client(true);
 }
 
 void MainWindow::switch_page(int row) {
@@ -194,9 +207,49 @@ void MainWindow::switch_page(int row) {
 }
 
 PageWidget* MainWindow::page_at(int row) const {
-    PageWidget* const pages[] = {today_page, clients_page, calendar_page, jobs_page,
-                                 calls_page, money_page,   reports_page,  settings_page};
-    return row >= 0 && row < int(std::size(pages)) ? pages[row] : nullptr;
+    switch (row) {
+        case TODAY:
+            return today_page;
+        case CLIENTS:
+            return clients_page;
+        case CALENDAR:
+            return calendar_page;
+        case JOBS:
+            return jobs_page;
+        case CALLS:
+            return calls_page;
+        case MONEY:
+            return money_page;
+        case REPORTS:
+            return reports_page;
+        case SETTINGS:
+            return settings_page;
+        default:
+            return nullptr;
+    }
+}
+
+PageWidget* MainWindow::built_page(int row) const {
+    switch (row) {
+        case TODAY:
+            return today_page.if_built();
+        case CLIENTS:
+            return clients_page.if_built();
+        case CALENDAR:
+            return calendar_page.if_built();
+        case JOBS:
+            return jobs_page.if_built();
+        case CALLS:
+            return calls_page.if_built();
+        case MONEY:
+            return money_page.if_built();
+        case REPORTS:
+            return reports_page.if_built();
+        case SETTINGS:
+            return settings_page.if_built();
+        default:
+            return nullptr;
+    }
 }
 
 PageWidget* MainWindow::visible_page() const {
@@ -246,8 +299,10 @@ void MainWindow::refresh_every_page() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A page never built holds no edits.
     for (int row = TODAY; row <= SETTINGS; ++row) {
-        if (!page_at(row)->can_leave()) {
+        PageWidget* page = built_page(row);
+        if (page && !page->can_leave()) {
             event->ignore();
             return;
         }
@@ -282,5 +337,6 @@ void MainWindow::open_job_dialog(std::optional<long long> job_id,
 }
 
 std::optional<long long> MainWindow::selected_client_id() const {
-    return clients_page ? clients_page->selected_client_id : std::nullopt;
+    const ClientsPage* page = clients_page.if_built();
+    return page ? page->selected_client_id : client_to_show_;
 }

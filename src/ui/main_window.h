@@ -4,13 +4,16 @@
 // window as their navigator; they never see the window itself.
 #include <QMainWindow>
 #include <QStringList>
+#include <array>
 #include <memory>
 
 #include "ui/context/app_context.h"
 #include "ui/context/navigator.h"
+#include "ui/lazy_page.h"
 
 class QKeySequence;
 class QListWidget;
+class QScrollArea;
 class QStackedWidget;
 class PageWidget;
 class Storage;
@@ -38,26 +41,29 @@ public:
     QListWidget* nav = nullptr;
     QStackedWidget* stack = nullptr;
 
-    TodayPage* today_page = nullptr;
-    ClientsPage* clients_page = nullptr;
-    CalendarPage* calendar_page = nullptr;
-    JobsPage* jobs_page = nullptr;
-    CallsPage* calls_page = nullptr;
-    MoneyPage* money_page = nullptr;
-    ReportsPage* reports_page = nullptr;
-    SettingsPage* settings_page = nullptr;
+    // Each built when first needed (see lazy_page.h); using one builds it.
+    LazyPage<TodayPage> today_page;
+    LazyPage<ClientsPage> clients_page;
+    LazyPage<CalendarPage> calendar_page;
+    LazyPage<JobsPage> jobs_page;
+    LazyPage<CallsPage> calls_page;
+    LazyPage<MoneyPage> money_page;
+    LazyPage<ReportsPage> reports_page;
+    LazyPage<SettingsPage> settings_page;
 
     // Ctrl+1 … Ctrl+8: the side bar's rows in order.
     static QKeySequence page_keys(int row);
 
     // A click on a side-bar entry: the page shown is asked whether it may be left first.
     void switch_page(int row);
+    // The page of a side-bar row, built if it was not yet.
     PageWidget* page_at(int row) const;
     PageWidget* visible_page() const;
     // Shorthands for announcing a change through the context.
     void refresh_all() { context_->announce_everything(); }
     void data_changed(const DataChange& change) { context_->announce(change); }
-    // Refreshes every page now, in the side bar's refresh order (for measuring and tests).
+    // Builds and refreshes every page now, in the side bar's refresh order (for measuring and
+    // tests).
     void refresh_every_page();
 
     // Navigator.
@@ -90,7 +96,17 @@ private:
     // Refreshes one page, logging a failure; returns the error text ("" on success).
     QString refresh_page(PageWidget* page, const char* name);
 
+    // Puts a page just built into its place in the stack and returns it.
+    template <class T>
+    T* place(T* page, int row);
+    // A page that exists, without building one (nullptr otherwise).
+    PageWidget* built_page(int row) const;
+
     std::unique_ptr<AppContext> context_;
+    std::array<QScrollArea*, 8> areas_{};
+    // A job saved before the clients page was ever built: its client is the one that page
+    // shows when it is built, as it would have followed the save.
+    std::optional<long long> client_to_show_;
     // Set while the side bar is put back after a refused page change: the row then only
     // shows its page.
     bool restoring_row_ = false;

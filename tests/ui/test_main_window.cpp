@@ -79,6 +79,10 @@ private Q_SLOTS:
         for (int i = 0; i < 8; ++i) {
             auto* area = qobject_cast<QScrollArea*>(window->stack->widget(i));
             QVERIFY(area);
+            // Only the page shown at start is built; the others when first needed.
+            QCOMPARE(area->widget() != nullptr, i == MainWindow::TODAY);
+            QWidget* const page = window->page_at(i);
+            QCOMPARE(area->widget(), page);
             QVERIFY(area->widgetResizable());
             QCOMPARE(area->horizontalScrollBarPolicy(),
                      i == MainWindow::SETTINGS ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
