@@ -30,11 +30,15 @@
 #include <optional>
 #include <stdexcept>
 #include <vector>
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 #include "app/clock.h"
 #include "app/paths.h"
 #include "bench/generator.h"
 #include "bench/harness.h"
+#include "bench/paths.h"
 #include "bench/sql_floor.h"
 #include "storage/storage.h"
 
@@ -255,19 +259,19 @@ void window_cases(const QString& set) {
         }
         window.stack->setCurrentIndex(page_row);
         QLineEdit* f = field;
-        measure({name,
-                 [f] {
-                     f->setText(QStringLiteral("о"));
-                     QApplication::processEvents();
-                 },
-                 [f] {
-                     f->setText(QStringLiteral("ол"));
-                     QApplication::processEvents();
-                 },
-                 set == QLatin1String("S") ? std::nullopt
-                                           : std::optional<Aim>(Aim{16.0, std::nullopt}),
-                 QStringLiteral("setText + processEvents"), false},
-                set, &floor_conn);
+        measure(
+            {name,
+             [f] {
+                 f->setText(QStringLiteral("о"));
+                 QApplication::processEvents();
+             },
+             [f] {
+                 f->setText(QStringLiteral("ол"));
+                 QApplication::processEvents();
+             },
+             set == QLatin1String("S") ? std::nullopt : std::optional<Aim>(Aim{16.0, std::nullopt}),
+             QStringLiteral("setText + processEvents"), false},
+            set, &floor_conn);
         f->clear();
         QApplication::processEvents();
     }
@@ -279,6 +283,54 @@ void window_cases(const QString& set) {
         QApplication::processEvents();
         group(context);
     }
+}
+
+// ---- peak memory of a working day, in a process of its own -------------------------------------
+
+// The child: one window over its own working copy, the scripted day, then the process's peak
+// resident size as the OS counts it.
+int run_working_day() {
+    MainWindow window;
+    window.show();
+    until_painted(window);
+    working_day(window);
+#ifdef Q_OS_UNIX
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    out << "maxrss_kb " << usage.ru_maxrss << Qt::endl;  // kilobytes on Linux
+    return 0;
+#else
+    err << "peak memory is read with getrusage, not available here" << Qt::endl;
+    return 1;
+#endif
+}
+
+void working_day_row(const QString& set, const QString& data_dir) {
+    const QString operation = QStringLiteral("peak memory over a scripted working day (ru_maxrss)");
+    if (!wanted(operation)) return;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--working-day"), QStringLiteral("--sets"), set,
+                 QStringLiteral("--data"), data_dir});
+    if (!child.waitForFinished(30 * 60 * 1000) || child.exitCode() != 0) {
+        not_available(operation, set, QStringLiteral("the working-day process failed"));
+        return;
+    }
+    double mb = 0;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
+        if (line.startsWith("maxrss_kb ")) mb = line.mid(10).trimmed().toDouble() / 1024.0;
+    ResultRow row;
+    row.operation = operation;
+    row.set = set;
+    row.unit = QStringLiteral("MB");
+    row.value = Stats{mb, mb};
+    row.note = QStringLiteral(
+        "1 run: start, every page visited, the editor opened and saved 20 times, a search "
+        "typed on every page that has one");
+    if (set != QLatin1String("S")) row.aim = Aim{is_large(set) ? 150.0 : 60.0, std::nullopt};
+    results.push_back(row);
+    err << "  working day: peak " << num(mb) << " MB" << Qt::endl;
 }
 
 // ---- start-up and memory, from outside ---------------------------------------------------------
@@ -429,6 +481,9 @@ int main(int argc, char** argv) {
                       QStringLiteral("text")});
     parser.addOption({QStringLiteral("kronlist"), QStringLiteral("The program to start."),
                       QStringLiteral("path"), QStringLiteral(KRONLIST_EXE)});
+    parser.addOption({QStringLiteral("working-day"),
+                      QStringLiteral("Internal: run the scripted working day on the one set given "
+                                     "and print the peak memory.")});
     parser.process(app);
 
     runs_wanted = std::max(1, parser.value(QStringLiteral("runs")).toInt());
@@ -464,6 +519,11 @@ int main(int argc, char** argv) {
             err << "unknown data set size: " << name << Qt::endl;
             return 2;
         }
+        if (parser.isSet(QStringLiteral("working-day"))) {
+            const QString set_dir = ensure_data_set(*size, data_dir);
+            point_program_at(working_copy(set_dir, size->name + QStringLiteral("-day"), data_dir));
+            return run_working_day();
+        }
         try {
             const QString set_dir = ensure_data_set(*size, data_dir);
             const QString work = working_copy(set_dir, size->name, data_dir);
@@ -471,6 +531,7 @@ int main(int argc, char** argv) {
             err << "data set " << size->name << " (working copy " << work << ")" << Qt::endl;
             storage_cases(size->name);
             window_cases(size->name);
+            working_day_row(size->name, data_dir);
             if (x) start_cases(size->name, work, probe, kronlist, empty_window, *x);
         } catch (const std::exception& e) {
             ++failures;

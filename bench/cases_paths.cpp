@@ -1,0 +1,188 @@
+// The user's own paths through the window, each timed until the visible page has been painted:
+// a job saved in the editor, a page shown after a change elsewhere, the first keystroke after a
+// save, the editor opened, and the first visit of each page in a fresh window. Message boxes
+// are answered by the prompts script and the editor by the dialog catcher, so the code that
+// runs is the code a click runs.
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <memory>
+
+#include "bench/harness.h"
+#include "bench/paths.h"
+#include "editors/job_dialog.h"
+#include "storage/storage.h"
+#include "support/dialog_catcher.h"
+#include "ui/kit/prompt.h"
+#include "ui/main_window.h"
+#include "ui/pages/page_widget.h"
+
+namespace bench {
+
+void until_painted(MainWindow& window) {
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    window.repaint();
+}
+
+long long middle_job(Storage& storage) {
+    const Rows middle = storage.rows(
+        QStringLiteral("SELECT j.id FROM jobs j JOIN clients c ON c.id = j.client_id"
+                       " WHERE ifnull(c.archived_at, '') = ''"
+                       " ORDER BY j.id LIMIT 1 OFFSET (SELECT count(*) / 2 FROM jobs)"));
+    return middle.isEmpty() ? 0 : middle.first().integer(QStringLiteral("id"));
+}
+
+void save_in_editor(MainWindow& window, long long job, const QString& comment) {
+    prompt::Script script;  // "Работа успешно сохранена." is recorded, not shown
+    DialogCatcher catcher([&](QDialog* dialog) {
+        auto* editor = qobject_cast<JobDialog*>(dialog);
+        if (!editor) return;
+        editor->comment_edit->setPlainText(comment);
+        editor->save_button->click();
+    });
+    window.open_job_dialog(job);
+    until_painted(window);
+}
+
+void show_row(MainWindow& window, int row) {
+    window.nav->setCurrentRow(row);
+    until_painted(window);
+}
+
+void working_day(MainWindow& window) {
+    const long long job = middle_job(window.storage());
+    for (int row = MainWindow::TODAY; row <= MainWindow::SETTINGS; ++row) show_row(window, row);
+    for (int save = 1; save <= 20; ++save) {
+        show_row(window, save % 2 ? MainWindow::JOBS : MainWindow::TODAY);
+        if (job) save_in_editor(window, job, QStringLiteral("Рабочий день %1").arg(save));
+    }
+    for (int row = MainWindow::TODAY; row <= MainWindow::SETTINGS; ++row) {
+        show_row(window, row);
+        QLineEdit* field = window.page_at(row)->search_field();
+        if (!field) continue;
+        for (const QString& text :
+             {QStringLiteral("о"), QStringLiteral("ол"), QStringLiteral("оле"), QString()}) {
+            field->setText(text);
+            until_painted(window);
+        }
+    }
+}
+
+}  // namespace bench
+
+namespace {
+
+using namespace bench;
+
+const std::pair<QString, int> PAGES[] = {
+    {QStringLiteral("Сегодня"), MainWindow::TODAY},
+    {QStringLiteral("Клиенты"), MainWindow::CLIENTS},
+    {QStringLiteral("Календарь"), MainWindow::CALENDAR},
+    {QStringLiteral("Работы"), MainWindow::JOBS},
+    {QStringLiteral("Сезонный обзвон"), MainWindow::CALLS},
+    {QStringLiteral("Доходы и расходы"), MainWindow::MONEY},
+    {QStringLiteral("Отчеты"), MainWindow::REPORTS},
+    {QStringLiteral("Настройки"), MainWindow::SETTINGS},
+};
+
+void path_cases(const SetContext& ctx) {
+    MainWindow& window = ctx.window;
+    const long long job = middle_job(window.storage());
+    if (job == 0) return;
+    const std::optional<Aim> aim =
+        ctx.set == QLatin1String("S")
+            ? std::nullopt
+            : std::optional<Aim>(Aim{is_large(ctx.set) ? 50.0 : 16.0, std::nullopt});
+    int edit = 0;
+    auto next_comment = [&edit] { return QStringLiteral("Правка в редакторе %1").arg(++edit); };
+
+    for (const auto& [name, row] : PAGES) {
+        if (row != MainWindow::TODAY && row != MainWindow::CLIENTS && row != MainWindow::JOBS)
+            continue;
+        const int target = row;
+        measure({QStringLiteral("save a job in the editor until painted, on ") + name,
+                 [&window, target] { show_row(window, target); },
+                 [&] { save_in_editor(window, job, next_comment()); }, aim,
+                 QStringLiteral("editor opened, comment typed, Сохранить; the flow selects the "
+                                "client; until painted"),
+                 false},
+                ctx.set, &ctx.floor);
+    }
+
+    for (const auto& [name, row] : PAGES) {
+        const int target = row;
+        const int from = target == MainWindow::JOBS ? MainWindow::TODAY : MainWindow::JOBS;
+        measure({QStringLiteral("show ") + name +
+                     QStringLiteral(" after a job saved in the editor elsewhere"),
+                 [&, from] {
+                     show_row(window, from);
+                     save_in_editor(window, job, next_comment());
+                 },
+                 [&window, target] { show_row(window, target); }, aim,
+                 QStringLiteral("side-bar row + until painted"), false},
+                ctx.set, &ctx.floor);
+    }
+
+    for (const auto& [name, row] : PAGES) {
+        const int target = row;
+        QLineEdit* field = window.page_at(target)->search_field();
+        if (!field) continue;
+        measure({QStringLiteral("first keystroke in the search after a save, ") + name,
+                 [&, target, field] {
+                     show_row(window, target);
+                     field->clear();
+                     save_in_editor(window, job, next_comment());
+                 },
+                 [&window, field] {
+                     field->setText(QStringLiteral("о"));
+                     until_painted(window);
+                 },
+                 aim, QStringLiteral("setText + until painted (folded texts rebuilt)"), false},
+                ctx.set, &ctx.floor);
+        field->clear();
+        until_painted(window);
+    }
+
+    show_row(window, MainWindow::JOBS);
+    measure(
+        {QStringLiteral("open the job editor (shown, painted, closed)"), nullptr,
+         [&] {
+             DialogCatcher catcher([](QDialog* dialog) {
+                 dialog->repaint();
+                 dialog->reject();
+             });
+             window.open_job_dialog(job);
+             until_painted(window);
+         },
+         aim, QStringLiteral("open_job_dialog until the editor is painted, then Отмена"), false},
+        ctx.set, &ctx.floor);
+
+    // A real first visit: a fresh window each run, its pages not built yet.
+    std::unique_ptr<MainWindow> fresh;
+    for (const auto& [name, row] : PAGES) {
+        if (row == MainWindow::TODAY) continue;
+        const int target = row;
+        measure(
+            {QStringLiteral("first visit of ") + name + QStringLiteral(" in a fresh window"),
+             [&fresh] {
+                 fresh.reset();
+                 fresh = std::make_unique<MainWindow>();
+                 fresh->show();
+                 until_painted(*fresh);
+             },
+             [&fresh, target] { show_row(*fresh, target); }, aim,
+             QStringLiteral("page built, read and painted"), false, [&fresh] { fresh.reset(); }},
+            ctx.set, &ctx.floor);
+    }
+    show_row(window, MainWindow::TODAY);
+}
+
+}  // namespace
+
+BENCH_CASES(paths, path_cases);
