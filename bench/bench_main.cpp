@@ -30,9 +30,6 @@
 #include <optional>
 #include <stdexcept>
 #include <vector>
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
 
 #include "app/clock.h"
 #include "app/paths.h"
@@ -294,19 +291,22 @@ int run_working_day() {
     window.show();
     until_painted(window);
     working_day(window);
-#ifdef Q_OS_UNIX
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    out << "maxrss_kb " << usage.ru_maxrss << Qt::endl;  // kilobytes on Linux
-    return 0;
-#else
-    err << "peak memory is read with getrusage, not available here" << Qt::endl;
+    // The peak of this process's own memory: VmHWM, as the kernel keeps it for the program
+    // image. (ru_maxrss would also count the bench that forked this process.)
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:")) {
+                out << "maxrss_kb " << line.mid(6).trimmed().split(' ').first() << Qt::endl;
+                return 0;
+            }
+    }
+    err << "peak memory is read from /proc/self/status, not available here" << Qt::endl;
     return 1;
-#endif
 }
 
 void working_day_row(const QString& set, const QString& data_dir) {
-    const QString operation = QStringLiteral("peak memory over a scripted working day (ru_maxrss)");
+    const QString operation = QStringLiteral("peak memory over a scripted working day (VmHWM)");
     if (!wanted(operation)) return;
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -96,8 +96,7 @@ JobDialog::JobDialog(QWidget* parent, Storage& storage_, std::optional<long long
     layout->addWidget(scroll, 1);
 
     client_combo = new NoWheelComboBox(form_widget);
-    for (const Row& client : storage.clients())
-        client_combo->addItem(client.text("name"), client.integer("id"));
+    for (const auto& [id, name] : storage.active_client_names()) client_combo->addItem(name, id);
 
     job_date_edit = new DateEdit(false, form_widget);
 

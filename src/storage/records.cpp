@@ -109,6 +109,16 @@ std::vector<ClientRecord> Storage::client_records(bool archived) const {
     return clients;
 }
 
+std::vector<std::pair<long long, QString>> Storage::active_client_names() const {
+    SqliteReader r(conn,
+                   "SELECT c.id, ifnull(c.name, '') FROM clients c"
+                   " WHERE ifnull(c.archived_at, '') = ''"
+                   " ORDER BY ifnull(c.name, '') COLLATE BINARY, c.id");
+    std::vector<std::pair<long long, QString>> names;
+    while (r.next()) names.emplace_back(r.integer(0), r.text(1));
+    return names;
+}
+
 std::optional<ClientRecord> Storage::client_record(long long id) const {
     SqliteReader r(conn, sql(CLIENT_COLUMNS, " WHERE c.id = ?1").c_str());
     r.bind(1, id);

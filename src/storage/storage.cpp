@@ -140,7 +140,7 @@ void Storage::open_connection() {
                            QStringLiteral(": ") + conn.lastError().text());
     sql_exec_plain(conn, QStringLiteral("PRAGMA foreign_keys = ON"));
     sql_exec_plain(conn, QStringLiteral("PRAGMA journal_mode = WAL"));
-    sql_exec_plain(conn, QStringLiteral("PRAGMA cache_size = -32000"));
+    sql_exec_plain(conn, QStringLiteral("PRAGMA cache_size = -8000"));
     diagnostic_log(QStringLiteral("Storage opened database: ") + db_path);
 }
 

@@ -132,6 +132,9 @@ public:
     // Jobs dated from first to last (both included) that are not cancelled, by date.
     std::vector<JobRecord> job_records_between(const QString& first, const QString& last) const;
     std::vector<ClientRecord> client_records(bool archived) const;
+    // Active clients' ids and names in the lists' order: what a choice of client needs, without
+    // the rest of each client (the job editor opens with it).
+    std::vector<std::pair<long long, QString>> active_client_names() const;
     std::optional<ClientRecord> client_record(long long id) const;
     // Per client: the work type, details and comment of each of its jobs, joined by blanks.
     QHash<long long, QString> client_job_texts() const;
