@@ -255,19 +255,19 @@ void window_cases(const QString& set) {
         }
         window.stack->setCurrentIndex(page_row);
         QLineEdit* f = field;
-        measure({name,
-                 [f] {
-                     f->setText(QStringLiteral("о"));
-                     QApplication::processEvents();
-                 },
-                 [f] {
-                     f->setText(QStringLiteral("ол"));
-                     QApplication::processEvents();
-                 },
-                 set == QLatin1String("S") ? std::nullopt
-                                           : std::optional<Aim>(Aim{16.0, std::nullopt}),
-                 QStringLiteral("setText + processEvents"), false},
-                set, &floor_conn);
+        measure(
+            {name,
+             [f] {
+                 f->setText(QStringLiteral("о"));
+                 QApplication::processEvents();
+             },
+             [f] {
+                 f->setText(QStringLiteral("ол"));
+                 QApplication::processEvents();
+             },
+             set == QLatin1String("S") ? std::nullopt : std::optional<Aim>(Aim{16.0, std::nullopt}),
+             QStringLiteral("setText + processEvents"), false},
+            set, &floor_conn);
         f->clear();
         QApplication::processEvents();
     }
@@ -427,12 +427,17 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("only"),
                       QStringLiteral("Measure only the rows whose operation holds this text."),
                       QStringLiteral("text")});
+    parser.addOption(
+        {QStringLiteral("library"),
+         QStringLiteral("Pictures of 2-4 MB in the photo-library backup rows (0: none)."),
+         QStringLiteral("n"), QStringLiteral("300")});
     parser.addOption({QStringLiteral("kronlist"), QStringLiteral("The program to start."),
                       QStringLiteral("path"), QStringLiteral(KRONLIST_EXE)});
     parser.process(app);
 
     runs_wanted = std::max(1, parser.value(QStringLiteral("runs")).toInt());
     only = parser.value(QStringLiteral("only"));
+    library_photos = std::max(0, parser.value(QStringLiteral("library")).toInt());
     const QString data_dir = QDir(parser.value(QStringLiteral("data"))).absolutePath();
     const QString kronlist = parser.value(QStringLiteral("kronlist"));
     const QString probe = QStringLiteral(KRONLIST_STARTPROBE_EXE);
