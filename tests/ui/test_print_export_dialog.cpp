@@ -186,9 +186,12 @@ private Q_SLOTS:
         for (int i = 0; i < 250; ++i)
             storage().add_job({{"client_id", ivan}, {"job_date", "2025-03-20"}, {"paid", i}});
         auto dialog = open_dialog(DOC_JOBS);
-        QCOMPARE(preview_table_rows(dialog->preview), 1 + 200);
+        const int shown = int(PrintExportDialog::PREVIEW_ROWS);
+        QVERIFY(shown < 251);
+        QCOMPARE(preview_table_rows(dialog->preview), 1 + shown);
         QVERIFY(dialog->preview->toPlainText().contains(
-            "Показаны первые 200 строк из 251; печать и файлы получат все строки."));
+            QString("Показаны первые %1 строк из 251; печать и файлы получат все строки.")
+                .arg(shown)));
         QCOMPARE(dialog->html().count("<tr>"), 1 + 251);
         QVERIFY(!dialog->html().contains("Показаны первые"));
 
@@ -205,7 +208,7 @@ private Q_SLOTS:
         QVERIFY(dialog->preview_timer->isActive());
         QTest::mouseClick(dialog->refresh_button, Qt::LeftButton);
         QVERIFY(!dialog->preview_timer->isActive());
-        QCOMPARE(preview_table_rows(dialog->preview), 1 + 200);
+        QCOMPARE(preview_table_rows(dialog->preview), 1 + shown);
     }
 
     void data_shown_as_text() {

@@ -43,7 +43,7 @@ public:
     QString html();
     // The preview shows the first rows only: laying out every row of a long document would hold
     // up each keystroke.
-    static constexpr qsizetype PREVIEW_ROWS = 200;
+    static constexpr qsizetype PREVIEW_ROWS = 50;
     QString preview_html();
     // Rebuilds the preview now (a pending rebuild is dropped).
     void refresh_preview();
