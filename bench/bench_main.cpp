@@ -479,6 +479,10 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("only"),
                       QStringLiteral("Measure only the rows whose operation holds this text."),
                       QStringLiteral("text")});
+    parser.addOption(
+        {QStringLiteral("library"),
+         QStringLiteral("Pictures of 2-4 MB in the photo-library backup rows (0: none)."),
+         QStringLiteral("n"), QStringLiteral("300")});
     parser.addOption({QStringLiteral("kronlist"), QStringLiteral("The program to start."),
                       QStringLiteral("path"), QStringLiteral(KRONLIST_EXE)});
     parser.addOption({QStringLiteral("working-day"),
@@ -488,6 +492,7 @@ int main(int argc, char** argv) {
 
     runs_wanted = std::max(1, parser.value(QStringLiteral("runs")).toInt());
     only = parser.value(QStringLiteral("only"));
+    library_photos = std::max(0, parser.value(QStringLiteral("library")).toInt());
     const QString data_dir = QDir(parser.value(QStringLiteral("data"))).absolutePath();
     const QString kronlist = parser.value(QStringLiteral("kronlist"));
     const QString probe = QStringLiteral(KRONLIST_STARTPROBE_EXE);

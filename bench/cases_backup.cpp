@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "app/paths.h"
+#include "bench/generator.h"
 #include "bench/harness.h"
 #include "exchange/full_backup.h"
 #include "exchange/universal_backup.h"
@@ -136,38 +137,63 @@ void backup_cases(const SetContext& ctx) {
         };
     };
 
-    compare(
-        QStringLiteral("full backup with photos (create_full_backup)"), ctx.set,
-        QStringLiteral("zip -r of the database and Photos"), clear_backups,
-        [&] { create_full_backup(storage, archive); }, zip_r, size_note);
-    compare(
-        QStringLiteral("portable backup with photos (create_universal_backup)"), ctx.set,
-        QStringLiteral("zip -r of the database and Photos"), clear_backups,
-        [&] { create_universal_backup(storage, portable); }, zip_r,
-        size_note + QStringLiteral("; adds SHA-256 of every file"));
-    compare(
-        QStringLiteral("full restore with photos (restore_full_backup)"), ctx.set,
-        QStringLiteral("unzip of the same archive"), clear_backups,
-        [&] { restore_full_backup(storage, archive); }, unzip_it(archive),
-        QStringLiteral("includes the safety copies: an archive of the current data, the "
-                       "database and the photo folder"));
-    compare(
-        QStringLiteral("portable restore with photos (restore_universal_backup)"), ctx.set,
-        QStringLiteral("unzip of the same file"), clear_backups,
-        [&] { restore_universal_backup(storage, portable); }, unzip_it(portable),
-        QStringLiteral("includes the safety copies and the SHA-256 check of every file"));
-    compare(
-        QStringLiteral("full restore with photos, against the same work by tools"), ctx.set,
-        QStringLiteral("zip -r + cp -r Photos + unzip"), clear_backups,
-        [&] { restore_full_backup(storage, archive); },
-        [&] {
-            return zip_r() +
-                   run_tool(QStringLiteral("cp"),
-                            {QStringLiteral("-r"), paths.PHOTO_DIR, out.filePath("photos_copy")},
-                            tmp.path()) +
-                   unzip_it(archive)();
-        },
-        QStringLiteral("the safety copies are work a bare unzip does not do"));
+    // The five rows, for the set's own photos and then again with a library of phone pictures.
+    const auto compare_all = [&](const QString& what, const QString& size_note) {
+        compare(
+            QStringLiteral("full backup with %1 (create_full_backup)").arg(what), ctx.set,
+            QStringLiteral("zip -r of the database and Photos"), clear_backups,
+            [&] { create_full_backup(storage, archive); }, zip_r, size_note);
+        compare(
+            QStringLiteral("portable backup with %1 (create_universal_backup)").arg(what), ctx.set,
+            QStringLiteral("zip -r of the database and Photos"), clear_backups,
+            [&] { create_universal_backup(storage, portable); }, zip_r,
+            size_note + QStringLiteral("; adds SHA-256 of every file"));
+        compare(
+            QStringLiteral("full restore with %1 (restore_full_backup)").arg(what), ctx.set,
+            QStringLiteral("unzip of the same archive"), clear_backups,
+            [&] { restore_full_backup(storage, archive); }, unzip_it(archive),
+            QStringLiteral("includes the safety copies: an archive of the current data, the "
+                           "database and the photo folder"));
+        compare(
+            QStringLiteral("portable restore with %1 (restore_universal_backup)").arg(what),
+            ctx.set, QStringLiteral("unzip of the same file"), clear_backups,
+            [&] { restore_universal_backup(storage, portable); }, unzip_it(portable),
+            QStringLiteral("includes the safety copies and the SHA-256 check of every file"));
+        compare(
+            QStringLiteral("full restore with %1, against the same work by tools").arg(what),
+            ctx.set, QStringLiteral("zip -r + cp -r Photos + unzip"), clear_backups,
+            [&] { restore_full_backup(storage, archive); },
+            [&] {
+                return zip_r() +
+                       run_tool(
+                           QStringLiteral("cp"),
+                           {QStringLiteral("-r"), paths.PHOTO_DIR, out.filePath("photos_copy")},
+                           tmp.path()) +
+                       unzip_it(archive)();
+            },
+            QStringLiteral("the safety copies are work a bare unzip does not do"));
+    };
+    compare_all(QStringLiteral("photos"), size_note);
+
+    // A photo library as phones take it: pictures of 2-4 MB that do not shrink when deflated.
+    const QString library_what = QStringLiteral("a photo library");
+    if (library_photos > 0 && wanted(library_what)) {
+        const QString library = QDir(paths.PHOTO_DIR).filePath(QStringLiteral("library"));
+        QElapsedTimer made;
+        made.start();
+        const qint64 bytes = write_photo_library(library, library_photos);
+        err << "  photo library: " << library_photos << " pictures, " << num(bytes / 1e6)
+            << " MB in " << num(made.elapsed() / 1000.0) << " s" << Qt::endl;
+        const auto [files, all_bytes] = files_and_bytes(paths.PHOTO_DIR);
+        compare_all(library_what,
+                    QStringLiteral("%1 pictures of 2-4 MB (%2 MB) beside the set's photos; "
+                                   "%3 files, %4 MB with the database")
+                        .arg(library_photos)
+                        .arg(bytes / 1e6, 0, 'f', 0)
+                        .arg(files)
+                        .arg((all_bytes + QFileInfo(paths.DB_PATH).size()) / 1e6, 0, 'f', 0));
+        QDir(QDir(paths.PHOTO_DIR).filePath(QStringLiteral("library"))).removeRecursively();
+    }
     clear_backups();
     QDir().mkpath(paths.THUMB_DIR);
     for (const QString& f : QDir(thumbs_aside).entryList(QDir::Files))

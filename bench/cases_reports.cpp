@@ -50,24 +50,34 @@ void reports_cases(const bench::SetContext& context) {
     page->report_period->setCurrentText(REPORT_MONTH);
     QApplication::processEvents();
 
-    if (!bench::is_large(context.set)) return;
     const QDate today = clock_::today();
     PrintExportDialog dialog(&window, window.storage(), QDate(today.year(), 1, 1), today);
     dialog.doc_type->setCurrentText(DOC_JOBS);
     dialog.show();
     QApplication::processEvents();
     bool typed = false;
-    bench::measure({QStringLiteral("PrintExportDialog: a town typed, \"Работы за период\", until "
-                                   "the preview is painted"),
-                    nullptr,
+    const auto type_a_letter = [&] {
+        typed = !typed;
+        dialog.town->setText(typed ? QStringLiteral("а") : QString());
+        QApplication::processEvents();
+    };
+    // What the user waits for per key: the field answers, the rebuild waits for a pause.
+    bench::measure({QStringLiteral("PrintExportDialog: a keystroke in the town field until "
+                                   "painted"),
+                    [&] { dialog.flush_preview(); }, type_a_letter, page_aim,
+                    QStringLiteral("setText + processEvents; the preview's rebuild is pending")},
+                   context.set, &context.floor);
+    bench::measure({QStringLiteral("PrintExportDialog: the preview after typing pauses, \"Работы "
+                                   "за период\" for the year, until painted"),
+                    type_a_letter,
                     [&] {
-                        typed = !typed;
-                        dialog.town->setText(typed ? QStringLiteral("а") : QString());
+                        dialog.flush_preview();
                         QApplication::processEvents();
                         dialog.preview->viewport()->repaint();
                     },
                     Aim{50.0, std::nullopt},
-                    QStringLiteral("rebuild from the database, set the HTML, repaint")},
+                    QStringLiteral("every row read and formed, the first %1 laid out, repaint")
+                        .arg(PrintExportDialog::PREVIEW_ROWS)},
                    context.set, &context.floor);
     dialog.reject();
 }

@@ -19,6 +19,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -996,4 +997,92 @@ GeneratedCounts generate_data_set(const DataSetSize& size, const QString& out_ro
     storage.reset();  // closing the last connection folds the write-ahead log into the file
     counts.seconds = static_cast<double>(timer.elapsed()) / 1000.0;
     return counts;
+}
+
+namespace {
+
+// One scene at a phone's resolution: a sky gradient over a textured ground, with grain that
+// keeps the JPEG at a phone's size. The quality is searched so the file lands in 2..4 MB.
+QByteArray library_scene(int scene) {
+    constexpr int W = 4000, H = 3000;
+    QImage image(W, H, QImage::Format_RGB32);
+    std::uint64_t state = 0x9E3779B97F4A7C15ULL * static_cast<std::uint64_t>(scene + 1);
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    const int horizon = H / 3 + scene * 97 % (H / 3);
+    for (int y = 0; y < H; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < W; ++x) {
+            const std::uint64_t n = next();
+            const int grain = static_cast<int>(n & 31) - 16;
+            int r, g, b;
+            if (y < horizon) {
+                r = 110 + y * 80 / horizon;
+                g = 150 + y * 60 / horizon;
+                b = 230 - y * 30 / horizon;
+            } else {
+                const int leaf = static_cast<int>((n >> 8) & 63);
+                r = 40 + leaf + (x * (scene + 3) / W) * 6;
+                g = 90 + leaf + ((x + y) % 211) / 4;
+                b = 30 + leaf / 2;
+            }
+            line[x] = qRgb(std::clamp(r + grain, 0, 255), std::clamp(g + grain, 0, 255),
+                           std::clamp(b + grain, 0, 255));
+        }
+    }
+    auto encode = [&image](int quality) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(quality);
+        if (!writer.write(image)) throw std::runtime_error("cannot encode a library picture");
+        return bytes;
+    };
+    const qint64 low = 2'100'000 + scene * 250'000 % 1'500'000, high = 3'900'000;
+    int lo = 20, hi = 98;
+    QByteArray best = encode(hi);
+    for (int i = 0; i < 7 && (best.size() < low || best.size() > high); ++i) {
+        const int q = (lo + hi) / 2;
+        const QByteArray bytes = encode(q);
+        if (bytes.size() > high)
+            hi = q;
+        else
+            lo = q;
+        best = bytes;
+    }
+    return best;
+}
+
+}  // namespace
+
+qint64 write_photo_library(const QString& folder, int count) {
+    if (!QDir().mkpath(folder)) throw std::runtime_error("cannot create " + folder.toStdString());
+    constexpr int SCENES = 6;
+    std::vector<QByteArray> scenes;
+    for (int s = 0; s < std::min(count, SCENES); ++s) scenes.push_back(library_scene(s));
+    qint64 written = 0;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray& scene = scenes[static_cast<std::size_t>(i % SCENES)];
+        // A comment segment after the start marker makes every file distinct and still a JPEG.
+        const QByteArray comment = QStringLiteral("Kronlist bench picture %1").arg(i).toLatin1();
+        QByteArray bytes = scene.left(2);
+        bytes += '\xFF';
+        bytes += '\xFE';
+        const int length = static_cast<int>(comment.size()) + 2;
+        bytes += static_cast<char>(length >> 8);
+        bytes += static_cast<char>(length & 0xFF);
+        bytes += comment;
+        bytes += scene.mid(2);
+        QFile file(QDir(folder).filePath(
+            QStringLiteral("library_%1.jpg").arg(i + 1, 4, 10, QLatin1Char('0'))));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            throw std::runtime_error("cannot write " + file.fileName().toStdString());
+        written += bytes.size();
+    }
+    return written;
 }

@@ -26,3 +26,8 @@ struct GeneratedCounts {
 // out_root must not hold a data set yet. Changes LOCALAPPDATA and the program's paths to
 // out_root and leaves them so. Throws std::runtime_error on failure.
 GeneratedCounts generate_data_set(const DataSetSize& size, const QString& out_root);
+
+// Writes count JPEG pictures of 2 to 4 MB into folder (created), named library_0001.jpg and so
+// on, as a phone takes them: a few different scenes, each file distinct. Same count, same bytes.
+// Returns the bytes written; throws std::runtime_error on failure.
+qint64 write_photo_library(const QString& folder, int count);

@@ -56,6 +56,7 @@ void print_table() {
 
 int runs_wanted = 7;
 QString only;
+int library_photos = 300;
 // A figure whose single run takes long gets fewer runs (at least 3), so that the whole bench
 // stays within minutes; the row says so.
 

@@ -78,6 +78,8 @@ struct Case {
 extern int runs_wanted;
 // --only: measure just the rows whose name holds this text.
 extern QString only;
+// --library: how many phone-sized pictures the photo-library backup rows write (0: none).
+extern int library_photos;
 // A figure whose single run takes long gets fewer runs (at least 3), so that the whole bench
 // stays within minutes; the row says so.
 constexpr double ROW_BUDGET_MS = 10000;

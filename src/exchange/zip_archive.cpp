@@ -142,6 +142,20 @@ void ZipWriter::fail(const QString& what) const {
     throw FileSystemError(what + QStringLiteral(" (") + native(target_) + QLatin1Char(')'), denied);
 }
 
+namespace {
+// Pictures are compressed already: deflate finds nothing to gain in them, so they get its
+// fastest level and everything else the default.
+int deflate_level(const QString& name) {
+    static const QStringList PACKED = {QStringLiteral(".jpg"),  QStringLiteral(".jpeg"),
+                                       QStringLiteral(".png"),  QStringLiteral(".heic"),
+                                       QStringLiteral(".heif"), QStringLiteral(".webp"),
+                                       QStringLiteral(".gif")};
+    for (const QString& suffix : PACKED)
+        if (name.endsWith(suffix, Qt::CaseInsensitive)) return Z_BEST_SPEED;
+    return Z_DEFAULT_COMPRESSION;
+}
+}  // namespace
+
 EntryDigest ZipWriter::add_file(const QString& name, const QString& source, ProgressMeter* meter) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
@@ -165,7 +179,7 @@ EntryDigest ZipWriter::write_entry(const QString& name, QIODevice& source,
         source_path.isEmpty() ? QuaZipNewInfo(name) : QuaZipNewInfo(name, source_path);
     if (source_path.isEmpty()) info.dateTime = QDateTime::currentDateTime();
     QuaZipFile out(zip_.get());
-    if (!out.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, Z_DEFAULT_COMPRESSION))
+    if (!out.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, deflate_level(name)))
         fail(QStringLiteral("Не удалось записать архив"));
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QByteArray buffer(static_cast<int>(CHUNK), Qt::Uninitialized);

@@ -209,3 +209,77 @@ std::vector<JobRecord> Storage::job_records_between(const QString& first,
     r.bind(2, last);
     return read_jobs(r);
 }
+
+ReportSums Storage::report_sums(const QString& start, const QString& end, int months_kept) const {
+    // The period's jobs come from the date index; jobs whose client is gone stay out, as in
+    // the jobs query. Whole roubles, each job's figure cut toward zero.
+    ReportSums s;
+    {
+        // Per work type: the sum, the completed count and its newest job (date, then id), which
+        // gives the order in which a newest-first reading meets the types.
+        SqliteReader r(conn,
+                       "SELECT g.work_type, g.paid, g.done,"
+                       " (SELECT max(k.id) FROM jobs k JOIN clients kc ON kc.id = k.client_id"
+                       "   WHERE k.job_date = g.newest AND ifnull(k.work_type, '') = g.work_type)"
+                       " AS newest_id"
+                       " FROM (SELECT ifnull(j.work_type, '') AS work_type,"
+                       "   sum(CAST(ifnull(j.paid, 0) AS INTEGER)) AS paid,"
+                       "   sum(ifnull(j.status, '') = 'Выполнено') AS done,"
+                       "   max(j.job_date) AS newest"
+                       "   FROM jobs j JOIN clients c ON c.id = j.client_id"
+                       "   WHERE j.job_date >= ?1 AND j.job_date <= ?2 AND j.job_date <> ''"
+                       "   GROUP BY 1) g"
+                       " ORDER BY g.newest DESC, newest_id DESC");
+        r.bind(1, start);
+        r.bind(2, end);
+        while (r.next()) {
+            const long long paid = r.integer(1);
+            s.income += paid;
+            s.completed += r.integer(2);
+            s.work_types.emplace_back(r.text(0), paid);
+        }
+    }
+    {
+        // A client is new when it has a dated job in the period and none before it.
+        SqliteReader r(conn,
+                       "SELECT count(*) FROM (SELECT DISTINCT j.client_id AS id"
+                       "   FROM jobs j JOIN clients c ON c.id = j.client_id"
+                       "   WHERE j.job_date >= ?1 AND j.job_date <= ?2 AND j.job_date <> '') d"
+                       " WHERE NOT EXISTS (SELECT 1 FROM jobs k WHERE k.client_id = d.id"
+                       "   AND k.job_date <> '' AND k.job_date < ?1)");
+        r.bind(1, start);
+        r.bind(2, end);
+        if (r.next()) s.new_clients = r.integer(0);
+    }
+    {
+        SqliteReader r(conn, (sql("SELECT count(*), sum(CAST(ifnull(k.paid, 0) AS INTEGER)),"
+                                  " max(k.job_date),",
+                                  std::string(CLIENT_COLUMNS).substr(6).c_str()) +
+                              " JOIN jobs k ON k.client_id = c.id"
+                              " WHERE ifnull(c.archived_at, '') = '' AND k.status = 'Выполнено'"
+                              " AND c.id IN (SELECT client_id FROM jobs WHERE status = 'Выполнено'"
+                              "   AND job_date >= ?1 AND job_date <= ?2 AND job_date <> '')"
+                              " GROUP BY c.id HAVING count(*) >= 2"
+                              " ORDER BY ifnull(c.name, '') COLLATE BINARY, c.id")
+                                 .c_str());
+        r.bind(1, start);
+        r.bind(2, end);
+        while (r.next())
+            s.repeat_clients.push_back({read_client(r, 3), r.integer(0), r.integer(1), r.text(2)});
+    }
+    if (months_kept > 0) {
+        // Independent of the period: every job, so a plain scan grouped by month.
+        SqliteReader r(conn,
+                       "SELECT substr(ifnull(j.job_date, ''), 1, 7),"
+                       " sum(CAST(ifnull(j.paid, 0) AS INTEGER))"
+                       " FROM jobs j WHERE +j.client_id IN (SELECT id FROM clients)"
+                       " GROUP BY 1 ORDER BY 1");
+        while (r.next()) {
+            s.months.emplace_back(r.text(0), r.integer(1));
+            s.months_total += s.months.back().second;
+        }
+        const auto dropped = static_cast<std::ptrdiff_t>(s.months.size()) - months_kept;
+        if (dropped > 0) s.months.erase(s.months.begin(), s.months.begin() + dropped);
+    }
+    return s;
+}

@@ -2,6 +2,7 @@
 // Typed records of the lists that pages keep in memory, read straight from SQLite.
 #include <QString>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // One job as the lists show it, with its client's name, town and trees.
@@ -63,4 +64,29 @@ struct OverdueClient {
     ClientRecord client;
     QString latest_work;
     bool has_jobs = false;
+};
+
+// What the reports page sums and counts for a period (ISO dates, both included; an empty date
+// never lies in it), read by SQL over the date and client indexes. Money is whole roubles.
+struct ReportSums {
+    long long income = 0;       // paid over the period's jobs, every status
+    long long completed = 0;    // the period's jobs with the status "Выполнено"
+    long long new_clients = 0;  // clients whose earliest dated job lies in the period
+    // Paid per work type over the period's jobs, in the order the types are first met when the
+    // jobs are read newest first (date descending, then id descending).
+    std::vector<std::pair<QString, long long>> work_types;
+    // Active clients, by name, with at least two completed jobs and one of them in the period.
+    struct RepeatClient {
+        ClientRecord client;
+        long long completed = 0;
+        long long paid = 0;  // over the completed jobs
+        QString latest;      // the greatest date text of the completed jobs
+        bool operator==(const RepeatClient&) const = default;
+    };
+    std::vector<RepeatClient> repeat_clients;
+    // Paid per month label (the date's first seven characters, "" for no date) over every job:
+    // the latest labels ascending, and the total over all labels.
+    std::vector<std::pair<QString, long long>> months;
+    long long months_total = 0;
+    bool operator==(const ReportSums&) const = default;
 };

@@ -139,6 +139,9 @@ public:
     // Per client: the work type, details and comment of each of its jobs, joined by blanks.
     QHash<long long, QString> client_job_texts() const;
     TodayFigures today_figures(const QString& today) const;
+    // The reports page's sums for start..end; months_kept: how many latest month labels (none
+    // read at 0).
+    ReportSums report_sums(const QString& start, const QString& end, int months_kept) const;
     // Active clients whose next contact is before today, earliest first, at most limit.
     std::vector<OverdueClient> overdue_clients(const QString& today, int limit) const;
 

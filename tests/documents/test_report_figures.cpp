@@ -1,8 +1,13 @@
 // The reports page's figures without widgets: the five cards, the work type and month bars,
-// the repeat-client list, the bar's numbers and the period presets.
+// the repeat-client list, the bar's numbers and the period presets; and the store's SQL sums
+// against the same sums worked out from every job.
 #include <QtTest>
 #include <climits>
+#include <memory>
 
+#include "storage/sql.h"
+#include "storage/storage.h"
+#include "support/test_env.h"
 #include "ui/logic/report_figures.h"
 
 namespace {
@@ -53,7 +58,122 @@ const std::vector<ClientRecord> CLIENTS = {
 class TestReportFigures : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<TestDataRoot> root;
+    std::unique_ptr<Storage> store;
+
+    long long add_job(long long client, const QString& date, const QString& status,
+                      const QString& work, long long paid) {
+        return store->add_job({{"client_id", client},
+                               {"job_date", date},
+                               {"status", status},
+                               {"work_type", work},
+                               {"paid", paid}});
+    }
+
 private Q_SLOTS:
+    void initTestCase() {
+        root = std::make_unique<TestDataRoot>();
+        store = std::make_unique<Storage>();
+        sql_exec(store->conn, "DELETE FROM clients");  // the demo clients
+        const long long anna =
+            store->add_client({{"name", "Анна"}, {"next_contact", "2025-09-01"}});
+        const long long boris = store->add_client({{"name", "Борис"}, {"town", "Луга"}});
+        const long long archived = store->add_client({{"name", "Архив"}});
+        store->add_client({{"name", "Вера"}});  // no jobs
+        // Anna's first jobs, a year before: fourteen month labels before May 2025.
+        for (int month = 1; month <= 12; ++month)
+            add_job(anna, QDate(2024, month, 15).toString(Qt::ISODate), "Запланировано",
+                    "Обследование", 10);
+        add_job(anna, "2025-04-30", DONE, "Кронирование", 1000);  // the day before May
+        add_job(anna, "2025-05-01", DONE, "Кронирование", 2000);  // its first day
+        add_job(anna, "", DONE, "", 500);                         // no date: never in a period
+        const long long fraction = add_job(boris, "2025-05-31", "Запланировано", "Стрижка", 1500);
+        sql_exec(store->conn, "UPDATE jobs SET paid = 1500.7 WHERE id = ?", {fraction});
+        add_job(boris, "2025-05-31", "Отменено", "Кронирование", 300);  // cancelled still paid
+        add_job(anna, "2025-05-31", "Запланировано", "Стрижка", 800);   // a tie broken by id
+        add_job(boris, "2025-06-01", DONE, "Стрижка", 700);             // the day after May
+        add_job(archived, "2025-05-10", DONE, "Спил", 4000);
+        add_job(archived, "2025-05-11", DONE, "Спил", 0);
+        store->archive_client(archived);
+        // A job whose client is gone (older data without foreign keys) counts nowhere.
+        sql_exec(store->conn, "PRAGMA foreign_keys = OFF");
+        sql_exec(store->conn,
+                 "INSERT INTO jobs (client_id, job_date, status, work_type, paid)"
+                 " VALUES (999, '2025-05-15', 'Выполнено', 'Спил', 9999)");
+        sql_exec(store->conn, "PRAGMA foreign_keys = ON");
+    }
+    void cleanupTestCase() {
+        store.reset();
+        root.reset();
+    }
+
+    // The store sums by SQL over the indexes; the figures equal the ones worked out from every
+    // job and client.
+    void sums_by_sql_equal_the_worked_out_ones_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<long long>("income");
+        QTest::addColumn<long long>("completed");
+        QTest::addColumn<long long>("new_clients");
+        QTest::addColumn<QStringList>("repeat");
+        QTest::addColumn<QStringList>("work_types");
+        // May: Anna's first job was in 2024; Boris and the archived client begin in May. Anna
+        // has three completed jobs, one in May; Boris's completed job is in June.
+        QTest::newRow("month, edges included")
+            << "2025-05-01"
+            << "2025-05-31" << 8600LL << 3LL << 2LL << QStringList{"Анна"}
+            << QStringList{"Спил", "Стрижка", "Кронирование"};
+        QTest::newRow("one day") << "2025-05-31"
+                                 << "2025-05-31" << 2600LL << 0LL << 1LL << QStringList{}
+                                 << QStringList{"Стрижка", "Кронирование"};
+        QTest::newRow("a year of first jobs")
+            << "2024-01-01"
+            << "2024-12-31" << 120LL << 0LL << 1LL << QStringList{} << QStringList{"Обследование"};
+        QTest::newRow("all time") << "2000-01-01"
+                                  << "2099-12-31" << 10420LL << 5LL << 3LL << QStringList{"Анна"}
+                                  << QStringList{"Спил", "Кронирование", "Стрижка", "Обследование"};
+        QTest::newRow("nothing") << "2030-01-01"
+                                 << "2030-12-31" << 0LL << 0LL << 0LL << QStringList{}
+                                 << QStringList{};
+    }
+    void sums_by_sql_equal_the_worked_out_ones() {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        const ReportSums sql = store->report_sums(start, end, REPORT_MONTHS_SHOWN);
+        const ReportSums worked =
+            report_sums(read_job_summaries(*store), store->client_records(false), start, end);
+        QCOMPARE(sql.income, worked.income);
+        QCOMPARE(sql.completed, worked.completed);
+        QCOMPARE(sql.new_clients, worked.new_clients);
+        QCOMPARE(sql.work_types, worked.work_types);
+        QCOMPARE(sql.repeat_clients, worked.repeat_clients);
+        QCOMPARE(sql.months, worked.months);
+        QCOMPARE(sql.months_total, worked.months_total);
+        QCOMPARE(sql, worked);
+
+        QTEST(sql.income, "income");
+        QTEST(sql.completed, "completed");
+        QTEST(sql.new_clients, "new_clients");
+        QStringList repeat;
+        for (const auto& r : sql.repeat_clients) repeat << r.client.name;
+        QTEST(repeat, "repeat");
+        // The bars: largest sum first, a tie in the order a newest-first reading meets them.
+        QTEST(titles(report_figures(*store, start, end, false).work_types), "work_types");
+        // Every job's month but the gone client's, cut to whole roubles; the latest twelve.
+        QCOMPARE(sql.months_total, 10920LL);
+        QCOMPARE(sql.months.size(), std::size_t(12));
+        QCOMPARE(sql.months.front(), (std::pair<QString, long long>{"2024-04", 10}));
+        QCOMPARE(sql.months.back(), (std::pair<QString, long long>{"2025-06", 700}));
+    }
+    void anna_as_a_repeat_client() {
+        const ReportSums sql = store->report_sums("2025-05-01", "2025-05-31", REPORT_MONTHS_SHOWN);
+        QCOMPARE(sql.repeat_clients.size(), std::size_t(1));
+        QCOMPARE(sql.repeat_clients.front().completed, 3);
+        QCOMPARE(sql.repeat_clients.front().paid, 3500);
+        QCOMPARE(sql.repeat_clients.front().latest, QString("2025-05-01"));
+        QCOMPARE(report_figures(*store, "2025-05-01", "2025-05-31", true).average, 2866);
+    }
+
     void figures_of_a_period() {
         const ReportFigures f = report_figures(JOBS, CLIENTS, "2025-05-01", "2025-05-31", true);
         // 7 000 ₽ on three completed jobs and 3 000 ₽ on a planned one.

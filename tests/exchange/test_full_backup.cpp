@@ -13,6 +13,7 @@ namespace {
 struct ArchiveEntry {
     QString name;
     quint16 method;
+    quint16 flags;
 };
 
 QVector<ArchiveEntry> archive_entries(const QString& path) {
@@ -22,7 +23,7 @@ QVector<ArchiveEntry> archive_entries(const QString& path) {
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         QuaZipFileInfo64 info;
         zip.getCurrentFileInfo(&info);
-        out.append({info.name, info.method});
+        out.append({info.name, info.method, info.flags});
     }
     return out;
 }
@@ -63,6 +64,10 @@ private Q_SLOTS:
         for (const ArchiveEntry& e : entries) {
             names << e.name;
             QCOMPARE(e.method, quint16(8));  // Deflate
+            // Deflate's option bits: the pictures at the fastest level (both bits), the rest at
+            // the default level (neither).
+            const bool picture = e.name.endsWith(QStringLiteral(".jpg"));
+            QCOMPARE(e.flags & 6, picture ? 6 : 0);
         }
         QStringList expected{QStringLiteral("database/kronlist.sqlite3")};
         for (const QString& photo : f.photos())

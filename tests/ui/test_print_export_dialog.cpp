@@ -2,11 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTextBrowser>
 #include <QTextTable>
+#include <QTimer>
 #include <memory>
 
 #include "app/paths.h"
@@ -39,6 +41,13 @@ QStringList preview_headers(const QTextBrowser* preview) {
             return headers;
         }
     return {};
+}
+
+// Rows of the preview's table, the header row included; 0 without a table.
+int preview_table_rows(const QTextBrowser* preview) {
+    for (QTextFrame* frame : preview->document()->rootFrame()->childFrames())
+        if (auto* table = qobject_cast<QTextTable*>(frame)) return table->rows();
+    return 0;
 }
 
 QStringList list_titles(const QListWidget* list, bool checked_only = false) {
@@ -168,6 +177,38 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->back_button, Qt::LeftButton);
         QVERIFY(!dialog->isVisible());
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    }
+
+    // A long document shows its first rows and says how many it has; the outputs keep every
+    // row. A burst of keystrokes is one rebuild, once typing pauses.
+    void long_document_preview_and_typing() {
+        const long long ivan = storage().clients().first().integer("id");
+        for (int i = 0; i < 250; ++i)
+            storage().add_job({{"client_id", ivan}, {"job_date", "2025-03-20"}, {"paid", i}});
+        auto dialog = open_dialog(DOC_JOBS);
+        const int shown = int(PrintExportDialog::PREVIEW_ROWS);
+        QVERIFY(shown < 251);
+        QCOMPARE(preview_table_rows(dialog->preview), 1 + shown);
+        QVERIFY(dialog->preview->toPlainText().contains(
+            QString("Показаны первые %1 строк из 251; печать и файлы получат все строки.")
+                .arg(shown)));
+        QCOMPARE(dialog->html().count("<tr>"), 1 + 251);
+        QVERIFY(!dialog->html().contains("Показаны первые"));
+
+        QSignalSpy rebuilt(dialog->preview, &QTextEdit::textChanged);
+        QTest::keyClicks(dialog->town, "xyz");
+        QCOMPARE(rebuilt.count(), 0);  // nothing laid out per keystroke
+        QVERIFY(dialog->preview_timer->isActive());
+        QTRY_VERIFY(dialog->preview->toPlainText().contains("За выбранный период данных нет"));
+        QCOMPARE(rebuilt.count(), 1);
+        QVERIFY(!dialog->flush_preview());
+
+        // "Обновить" answers at once, and a pending rebuild does not run again after it.
+        dialog->town->setText("Луга");
+        QVERIFY(dialog->preview_timer->isActive());
+        QTest::mouseClick(dialog->refresh_button, Qt::LeftButton);
+        QVERIFY(!dialog->preview_timer->isActive());
+        QCOMPARE(preview_table_rows(dialog->preview), 1 + shown);
     }
 
     void data_shown_as_text() {

@@ -194,6 +194,10 @@ private Q_SLOTS:
         window->nav->setCurrentRow(MainWindow::REPORTS);
         QCOMPARE(cards(), QStringList({"9 200 ₽", "5", "1 840 ₽", "2", "2"}));
         QCOMPARE(repeat_names(), QStringList({"Анна Петрова", "Вера Соколова"}));
+        // The months, kept across period changes, follow a change of the data.
+        QCOMPARE(bars(page()->month_report_layout),
+                 QStringList({"2024-11 | 2 000 ₽ · 17% | 2000/9200",
+                              "2025-03 | 9 200 ₽ · 82% | 9200/9200"}));
     }
 };
 

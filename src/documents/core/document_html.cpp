@@ -1,5 +1,7 @@
 #include "documents/core/document_html.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString STYLE = QStringLiteral(
@@ -51,11 +53,19 @@ QString html_escape(const QString& text) {
     return out;
 }
 
-QString document_html(const PrintableDocument& printable) {
+QString preview_cut_text(qsizetype shown_rows, qsizetype all_rows) {
+    return QStringLiteral("Показаны первые %1 строк из %2; печать и файлы получат все строки.")
+        .arg(shown_rows)
+        .arg(all_rows);
+}
+
+QString document_html(const PrintableDocument& printable, qsizetype shown_rows) {
     const BuiltDocument& document = printable.document;
+    const qsizetype written =
+        shown_rows >= 0 ? std::min(shown_rows, document.rows.size()) : document.rows.size();
     QString out;
     // Roughly what a row of short cells takes, so a year of jobs is built without regrowing.
-    out.reserve(2048 + document.rows.size() * (document.headers.size() + 1) * 48);
+    out.reserve(2048 + written * (document.headers.size() + 1) * 48);
     out += QLatin1String("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<style>\n");
     out += STYLE;
     out += QLatin1String("</style>\n</head>\n<body>\n");
@@ -73,9 +83,12 @@ QString document_html(const PrintableDocument& printable) {
             QLatin1String("<table cellspacing=\"0\" cellpadding=\"5\" width=\"100%\">\n<thead>\n");
         append_cells(out, document.headers, QLatin1StringView("th"));
         out += QLatin1String("</thead>\n<tbody>\n");
-        for (const QStringList& row : document.rows)
-            append_cells(out, row, QLatin1StringView("td"));
+        for (qsizetype i = 0; i < written; ++i)
+            append_cells(out, document.rows.at(i), QLatin1StringView("td"));
         out += QLatin1String("</tbody>\n</table>\n");
+        if (written < document.rows.size())
+            out += QLatin1String("<p class=\"meta\">") +
+                   preview_cut_text(written, document.rows.size()) + QLatin1String("</p>\n");
     }
     out += QLatin1String("<div class=\"total\">") + html_escape(document.total) +
            QLatin1String("</div>\n</body>\n</html>\n");

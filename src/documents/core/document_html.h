@@ -10,5 +10,10 @@
 QString html_escape(const QString& text);
 
 // Head with the style rules, then the identity lines, the title, the period and date, the table
-// (or the no-data line) and the total.
-QString document_html(const PrintableDocument& printable);
+// (or the no-data line) and the total. With shown_rows at or above 0 and fewer than the
+// document's rows, only the first shown_rows rows are written, followed by a line saying how
+// many rows the document has (the builder's preview; outputs always get every row).
+QString document_html(const PrintableDocument& printable, qsizetype shown_rows = -1);
+
+// The line under a preview cut to its first rows.
+QString preview_cut_text(qsizetype shown_rows, qsizetype all_rows);

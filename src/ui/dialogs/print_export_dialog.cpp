@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -29,6 +30,8 @@
 namespace {
 
 const QString MAXIMIZED_KEY = QStringLiteral("print_export_maximized");
+// A pause in typing longer than the gap between two keystrokes.
+constexpr int PREVIEW_DELAY_MS = 150;
 
 // On top of the application's style: form controls of one comfortable height.
 const QString DIALOG_STYLE = QStringLiteral(
@@ -205,14 +208,18 @@ PrintExportDialog::PrintExportDialog(QWidget* parent, Storage& storage, const QD
     connect(period, &QComboBox::currentTextChanged, this, [this] {
         run_page_action(this, QStringLiteral("Document period"), [this] { apply_period(); });
     });
+    preview_timer = new QTimer(this);
+    preview_timer->setSingleShot(true);
+    preview_timer->setInterval(PREVIEW_DELAY_MS);
+    connect(preview_timer, &QTimer::timeout, this, [this] { rebuild(); });
     for (DateEdit* field : {start_date, end_date})
-        connect(field, &QDateEdit::dateChanged, this, [this] { rebuild(); });
+        connect(field, &QDateEdit::dateChanged, this, [this] { schedule_preview(); });
     for (NoWheelComboBox* box : {status, work_type, client_kind, operation_kind})
-        connect(box, &QComboBox::currentTextChanged, this, [this] { rebuild(); });
+        connect(box, &QComboBox::currentTextChanged, this, [this] { schedule_preview(); });
     for (QLineEdit* field : {town, client_filter})
-        connect(field, &QLineEdit::textChanged, this, [this] { rebuild(); });
+        connect(field, &QLineEdit::textChanged, this, [this] { schedule_preview(); });
     for (QCheckBox* box : {only_not_called, only_due})
-        connect(box, &QCheckBox::toggled, this, [this] { rebuild(); });
+        connect(box, &QCheckBox::toggled, this, [this] { schedule_preview(); });
     connect(all_button, &QPushButton::clicked, this, [this] {
         run_page_action(this, QStringLiteral("Document columns"),
                         [this] { set_all_columns(true); });
@@ -330,9 +337,24 @@ QString PrintExportDialog::html() {
     return document_html(printable());
 }
 
+QString PrintExportDialog::preview_html() {
+    return document_html(printable(), PREVIEW_ROWS);
+}
+
 void PrintExportDialog::refresh_preview() {
     if (!preview) return;
-    preview->setHtml(html());
+    if (preview_timer) preview_timer->stop();
+    preview->setHtml(preview_html());
+}
+
+void PrintExportDialog::schedule_preview() {
+    if (preview_timer) preview_timer->start();
+}
+
+bool PrintExportDialog::flush_preview() {
+    if (!preview_timer || !preview_timer->isActive()) return false;
+    rebuild();
+    return true;
 }
 
 void PrintExportDialog::rebuild() {

@@ -17,6 +17,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTextBrowser;
+class QTimer;
 class Storage;
 
 class PrintExportDialog : public QDialog {
@@ -40,7 +41,17 @@ public:
     DocumentChoice choice();
     PrintableDocument printable();
     QString html();
+    // The preview shows the first rows only: laying out every row of a long document would hold
+    // up each keystroke.
+    static constexpr qsizetype PREVIEW_ROWS = 50;
+    QString preview_html();
+    // Rebuilds the preview now (a pending rebuild is dropped).
     void refresh_preview();
+    // A filter change: the preview is rebuilt once typing pauses, so a burst of keystrokes
+    // costs one rebuild.
+    void schedule_preview();
+    // Runs a pending rebuild at once; true when there was one.
+    bool flush_preview();
 
     void print_document();
     void save_pdf();
@@ -73,6 +84,7 @@ public:
     QPushButton* excel_button = nullptr;
     QPushButton* word_button = nullptr;
     QPushButton* refresh_button = nullptr;
+    QTimer* preview_timer = nullptr;
 
 private:
     // Rebuilds the preview; a failure is logged and shown, never thrown out of a slot.

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -36,19 +37,9 @@ struct OrderedSums {
     }
 };
 
-std::vector<ReportBar> work_type_bars(const std::vector<JobSummary>& jobs, const Period& period,
+std::vector<ReportBar> work_type_bars(std::vector<std::pair<QString, long long>> sums,
                                       bool hide_zero) {
     // Equal sums keep the order in which their work types are met newest job first.
-    std::vector<const JobSummary*> newest_first;
-    for (const JobSummary& job : jobs)
-        if (period.holds(job.job_date)) newest_first.push_back(&job);
-    std::sort(newest_first.begin(), newest_first.end(),
-              [](const JobSummary* a, const JobSummary* b) {
-                  return a->job_date != b->job_date ? a->job_date > b->job_date : a->id > b->id;
-              });
-    OrderedSums by_type;
-    for (const JobSummary* job : newest_first) by_type.add(job->work_type, job->paid);
-    std::vector<std::pair<QString, long long>>& sums = by_type.sums;
     std::stable_sort(sums.begin(), sums.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
     if (hide_zero) std::erase_if(sums, [](const auto& s) { return s.second <= 0; });
@@ -60,41 +51,42 @@ std::vector<ReportBar> work_type_bars(const std::vector<JobSummary>& jobs, const
     return bars;
 }
 
-std::vector<ReportBar> month_bars(const std::vector<JobSummary>& jobs) {
-    QMap<QString, long long> by_month;  // ascending labels
-    long long total = 0;
-    for (const JobSummary& job : jobs) {
-        by_month[job.job_date.left(7)] += job.paid;
-        total += job.paid;
-    }
-    const auto first_kept =
-        std::next(by_month.cbegin(), std::max<qsizetype>(0, by_month.size() - REPORT_MONTHS_SHOWN));
+std::vector<ReportBar> month_bars(const ReportSums& sums) {
     long long maximum = 1;
-    for (auto it = first_kept; it != by_month.cend(); ++it) maximum = std::max(maximum, *it);
+    for (const auto& month : sums.months) maximum = std::max(maximum, month.second);
     std::vector<ReportBar> bars;
-    for (auto it = first_kept; it != by_month.cend(); ++it)
-        bars.push_back(report_bar(it.key(), *it, total, maximum));
+    for (const auto& [label, sum] : sums.months)
+        bars.push_back(report_bar(label, sum, sums.months_total, maximum));
     return bars;
 }
 
-struct CompletedJobs {
-    long long count = 0;
-    long long paid = 0;
-    bool in_period = false;
-    QString latest;  // the greatest date text
-};
-
-QString repeat_client_text(const ClientRecord& client, const CompletedJobs& done) {
+QString repeat_client_text(const ReportSums::RepeatClient& repeat) {
+    const ClientRecord& client = repeat.client;
     QString contact = client.phone.isEmpty() ? QStringLiteral("Телефон не указан") : client.phone;
     contact += QStringLiteral(" · ");
     contact += client.town.isEmpty() ? QStringLiteral("населенный пункт не указан") : client.town;
-    QString last = QStringLiteral("Последняя работа: ") + display_date(done.latest);
+    QString last = QStringLiteral("Последняя работа: ") + display_date(repeat.latest);
     if (parse_iso(client.next_contact))
         last += QStringLiteral(" · Следующее обращение: ") + display_date(client.next_contact);
-    return QStringList{client.name, contact,
-                       QString::number(done.count) + QStringLiteral(" работ · ") + money(done.paid),
-                       last}
+    return QStringList{
+        client.name, contact,
+        QString::number(repeat.completed) + QStringLiteral(" работ · ") + money(repeat.paid), last}
         .join(QLatin1Char('\n'));
+}
+
+ReportFigures figures_of(const ReportSums& sums, bool hide_zero) {
+    ReportFigures f;
+    f.income = sums.income;
+    f.completed = sums.completed;
+    f.average = f.completed > 0 ? f.income / f.completed : 0;
+    f.new_clients = sums.new_clients;
+    for (const ReportSums::RepeatClient& repeat : sums.repeat_clients)
+        f.repeat_list.push_back({repeat.client.id, repeat_client_text(repeat)});
+    f.repeat_clients = static_cast<long long>(f.repeat_list.size());
+    if (f.repeat_list.empty()) f.repeat_list.push_back({0, REPORT_NO_DATA});
+    f.work_types = work_type_bars(sums.work_types, hide_zero);
+    f.months = month_bars(sums);
+    return f;
 }
 
 }  // namespace
@@ -127,50 +119,71 @@ ReportBar report_bar(const QString& title, long long value, long long total, lon
     return bar;
 }
 
-ReportFigures report_figures(const std::vector<JobSummary>& jobs,
-                             const std::vector<ClientRecord>& clients, const QString& start,
-                             const QString& end, bool hide_zero) {
+ReportSums report_sums(const std::vector<JobSummary>& jobs,
+                       const std::vector<ClientRecord>& clients, const QString& start,
+                       const QString& end) {
     const Period period{start, end};
-    ReportFigures f;
+    ReportSums s;
     QHash<long long, QString> first_dated;  // a client's earliest job date; empty dates skipped
-    QHash<long long, CompletedJobs> done;
+    QHash<long long, ReportSums::RepeatClient> done;
+    QSet<long long> done_in_period;
+    std::vector<const JobSummary*> in_period;
+    QMap<QString, long long> by_month;  // ascending labels
     for (const JobSummary& job : jobs) {
-        const bool in_period = period.holds(job.job_date);
-        if (in_period) {
-            f.income += job.paid;
-            if (job.status == DONE) ++f.completed;
+        if (period.holds(job.job_date)) {
+            in_period.push_back(&job);
+            s.income += job.paid;
+            if (job.status == DONE) {
+                ++s.completed;
+                done_in_period.insert(job.client_id);
+            }
         }
         if (!job.job_date.isEmpty()) {
             QString& first = first_dated[job.client_id];
             if (first.isEmpty() || job.job_date < first) first = job.job_date;
         }
         if (job.status == DONE) {
-            CompletedJobs& d = done[job.client_id];
-            if (d.count == 0 || job.job_date > d.latest) d.latest = job.job_date;
-            ++d.count;
+            ReportSums::RepeatClient& d = done[job.client_id];
+            if (d.completed == 0 || job.job_date > d.latest) d.latest = job.job_date;
+            ++d.completed;
             d.paid += job.paid;
-            d.in_period = d.in_period || in_period;
         }
+        by_month[job.job_date.left(7)] += job.paid;
+        s.months_total += job.paid;
     }
-    f.average = f.completed > 0 ? f.income / f.completed : 0;
     for (const QString& first : std::as_const(first_dated))
-        if (period.holds(first)) ++f.new_clients;
-
+        if (period.holds(first)) ++s.new_clients;
     for (const ClientRecord& client : clients) {
         const auto it = done.constFind(client.id);
-        if (it == done.constEnd() || it->count < 2 || !it->in_period) continue;
-        f.repeat_list.push_back({client.id, repeat_client_text(client, *it)});
+        if (it == done.constEnd() || it->completed < 2 || !done_in_period.contains(client.id))
+            continue;
+        ReportSums::RepeatClient repeat = *it;
+        repeat.client = client;
+        s.repeat_clients.push_back(std::move(repeat));
     }
-    f.repeat_clients = static_cast<long long>(f.repeat_list.size());
-    if (f.repeat_list.empty()) f.repeat_list.push_back({0, REPORT_NO_DATA});
 
-    f.work_types = work_type_bars(jobs, period, hide_zero);
-    f.months = month_bars(jobs);
-    return f;
+    // The work types in the order a newest-first reading meets them.
+    std::sort(in_period.begin(), in_period.end(), [](const JobSummary* a, const JobSummary* b) {
+        return a->job_date != b->job_date ? a->job_date > b->job_date : a->id > b->id;
+    });
+    OrderedSums by_type;
+    for (const JobSummary* job : in_period) by_type.add(job->work_type, job->paid);
+    s.work_types = std::move(by_type.sums);
+
+    const qsizetype kept_from = std::max<qsizetype>(0, by_month.size() - REPORT_MONTHS_SHOWN);
+    for (auto it = std::next(by_month.cbegin(), kept_from); it != by_month.cend(); ++it)
+        s.months.emplace_back(it.key(), *it);
+    return s;
+}
+
+ReportFigures report_figures(const std::vector<JobSummary>& jobs,
+                             const std::vector<ClientRecord>& clients, const QString& start,
+                             const QString& end, bool hide_zero) {
+    return figures_of(report_sums(jobs, clients, start, end), hide_zero);
 }
 
 ReportFigures report_figures(const Storage& storage, const QString& start, const QString& end,
-                             bool hide_zero) {
-    return report_figures(read_job_summaries(storage), storage.client_records(false), start, end,
-                          hide_zero);
+                             bool hide_zero, bool with_months) {
+    return figures_of(storage.report_sums(start, end, with_months ? REPORT_MONTHS_SHOWN : 0),
+                      hide_zero);
 }

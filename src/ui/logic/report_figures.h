@@ -74,12 +74,16 @@ struct ReportFigures {
     bool operator==(const ReportFigures&) const = default;
 };
 
-// jobs: every job, archived clients' included, in any order; clients: the active clients in
-// name order.
+// The sums worked out in memory from every job, archived clients' included, in any order, and
+// the active clients in name order: what the store's SQL gives, spelt out.
+ReportSums report_sums(const std::vector<JobSummary>& jobs,
+                       const std::vector<ClientRecord>& clients, const QString& start,
+                       const QString& end);
 ReportFigures report_figures(const std::vector<JobSummary>& jobs,
                              const std::vector<ClientRecord>& clients, const QString& start,
                              const QString& end, bool hide_zero);
 
-// The same, read from the database in two queries.
+// The same from the store's sums over the date and client indexes.
+// Without with_months the months are not read and stay empty.
 ReportFigures report_figures(const Storage& storage, const QString& start, const QString& end,
-                             bool hide_zero);
+                             bool hide_zero, bool with_months = true);

@@ -115,7 +115,9 @@ ReportsPage::ReportsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav)
     for (DateEdit* field : {report_start, report_end})
         connect(field, &QDateEdit::dateChanged, this, refresh_action);
     connect(report_hide_zero, &QCheckBox::toggled, this, refresh_action);
-    connect(refresh_button, &QPushButton::clicked, this, refresh_action);
+    connect(refresh_button, &QPushButton::clicked, this, [this] {
+        run_page_action(this, QStringLiteral("Reports refresh"), [this] { refresh(); });
+    });
     connect(print_export_button, &QPushButton::clicked, this, [this] {
         run_page_action(this, QStringLiteral("Print and export"), [this] { open_print_export(); });
     });
@@ -160,23 +162,34 @@ QWidget* ReportsPage::report_bar(const ReportBar& bar) {
     return widget;
 }
 
-void ReportsPage::fill_bars(QVBoxLayout* target, const std::vector<ReportBar>& bars) {
+void ReportsPage::fill_bars(QVBoxLayout* target, const std::vector<ReportBar>& bars,
+                            std::optional<std::vector<ReportBar>>& shown) {
+    if (shown == bars) return;
+    shown = bars;
     clear_layout(target);
     if (bars.empty()) target->addWidget(no_data_label());
     for (const ReportBar& bar : bars) target->addWidget(report_bar(bar));
 }
 
+void ReportsPage::refresh() {
+    months_current_ = false;
+    refresh_reports();
+}
+
 void ReportsPage::refresh_reports() {
     const auto [start, end] = report_bounds();
     const ReportFigures figures =
-        report_figures(storage(), start, end, report_hide_zero->isChecked());
+        report_figures(storage(), start, end, report_hide_zero->isChecked(), !months_current_);
     r_income->value_label->setText(display_money(figures.income));
     r_done->value_label->setText(QString::number(figures.completed));
     r_avg->value_label->setText(display_money(figures.average));
     r_new_clients->value_label->setText(QString::number(figures.new_clients));
     r_repeat_clients->value_label->setText(QString::number(figures.repeat_clients));
-    fill_bars(work_report_layout, figures.work_types);
-    fill_bars(month_report_layout, figures.months);
+    fill_bars(work_report_layout, figures.work_types, shown_work_types_);
+    if (!months_current_) {
+        fill_bars(month_report_layout, figures.months, shown_months_);
+        months_current_ = true;
+    }
 
     repeat_report_list->clear();
     for (const RepeatClientItem& entry : figures.repeat_list) {

@@ -1,7 +1,10 @@
 #pragma once
 #include <QString>
+#include <optional>
 #include <utility>
+#include <vector>
 
+#include "ui/logic/report_figures.h"
 #include "ui/pages/page_widget.h"
 
 class DateEdit;
@@ -12,7 +15,6 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QVBoxLayout;
-struct ReportBar;
 
 // "Отчеты": the figures of a chosen period (income, completed jobs, average, new and repeat
 // clients), the work types that brought the most, the repeat clients and income by month. It
@@ -22,8 +24,10 @@ class ReportsPage : public PageWidget {
 public:
     ReportsPage(AppContext& context, Navigator& navigator);
 
+    // The figures of the period; the months, which no period changes, are read again only
+    // after the data changed.
     void refresh_reports();
-    void refresh() override { refresh_reports(); }
+    void refresh() override;
     // The period as two ISO date texts.
     std::pair<QString, QString> report_bounds() const;
     void apply_report_period();
@@ -49,5 +53,9 @@ public:
     QListWidget* repeat_report_list = nullptr;
 
 private:
-    void fill_bars(QVBoxLayout* target, const std::vector<ReportBar>& bars);
+    // Rebuilds the bars unless they are the ones shown already.
+    void fill_bars(QVBoxLayout* target, const std::vector<ReportBar>& bars,
+                   std::optional<std::vector<ReportBar>>& shown);
+    std::optional<std::vector<ReportBar>> shown_work_types_, shown_months_;
+    bool months_current_ = false;
 };
