@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -283,11 +284,14 @@ void TestCli::documents_exported_for_a_period() {
     Result r = kronlist(data.with(QStringList{"export", "7", "--pdf", pdf} + period));
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QVERIFY2(r.out.contains(QStringLiteral("Строк: 2")), qPrintable(r.out));
-    const QString text = run_program(QStringLiteral("pdftotext"), {"-enc", "UTF-8", pdf, "-"}).out;
+    // Without white space: narrow columns wrap their texts.
+    const auto squeezed = [](QString text) { return text.remove(QRegularExpression("\\s")); };
+    const QString text =
+        squeezed(run_program(QStringLiteral("pdftotext"), {"-enc", "UTF-8", pdf, "-"}).out);
     for (const QString& expected : QStringList{"Список клиентов", "Период: 01.01.2025 - 31.12.2025",
                                                "Имя", "Дата следующего обращения"} +
                                        clients)
-        QVERIFY2(text.contains(expected), qPrintable(expected + " in:\n" + text));
+        QVERIFY2(text.contains(squeezed(expected)), qPrintable(expected + " in:\n" + text));
 
     // A stored column order is the builder's default, and an export never writes one.
     sql(data.db(),

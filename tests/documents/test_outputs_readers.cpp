@@ -97,14 +97,16 @@ private Q_SLOTS:
                                 .split('\f', Qt::SkipEmptyParts);
         QVERIFY2(pages.size() > 3, qPrintable(QString::number(pages.size())));
 
+        // Compared without white space: a reader may break a wrapped cell's lines anywhere.
         QList<int> rows;
-        static const QRegularExpression first_cell("Ячейка (\\d+)\\.1(?!\\d)");
+        static const QRegularExpression first_cell("Ячейка(\\d+)\\.1(?!\\d)");
         for (int p = 0; p < pages.size(); ++p) {
+            const QString squeezed = QString(pages[p]).remove(QRegularExpression("\\s"));
             for (int c = 1; c <= 4; ++c)
-                QVERIFY2(pages[p].contains(QString("Колонка %1").arg(c)), qPrintable(pages[p]));
+                QVERIFY2(squeezed.contains(QString("Колонка%1").arg(c)), qPrintable(pages[p]));
             QVERIFY2(pages[p].split('\n', Qt::SkipEmptyParts).contains(QString::number(p + 1)),
                      qPrintable(pages[p]));
-            for (const auto& match : first_cell.globalMatch(pages[p]))
+            for (const auto& match : first_cell.globalMatch(squeezed))
                 rows << match.captured(1).toInt();
         }
         QCOMPARE(rows.size(), 300);

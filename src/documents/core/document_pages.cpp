@@ -174,9 +174,8 @@ DocumentPages::DocumentPages(const PrintableDocument& printable, const QPaintDev
     paginate();
 }
 
-// Columns share the width as an HTML table of width 100% does: each gets its widest line, and
-// the spare width goes out in proportion; when the widest lines do not fit, each keeps at least
-// its longest word and the rest is shared by how much more each would need.
+// Columns share the width as an HTML table of width 100% does: each gets its widest line and the
+// spare width goes out in proportion; when the widest lines do not fit, see below.
 void DocumentPages::measure_columns() {
     const BuiltDocument& document = printable_.document;
     const int columns = static_cast<int>(document.headers.size());
@@ -193,21 +192,41 @@ void DocumentPages::measure_columns() {
     if (natural_sum > 0 && natural_sum <= room) {
         for (int c = 0; c < columns; ++c) content[c] = natural[c] * room / natural_sum;
     } else if (natural_sum > room) {
-        std::vector<qreal> least(columns, 0);
-        for (int c = 0; c < columns; ++c) least[c] = longest_word(document.headers[c], head_);
-        for (const QStringList& row : document.rows)
-            for (int c = 0; c < columns && c < row.size(); ++c)
-                if (natural[c] > least[c])
-                    least[c] = std::max(least[c], longest_word(row[c], cell_));
-        const qreal least_sum = std::accumulate(least.begin(), least.end(), qreal(0));
-        if (least_sum >= room) {
+        // Columns whose widest line fits in an equal share of what is left keep it, so short
+        // values never wrap; the wide columns share the rest.
+        std::vector<bool> wide(columns, true);
+        qreal left = room;
+        int wide_count = columns;
+        for (bool settled = false; !settled && wide_count > 0;) {
+            settled = true;
             for (int c = 0; c < columns; ++c)
-                content[c] = std::max<qreal>(1, least[c] * room / least_sum);
-        } else {
-            const qreal wanted = natural_sum - least_sum;
-            for (int c = 0; c < columns; ++c)
-                content[c] = least[c] + (natural[c] - least[c]) * (room - least_sum) / wanted;
+                if (wide[c] && natural[c] <= left / wide_count) {
+                    wide[c] = false;
+                    content[c] = natural[c];
+                    left -= natural[c];
+                    --wide_count;
+                    settled = false;
+                }
         }
+        // Each wide column keeps its longest word (up to an equal share: a longer word is cut
+        // inside its cell) and the rest goes by how much more each would need.
+        std::vector<qreal> least(columns, 0);
+        qreal least_sum = 0;
+        qreal wanted = 0;
+        for (int c = 0; c < columns; ++c) {
+            if (!wide[c]) continue;
+            least[c] = longest_word(document.headers[c], head_);
+            for (const QStringList& row : document.rows)
+                if (c < row.size()) least[c] = std::max(least[c], longest_word(row[c], cell_));
+            least[c] = std::min(least[c], left / wide_count);
+            least_sum += least[c];
+            wanted += natural[c] - least[c];
+        }
+        for (int c = 0; c < columns; ++c)
+            if (wide[c])
+                content[c] =
+                    least[c] +
+                    (wanted > 0 ? (natural[c] - least[c]) * (left - least_sum) / wanted : 0);
     }
     widths_.resize(columns);
     for (int c = 0; c < columns; ++c) widths_[c] = content[c] + 2 * padding_;
