@@ -52,7 +52,7 @@ void document_output_cases(const bench::SetContext& context) {
     QTemporaryDir folder;
     const QDir out(folder.path());
 
-    bench::measure({QStringLiteral("Document PDF (HTML, layout, pages, file)"), nullptr,
+    bench::measure({QStringLiteral("Document PDF (layout, pages drawn, file)"), nullptr,
                     [&] { write_document_pdf(printable, out.filePath(QStringLiteral("r.pdf"))); },
                     aim(2000.0), size},
                    context.set, &context.floor);

@@ -89,7 +89,7 @@ private Q_SLOTS:
         QStringList words;
         for (int i = 1; i <= 80; ++i) words << QStringLiteral("слово%1").arg(i);
         printable.document.rows[150][3] = words.join(' ');
-        printable.document.rows[151][1] = QString(120, QChar(u'Ж'));  // one word, no breaks
+        printable.document.rows[151][1] = QString(120, QChar(u'Щ'));  // one word, no breaks
         printable.document.total = "Итого: 300 строк";
         const QString path = dir.filePath("pages.pdf");
         write_document_pdf(printable, path);
@@ -113,7 +113,8 @@ private Q_SLOTS:
         for (int r = 0; r < rows.size(); ++r) QCOMPARE(rows[r], r + 1);
         const QString all = pages.join(' ').simplified().remove(' ');
         for (const QString& word : words) QVERIFY2(all.contains(word), qPrintable(word));
-        QVERIFY(all.contains(QString(120, QChar(u'Ж'))));
+        QCOMPARE(all.count("слово"), 80);
+        QCOMPARE(all.count(QChar(u'Щ')), 120);  // cut into lines, none lost
         QVERIFY(pages.last().contains("Итого: 300 строк"));
         QVERIFY(pages.first().contains("Журнал работ"));
         QVERIFY(!pages[1].contains("Журнал работ"));

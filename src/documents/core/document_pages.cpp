@@ -2,8 +2,8 @@
 
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QRegularExpression>
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -113,9 +113,12 @@ qreal widest_line(const QString& text, const DocumentPages::Face& face) {
 
 qreal longest_word(const QString& text, const DocumentPages::Face& face) {
     qreal longest = 0;
-    for (const QString& word : with_line_separators(text).split(
-             QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-        longest = std::max(longest, face.width(word));
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !text[i].isSpace()) continue;
+        if (i > start) longest = std::max(longest, face.width(text.mid(start, i - start)));
+        start = i + 1;
+    }
     return longest;
 }
 
@@ -149,7 +152,10 @@ DocumentPages::DocumentPages(const PrintableDocument& printable, const QPaintDev
     qreal y = 0;
     qreal below = 0;
     for (Block& block : heading_) {
-        block.height = text_height(block.text, Face(block.font, device), body_width_);
+        {
+            const Face face(block.font, device);
+            block.height = text_lines(block.text, face, body_width_) * face.metrics.lineSpacing();
+        }
         block.top = y + std::max(below, block.margin_top);
         y = block.top + block.height;
         below = block.margin_bottom;
@@ -161,15 +167,16 @@ DocumentPages::DocumentPages(const PrintableDocument& printable, const QPaintDev
                             12 * px_, 12 * px_});
     if (!p.document.total.isEmpty())
         closing_.push_back({p.document.total, head_.font, TEXT, 14 * px_, 0});
-    for (Block& block : closing_)
-        block.height = text_height(block.text, Face(block.font, device), body_width_);
+    for (Block& block : closing_) {
+        const Face face(block.font, device);
+        block.height = text_lines(block.text, face, body_width_) * face.metrics.lineSpacing();
+    }
 
     if (!p.document.rows.isEmpty()) {
         measure_columns();
-        head_height_ = row_height(p.document.headers, head_);
-        row_heights_.reserve(p.document.rows.size());
-        for (const QStringList& row : p.document.rows)
-            row_heights_.push_back(row_height(row, cell_));
+        head_height_ = row_height(row_lines(p.document.headers, head_));
+        row_lines_.reserve(p.document.rows.size());
+        for (const QStringList& row : p.document.rows) row_lines_.push_back(row_lines(row, cell_));
     }
     paginate();
 }
@@ -208,17 +215,34 @@ void DocumentPages::measure_columns() {
                     settled = false;
                 }
         }
-        // Each wide column keeps its longest word (up to an equal share: a longer word is cut
-        // inside its cell) and the rest goes by how much more each would need.
+        // Each wide column keeps its longest word and the rest goes by how much more each
+        // would need. When even the longest words do not fit, only the longest are cut (inside
+        // their cells) to the width that makes them fit.
         std::vector<qreal> least(columns, 0);
-        qreal least_sum = 0;
-        qreal wanted = 0;
+        std::vector<qreal> words;
         for (int c = 0; c < columns; ++c) {
             if (!wide[c]) continue;
             least[c] = longest_word(document.headers[c], head_);
             for (const QStringList& row : document.rows)
                 if (c < row.size()) least[c] = std::max(least[c], longest_word(row[c], cell_));
-            least[c] = std::min(least[c], left / wide_count);
+            words.push_back(least[c]);
+        }
+        std::sort(words.begin(), words.end());
+        qreal cap = std::numeric_limits<qreal>::max();
+        qreal rest = left;
+        for (size_t i = 0; i < words.size(); ++i) {
+            const qreal share = rest / static_cast<qreal>(words.size() - i);
+            if (words[i] > share) {
+                cap = share;
+                break;
+            }
+            rest -= words[i];
+        }
+        qreal least_sum = 0;
+        qreal wanted = 0;
+        for (int c = 0; c < columns; ++c) {
+            if (!wide[c]) continue;
+            least[c] = std::min(least[c], cap);
             least_sum += least[c];
             wanted += natural[c] - least[c];
         }
@@ -232,48 +256,65 @@ void DocumentPages::measure_columns() {
     for (int c = 0; c < columns; ++c) widths_[c] = content[c] + 2 * padding_;
 }
 
-qreal DocumentPages::text_height(const QString& text, const Face& face, qreal width) const {
+int DocumentPages::text_lines(const QString& text, const Face& face, qreal width) const {
     // Most cells are one short line: nothing to wrap.
-    if (!has_line_break(text) && face.width(text) <= width) return face.metrics.lineSpacing();
-    return wrapped_lines(text, face, width).size() * face.metrics.lineSpacing();
+    if (!has_line_break(text) && face.width(text) <= width) return 1;
+    return static_cast<int>(wrapped_lines(text, face, width).size());
 }
 
-qreal DocumentPages::row_height(const QStringList& cells, const Face& face) const {
-    qreal content = face.metrics.lineSpacing();
+int DocumentPages::row_lines(const QStringList& cells, const Face& face) const {
+    int lines = 1;
     for (int c = 0; c < static_cast<int>(widths_.size()) && c < cells.size(); ++c)
-        content = std::max(content, text_height(cells[c], face, widths_[c] - 2 * padding_));
-    return content + 2 * padding_ + border_;
+        lines = std::max(lines, text_lines(cells[c], face, widths_[c] - 2 * padding_));
+    return lines;
+}
+
+qreal DocumentPages::row_height(int lines) const {
+    return lines * cell_.metrics.lineSpacing() + 2 * padding_ + border_;
 }
 
 void DocumentPages::paginate() {
-    pages_.push_back(Page{0, 0, true, false, heading_height_});
+    pages_.push_back(Page{true, false, heading_height_, {}});
     qreal y = heading_height_;
-    const int rows = static_cast<int>(row_heights_.size());
+    const int rows = static_cast<int>(row_lines_.size());
     if (rows > 0) {
-        // The header row and at least one row go together; a page holds at least one row even
-        // when that row is taller than the page (it is cut at the foot).
-        if (y + border_ + head_height_ + row_heights_[0] > body_height_ && y > 0) {
-            pages_.push_back(Page{0, 0, false, false, 0});
-            y = 0;
-        }
+        const auto new_table_page = [&] {
+            pages_.push_back(Page{false, true, 0, {}});
+            y = border_ + head_height_;
+        };
+        // The header row and the first row go together.
+        if (y + border_ + head_height_ + row_height(row_lines_[0]) > body_height_ && y > 0)
+            pages_.push_back(Page{false, false, 0, {}});
         pages_.back().table_head = true;
-        pages_.back().table_top = y;
-        y += border_ + head_height_;
+        pages_.back().table_top = pages_.size() == 1 ? heading_height_ : 0;
+        y = pages_.back().table_top + border_ + head_height_;
+        const qreal line = cell_.metrics.lineSpacing();
         for (int r = 0; r < rows; ++r) {
-            if (y + row_heights_[r] > body_height_ && r > pages_.back().first_row) {
-                pages_.back().end_row = r;
-                pages_.push_back(Page{r, r, false, true, 0});
-                y = border_ + head_height_;
+            const int lines = row_lines_[r];
+            if (y + row_height(lines) > body_height_ && !pages_.back().slices.empty())
+                new_table_page();
+            if (y + row_height(lines) <= body_height_) {
+                pages_.back().slices.push_back({r, 0, lines});
+                y += row_height(lines);
+                continue;
             }
-            y += row_heights_[r];
+            // Taller than a page: its lines go on from page to page, none lost.
+            for (int from = 0; from < lines;) {
+                const int fit = std::max(
+                    1, static_cast<int>((body_height_ - y - 2 * padding_ - border_) / line));
+                const int to = std::min(lines, from + fit);
+                pages_.back().slices.push_back({r, from, to});
+                y += row_height(to - from);
+                from = to;
+                if (from < lines) new_table_page();
+            }
         }
-        pages_.back().end_row = rows;
     }
     qreal below = 0;
     for (Block& block : closing_) {
         qreal top = y + std::max(below, block.margin_top);
         if (top + block.height > body_height_ && y > 0) {
-            pages_.push_back(Page{rows, rows, false, false, 0});
+            pages_.push_back(Page{false, false, 0, {}});
             top = 0;
         }
         block.page = page_count() - 1;
@@ -284,16 +325,17 @@ void DocumentPages::paginate() {
 }
 
 void DocumentPages::draw_text(QPainter& painter, const QString& text, const Face& face, QPointF at,
-                              qreal width) const {
+                              qreal width, int from, int to) const {
     if (text.isEmpty()) return;
     painter.setFont(face.font);
     QPointF baseline = at + QPointF(0, face.metrics.ascent());
     if (!has_line_break(text) && face.width(text) <= width) {
-        painter.drawText(baseline, text);
+        if (from == 0 && to > 0) painter.drawText(baseline, text);
         return;
     }
-    for (const QString& line : wrapped_lines(text, face, width)) {
-        if (!line.isEmpty()) painter.drawText(baseline, line);
+    const QStringList lines = wrapped_lines(text, face, width);
+    for (int i = from; i < to && i < lines.size(); ++i) {
+        if (!lines[i].isEmpty()) painter.drawText(baseline, lines[i]);
         baseline.ry() += face.metrics.lineSpacing();
     }
 }
@@ -320,7 +362,8 @@ void DocumentPages::draw_page(QPainter& painter, int index) const {
         const qreal top = margin_ + page.table_top;
         // Row boundaries as drawn: the table's top edge, then the foot of every row.
         std::vector<qreal> edges{top};
-        const auto draw_row = [&](const QStringList& cells, const Face& face, qreal height) {
+        const auto draw_row = [&](const QStringList& cells, const Face& face, qreal height,
+                                  int from, int to) {
             const qreal y = edges.back();
             // Only the header row draws the table's top edge; below it each row's top edge is
             // the foot of the row above.
@@ -329,7 +372,7 @@ void DocumentPages::draw_page(QPainter& painter, int index) const {
             for (int c = 0; c < static_cast<int>(widths_.size()); ++c) {
                 if (c < cells.size())
                     draw_text(painter, cells[c], face, QPointF(x + padding_, text_top),
-                              widths_[c] - 2 * padding_);
+                              widths_[c] - 2 * padding_, from, to);
                 x += widths_[c] + border_;
             }
             edges.push_back(y + height + (edges.size() == 1 ? border_ : 0));
@@ -337,9 +380,10 @@ void DocumentPages::draw_page(QPainter& painter, int index) const {
         const qreal head_bottom = top + border_ + head_height_;
         painter.fillRect(QRectF(left, top, table_width, head_bottom - top), HEAD_FILL);
         painter.setPen(TEXT);
-        draw_row(document.headers, head_, head_height_);
-        for (int r = page.first_row; r < page.end_row; ++r)
-            draw_row(document.rows[r], cell_, row_heights_[static_cast<size_t>(r)]);
+        draw_row(document.headers, head_, head_height_, 0, std::numeric_limits<int>::max());
+        for (const Slice& slice : page.slices)
+            draw_row(document.rows[slice.row], cell_, row_height(slice.to - slice.from), slice.from,
+                     slice.to);
 
         QPen pen(BORDER, border_);
         pen.setCapStyle(Qt::FlatCap);

@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointF>
+#include <limits>
 #include <vector>
 
 #include "documents/core/built_document.h"
@@ -47,12 +48,17 @@ public:
     };
 
 private:
+    // A row of the table on a page: all of it, or lines [from, to) of a row taller than a page.
+    struct Slice {
+        int row = 0;
+        int from = 0;
+        int to = 0;
+    };
     struct Page {
-        int first_row = 0;  // rows [first_row, end_row) of the table
-        int end_row = 0;
         bool heading = false;     // the identity, title and period lines open the page
-        bool table_head = false;  // the header row
+        bool table_head = false;  // the header row, then the slices
         qreal table_top = 0;
+        std::vector<Slice> slices;
     };
     struct Block {  // a paragraph above or below the table
         QString text;
@@ -67,10 +73,12 @@ private:
 
     static QStringList wrapped_lines(const QString& text, const Face& face, qreal width);
     void measure_columns();
-    qreal row_height(const QStringList& cells, const Face& face) const;
-    qreal text_height(const QString& text, const Face& face, qreal width) const;
+    int row_lines(const QStringList& cells, const Face& face) const;
+    int text_lines(const QString& text, const Face& face, qreal width) const;
+    qreal row_height(int lines) const;
+    // Draws lines [from, to) of the wrapped text, the first of them at the top of at.
     void draw_text(QPainter& painter, const QString& text, const Face& face, QPointF at,
-                   qreal width) const;
+                   qreal width, int from = 0, int to = std::numeric_limits<int>::max()) const;
     void draw_block(QPainter& painter, const Block& block) const;
     void paginate();
 
@@ -85,7 +93,7 @@ private:
     Face cell_;
     Face head_;
     std::vector<qreal> widths_;  // outer width of each column, padding included, borders not
-    std::vector<qreal> row_heights_;
+    std::vector<int> row_lines_;
     qreal head_height_ = 0;
     std::vector<Block> heading_;  // above the table, on the first page
     qreal heading_height_ = 0;    // down to the table
