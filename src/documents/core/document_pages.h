@@ -5,7 +5,9 @@
 // the foot of each page. The look follows the document's HTML text (fonts, colours, borders,
 // cell padding); the layout is our own because Qt's rich-text table layout takes minutes for a
 // year of jobs. Row heights come from font metrics with word wrap, so laying out a document
-// costs one measurement per cell and drawing a page costs only that page's rows.
+// costs one measurement per cell and drawing a page costs only that page's rows. A word wider
+// than its column is cut inside its cell and a row taller than a page goes on over the next
+// pages: nothing falls off the paper.
 //
 //   DocumentPages pages(printable, printer);
 //   QPainter painter(printer);
@@ -33,9 +35,6 @@ public:
     int page_count() const { return static_cast<int>(pages_.size()); }
     // Draws page index (0-based) with painter on a device like the one laid out for.
     void draw_page(QPainter& painter, int index) const;
-    // Width of each table column in device pixels (for the layout's tests).
-    const std::vector<qreal>& column_widths() const { return widths_; }
-
     // A font on the device with the widths measured so far: a document repeats its statuses,
     // work types and dates many times over.
     struct Face {
