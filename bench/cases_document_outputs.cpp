@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "bench/harness.h"
-#include "documents/core/document_html.h"
 #include "documents/core/document_outputs.h"
 #include "documents/core/docx_writer.h"
 #include "ui/dialogs/report_print_preview_dialog.h"
@@ -53,7 +52,7 @@ void document_output_cases(const bench::SetContext& context) {
     QTemporaryDir folder;
     const QDir out(folder.path());
 
-    bench::measure({QStringLiteral("Document PDF (HTML, layout, pages, file)"), nullptr,
+    bench::measure({QStringLiteral("Document PDF (layout, pages drawn, file)"), nullptr,
                     [&] { write_document_pdf(printable, out.filePath(QStringLiteral("r.pdf"))); },
                     aim(2000.0), size},
                    context.set, &context.floor);
@@ -67,13 +66,12 @@ void document_output_cases(const bench::SetContext& context) {
         context.set, &context.floor);
 
     // The preview lays out and draws every page before it shows the first one.
-    const QString html = document_html(printable);
     std::unique_ptr<ReportPrintPreviewDialog> preview;
     bench::measure({QStringLiteral("Document print preview: open until the first page is painted"),
                     [&] { preview.reset(); },
                     [&] {
-                        preview = std::make_unique<ReportPrintPreviewDialog>(
-                            nullptr, printable.document.title, html, false);
+                        preview =
+                            std::make_unique<ReportPrintPreviewDialog>(nullptr, printable, false);
                         preview->show();
                         QApplication::processEvents();
                         preview->preview->repaint();

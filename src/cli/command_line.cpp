@@ -88,6 +88,19 @@ const QList<Command>& commands() {
          Access::Read,
          false,
          export_money_command},
+        {QStringLiteral("export"),
+         QStringLiteral("ДОКУМЕНТ --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД (--pdf|--csv|--docx) ФАЙЛ"),
+         QStringLiteral("сохранить документ (название или номер 1–10) за период в PDF, CSV или "
+                        "Word"),
+         {opt(QStringLiteral("from"), QStringLiteral("начало периода"), QStringLiteral("ДАТА")),
+          opt(QStringLiteral("to"), QStringLiteral("конец периода"), QStringLiteral("ДАТА")),
+          opt(QStringLiteral("pdf"), QStringLiteral("файл PDF")),
+          opt(QStringLiteral("csv"), QStringLiteral("файл CSV для Excel")),
+          opt(QStringLiteral("docx"), QStringLiteral("файл Word"))},
+         2,
+         Access::Read,
+         true,
+         export_document_command},
     };
     return list;
 }
@@ -250,7 +263,9 @@ int run_parsed(const QStringList& arguments) {
         return usage_error(
             command->file_arguments == 0
                 ? QStringLiteral("Команда %1 не принимает файлов.").arg(command->name)
-                : QStringLiteral("Команде %1 нужен один файл.").arg(command->name),
+            : command->file_arguments == 1
+                ? QStringLiteral("Команде %1 нужен один файл.").arg(command->name)
+                : QStringLiteral("Команде %1 нужны документ и файл.").arg(command->name),
             command->name);
     if (parser.isSet(DATA_ROOT_OPTION) && parser.value(DATA_ROOT_OPTION).trimmed().isEmpty())
         return usage_error(QStringLiteral("Не указана папка данных."));

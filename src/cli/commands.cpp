@@ -9,6 +9,12 @@
 
 #include "app/log.h"
 #include "app/paths.h"
+#include "app/search_fold.h"
+#include "documents/core/catalogue.h"
+#include "documents/core/column_order.h"
+#include "documents/core/document_outputs.h"
+#include "documents/core/document_rows.h"
+#include "documents/core/docx_writer.h"
 #include "exchange/backup_kind.h"
 #include "exchange/csv_writer.h"
 #include "exchange/full_backup.h"
@@ -34,6 +40,7 @@ QString native(const QString& path) {
 QString error_text(const std::exception& e) {
     if (const auto* u = dynamic_cast<const UniversalBackupError*>(&e)) return u->message();
     if (const auto* c = dynamic_cast<const CsvWriteError*>(&e)) return c->message();
+    if (const auto* d = dynamic_cast<const DocumentWriteError*>(&e)) return d->message();
     return QString::fromUtf8(e.what());
 }
 
@@ -349,6 +356,88 @@ int export_money_command(Invocation& in) {
         return failed(in, QStringLiteral("Не удалось создать файл: ") + native(path), &e);
     }
     *in.out << "Файл для Excel создан: " << native(path) << '\n';
+    return EXIT_OK;
+}
+
+namespace {
+
+int bad_usage(Invocation& in, const QString& message) {
+    *in.err << message << "\nСправка: kronlist export --help\n";
+    return EXIT_USAGE;
+}
+
+// A document by its number in the catalogue (1-10) or its title, letter case aside.
+QString document_named(const QString& given) {
+    bool number = false;
+    const int index = given.toInt(&number);
+    if (number)
+        return index >= 1 && index <= DOCUMENTS.size() ? DOCUMENTS[index - 1].name : QString();
+    const QString folded = fold_for_search(given.simplified());
+    for (const DocumentKind& kind : DOCUMENTS)
+        if (fold_for_search(kind.name) == folded) return kind.name;
+    return QString();
+}
+
+// YYYY-MM-DD exactly, a real day; empty otherwise.
+QString iso_date(const QString& text) {
+    const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    return day.isValid() && text.size() == 10 ? day.toString(Qt::ISODate) : QString();
+}
+
+enum class Format { Pdf, Csv, Docx };
+
+}  // namespace
+
+int export_document_command(Invocation& in) {
+    const QString document = document_named(in.args[0]);
+    if (document.isEmpty()) {
+        QStringList known;
+        for (int i = 0; i < DOCUMENTS.size(); ++i)
+            known << QStringLiteral("  %1  %2").arg(i + 1, 2).arg(DOCUMENTS[i].name);
+        return bad_usage(in, QStringLiteral("Неизвестный документ: %1. Документы:\n%2")
+                                 .arg(in.args[0], known.join(QLatin1Char('\n'))));
+    }
+    const QString from = iso_date(in.parser->value(QStringLiteral("from")));
+    const QString to = iso_date(in.parser->value(QStringLiteral("to")));
+    if (from.isEmpty() || to.isEmpty())
+        return bad_usage(in, QStringLiteral("Укажите период: --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД."));
+    if (from > to) return bad_usage(in, QStringLiteral("Начало периода позже его конца."));
+    QList<Format> formats;
+    if (in.is_set(QStringLiteral("pdf"))) formats << Format::Pdf;
+    if (in.is_set(QStringLiteral("csv"))) formats << Format::Csv;
+    if (in.is_set(QStringLiteral("docx"))) formats << Format::Docx;
+    if (formats.size() != 1)
+        return bad_usage(in, QStringLiteral("Укажите один формат: --pdf, --csv или --docx."));
+
+    const Format format = formats.first();
+    // Word files always end in .docx, as the window names them.
+    const QString path = format == Format::Docx ? docx_file_name(in.args[1]) : in.args[1];
+    Storage& storage = in.storage();
+    try {
+        DocumentChoice choice;
+        choice.document = document;
+        choice.start = from;
+        choice.end = to;
+        // The columns the builder would show checked, read without storing an order.
+        for (const ColumnItem& item : column_items(storage, document))
+            if (item.checked) choice.columns << item.title;
+        const PrintableDocument printable = printable_document(storage, choice);
+        switch (format) {
+            case Format::Pdf:
+                write_document_pdf(printable, path);
+                break;
+            case Format::Csv:
+                write_document_csv(printable.document, path);
+                break;
+            case Format::Docx:
+                write_document_docx(printable, path);
+                break;
+        }
+        *in.out << "Документ «" << document << "» создан: " << native(path) << '\n'
+                << "Строк: " << printable.document.rows.size() << '\n';
+    } catch (const std::exception& e) {
+        return failed(in, QStringLiteral("Не удалось создать документ: ") + native(path), &e);
+    }
     return EXIT_OK;
 }
 

@@ -33,5 +33,6 @@ int restore_command(Invocation& in);
 int import_web_command(Invocation& in);
 int check_command(Invocation& in);
 int export_money_command(Invocation& in);
+int export_document_command(Invocation& in);
 
 }  // namespace cli

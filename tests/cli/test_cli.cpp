@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void bad_files_leave_the_data_alone();
     void web_import_skips_duplicates_unless_all();
     void check_and_money_export();
+    void documents_exported_for_a_period();
     void writing_refused_while_the_window_holds_the_lock();
 };
 
@@ -95,6 +97,29 @@ void TestCli::usage_data() {
     QTest::newRow("restore asks nothing") << QStringList{"restore", "x.klbackup"} << 2 << "--yes";
     QTest::newRow("full has photos")
         << QStringList{"backup", "--full", "--no-photos", "x"} << 2 << "--full";
+    const QStringList period = {"--from", "2025-01-01", "--to", "2025-12-31"};
+    QTest::newRow("export: unknown document")
+        << (QStringList{"export", "Смета", "x.pdf", "--pdf"} + period) << 2 << "Смета";
+    QTest::newRow("export: document 11")
+        << (QStringList{"export", "11", "x.pdf", "--pdf"} + period) << 2 << "Неизвестный документ";
+    QTest::newRow("export: no such day")
+        << QStringList{"export", "4",          "x.pdf", "--pdf",
+                       "--from", "2025-02-30", "--to",  "2025-03-01"}
+        << 2 << "--from";
+    QTest::newRow("export: date not ISO")
+        << QStringList{"export", "4",          "x.pdf", "--pdf",
+                       "--from", "01.01.2025", "--to",  "2025-03-01"}
+        << 2 << "--from";
+    QTest::newRow("export: period backwards")
+        << QStringList{"export", "4",          "x.pdf", "--pdf",
+                       "--from", "2025-03-02", "--to",  "2025-03-01"}
+        << 2 << "Начало периода";
+    QTest::newRow("export: no format")
+        << (QStringList{"export", "4", "x.pdf"} + period) << 2 << "--pdf";
+    QTest::newRow("export: two formats")
+        << (QStringList{"export", "4", "x.pdf", "--pdf", "--csv"} + period) << 2 << "--pdf";
+    QTest::newRow("export: no file")
+        << (QStringList{"export", "4", "--pdf"} + period) << 2 << "документ и файл";
 }
 
 void TestCli::usage() {
@@ -242,6 +267,69 @@ void TestCli::check_and_money_export() {
     r = kronlist(data.with({"check"}));
     QCOMPARE(r.code, 1);
     QVERIFY(r.out.contains(QStringLiteral("нарушено записей: 1")));
+}
+
+// The demo data's two clients through "Список клиентов" (it ignores the period), by number and
+// by title, in the three formats, each opened by its real reader.
+void TestCli::documents_exported_for_a_period() {
+    DataRoot data;
+    QCOMPARE(kronlist(data.with({"check"})).code, 0);
+    const QStringList clients =
+        sql(data.db(), "SELECT name FROM clients WHERE archived_at IS NULL ORDER BY name")
+            .split('\n');
+    QCOMPARE(clients.size(), 2);
+    const QStringList period = {"--from", "2025-01-01", "--to", "2025-12-31"};
+
+    const QString pdf = data.file(QStringLiteral("клиенты.pdf"));
+    Result r = kronlist(data.with(QStringList{"export", "7", "--pdf", pdf} + period));
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("Строк: 2")), qPrintable(r.out));
+    // Without white space: narrow columns wrap their texts.
+    const auto squeezed = [](QString text) { return text.remove(QRegularExpression("\\s")); };
+    const QString text =
+        squeezed(run_program(QStringLiteral("pdftotext"), {"-enc", "UTF-8", pdf, "-"}).out);
+    for (const QString& expected : QStringList{"Список клиентов", "Период: 01.01.2025 - 31.12.2025",
+                                               "Имя", "Дата следующего обращения"} +
+                                       clients)
+        QVERIFY2(text.contains(squeezed(expected)), qPrintable(expected + " in:\n" + text));
+
+    // A stored column order is the builder's default, and an export never writes one.
+    sql(data.db(),
+        "INSERT INTO settings (key, value) VALUES "
+        "('columns_Список клиентов', '[\"Телефон\", \"Имя\"]')");
+    const QString csv = data.file(QStringLiteral("клиенты.csv"));
+    r = kronlist(data.with(QStringList{"export", "список КЛИЕНТОВ", "--csv", csv} + period));
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QString records =
+        run_program(QStringLiteral("python3"),
+                    {"-c",
+                     "import csv, sys\n"
+                     "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+                     "    for record in csv.reader(f, delimiter=';'): print('|'.join(record))\n",
+                     csv})
+            .out;
+    const QStringList lines = records.trimmed().split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], QStringLiteral("Телефон|Имя"));
+    QVERIFY2(lines[1].endsWith('|' + clients[0]), qPrintable(lines[1]));
+    QCOMPARE(sql(data.db(), "SELECT COUNT(*) FROM settings WHERE key LIKE 'columns_%'"),
+             QStringLiteral("1"));
+
+    // Word files get their extension, as in the window.
+    r = kronlist(data.with(QStringList{"export", "Список клиентов", "--docx",
+                                       data.file(QStringLiteral("клиенты.txt"))} +
+                           period));
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QString docx = data.file(QStringLiteral("клиенты.docx"));
+    QVERIFY2(r.out.contains(QStringLiteral("клиенты.docx")), qPrintable(r.out));
+    QCOMPARE(run_program(QStringLiteral("unzip"), {"-tq", docx}).code, 0);
+    const QString xml = run_program(QStringLiteral("unzip"), {"-p", docx, "word/document.xml"}).out;
+    QVERIFY(xml.contains(clients[1]));
+
+    // A file that cannot be written: a failure, nothing claimed.
+    r = kronlist(data.with(QStringList{"export", "7", "--pdf", data.dir.path()} + period));
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.out.isEmpty() && r.err.contains(QStringLiteral("Не удалось")), qPrintable(r.err));
 }
 
 void TestCli::writing_refused_while_the_window_holds_the_lock() {

@@ -27,8 +27,7 @@ QPushButton* button(QWidget* parent, const QString& text) {
 // A shown preview whose pages are laid out.
 std::unique_ptr<ReportPrintPreviewDialog> shown_preview(const PrintableDocument& printable,
                                                         bool landscape) {
-    auto dialog = std::make_unique<ReportPrintPreviewDialog>(nullptr, printable.document.title,
-                                                             document_html(printable), landscape);
+    auto dialog = std::make_unique<ReportPrintPreviewDialog>(nullptr, printable, landscape);
     dialog->show();
     if (!QTest::qWaitForWindowExposed(dialog.get())) return nullptr;
     QCoreApplication::processEvents();

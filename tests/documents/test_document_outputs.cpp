@@ -20,7 +20,8 @@ const QByteArray BOM = "\xEF\xBB\xBF";
 using Writer = std::function<void(const PrintableDocument&, const QString&)>;
 
 Writer writer_named(const QString& name) {
-    if (name == "pdf") return write_document_pdf;
+    if (name == "pdf")
+        return [](const PrintableDocument& p, const QString& path) { write_document_pdf(p, path); };
     if (name == "docx") return write_document_docx;
     return [](const PrintableDocument& p, const QString& path) {
         write_document_csv(p.document, path);

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -79,6 +80,44 @@ private Q_SLOTS:
               "Работа", "Иванов & сын <b>", "Обрезка 'сухих' ветвей", "=1+2",
               "Доходы: 1 500 ₽; расходы: 200 ₽"})
             QVERIFY2(text.contains(expected), qPrintable(expected + " in:\n" + text));
+    }
+
+    // Pages drawn by hand: every page opens with the header row and ends with its number, every
+    // row is on exactly one page and in order, a long note wraps inside its cell, whole.
+    void pdf_pages_carry_the_header_and_every_row_once() {
+        PrintableDocument printable = wide_document(4, 300);
+        QStringList words;
+        for (int i = 1; i <= 80; ++i) words << QStringLiteral("слово%1").arg(i);
+        printable.document.rows[150][3] = words.join(' ');
+        printable.document.rows[151][1] = QString(120, QChar(u'Щ'));  // one word, no breaks
+        printable.document.total = "Итого: 300 строк";
+        const QString path = dir.filePath("pages.pdf");
+        write_document_pdf(printable, path);
+        QStringList pages = QString::fromUtf8(run("pdftotext", {"-enc", "UTF-8", path, "-"}))
+                                .split('\f', Qt::SkipEmptyParts);
+        QVERIFY2(pages.size() > 3, qPrintable(QString::number(pages.size())));
+
+        // Compared without white space: a reader may break a wrapped cell's lines anywhere.
+        QList<int> rows;
+        static const QRegularExpression first_cell("Ячейка(\\d+)\\.1(?!\\d)");
+        for (int p = 0; p < pages.size(); ++p) {
+            const QString squeezed = QString(pages[p]).remove(QRegularExpression("\\s"));
+            for (int c = 1; c <= 4; ++c)
+                QVERIFY2(squeezed.contains(QString("Колонка%1").arg(c)), qPrintable(pages[p]));
+            QVERIFY2(pages[p].split('\n', Qt::SkipEmptyParts).contains(QString::number(p + 1)),
+                     qPrintable(pages[p]));
+            for (const auto& match : first_cell.globalMatch(squeezed))
+                rows << match.captured(1).toInt();
+        }
+        QCOMPARE(rows.size(), 300);
+        for (int r = 0; r < rows.size(); ++r) QCOMPARE(rows[r], r + 1);
+        const QString all = pages.join(' ').simplified().remove(' ');
+        for (const QString& word : words) QVERIFY2(all.contains(word), qPrintable(word));
+        QCOMPARE(all.count("слово"), 80);
+        QCOMPARE(all.count(QChar(u'Щ')), 120);  // cut into lines, none lost
+        QVERIFY(pages.last().contains("Итого: 300 строк"));
+        QVERIFY(pages.first().contains("Журнал работ"));
+        QVERIFY(!pages[1].contains("Журнал работ"));
     }
 
     // LibreOffice opens the package and keeps the table: converted to HTML, read back by Qt.

@@ -5,11 +5,10 @@
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QTextDocument>
 
 #include "app/file_system.h"
 #include "app/paths.h"
-#include "documents/core/document_html.h"
+#include "documents/core/document_pages.h"
 
 namespace {
 
@@ -20,7 +19,7 @@ QString write_failure(const QString& path, const QString& reason) {
 
 // The whole PDF is made in memory first: the writer gives no word on failure, so what it
 // produced is checked before anything reaches the disk.
-QByteArray render_pdf(const QString& html, QPageLayout::Orientation orientation) {
+QByteArray render_pdf(const PrintableDocument& printable, QPageLayout::Orientation orientation) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -28,9 +27,7 @@ QByteArray render_pdf(const QString& html, QPageLayout::Orientation orientation)
         writer.setCreator(APP_NAME);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageOrientation(orientation);
-        QTextDocument text;
-        text.setHtml(html);
-        text.print(&writer);
+        if (!print_document_pages(printable, &writer)) return {};
     }
     return buffer.data();
 }
@@ -41,12 +38,12 @@ QPageLayout::Orientation document_orientation(const BuiltDocument& document) {
     return document.headers.size() > 6 ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
-void write_html_pdf(const QString& html, QPageLayout::Orientation orientation,
-                    const QString& path) {
+void write_document_pdf(const PrintableDocument& printable, QPageLayout::Orientation orientation,
+                        const QString& path) {
     // Without a GUI application Qt has no fonts and would abort instead of failing.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         throw DocumentWriteError(write_failure(path, QStringLiteral("Нет доступа к шрифтам.")));
-    const QByteArray pdf = render_pdf(html, orientation);
+    const QByteArray pdf = render_pdf(printable, orientation);
     if (!pdf.startsWith("%PDF"))
         throw DocumentWriteError(write_failure(path, QStringLiteral("PDF не построен.")));
     if (const std::optional<QString> reason = save_bytes(path, pdf))
@@ -54,7 +51,7 @@ void write_html_pdf(const QString& html, QPageLayout::Orientation orientation,
 }
 
 void write_document_pdf(const PrintableDocument& printable, const QString& path) {
-    write_html_pdf(document_html(printable), document_orientation(printable.document), path);
+    write_document_pdf(printable, document_orientation(printable.document), path);
 }
 
 CsvWriter document_csv(const BuiltDocument& document) {

@@ -1,6 +1,6 @@
 #pragma once
-// The files a document is saved as, other than Word: PDF (the HTML text rendered with Qt's
-// rich-text printing) and CSV for spreadsheets. Each goes to a temporary file beside the target
+// The files a document is saved as, other than Word: PDF (the pages drawn by DocumentPages)
+// and CSV for spreadsheets. Each goes to a temporary file beside the target
 // and replaces it only once complete, so a failure leaves an earlier file as it was.
 //
 //   try {
@@ -29,10 +29,11 @@ private:
 // Wide documents are printed across the page: landscape from 7 columns on.
 QPageLayout::Orientation document_orientation(const BuiltDocument& document);
 
-// Renders html onto A4 pages of the given orientation with Qt's rich-text printing and writes
-// the PDF to path (whatever its extension). Needs a QGuiApplication (fonts), no widgets.
-void write_html_pdf(const QString& html, QPageLayout::Orientation orientation, const QString& path);
-// The document's HTML text, oriented by its column count.
+// Draws the document's pages (document_pages.h) on A4 in the given orientation and writes the
+// PDF to path (whatever its extension). Needs a QGuiApplication (fonts), no widgets.
+void write_document_pdf(const PrintableDocument& printable, QPageLayout::Orientation orientation,
+                        const QString& path);
+// Oriented by the column count.
 void write_document_pdf(const PrintableDocument& printable, const QString& path);
 
 // Headers, one record per row and, when there is a total, an empty line and the total.

@@ -364,8 +364,7 @@ void PrintExportDialog::rebuild() {
 void PrintExportDialog::print_document() {
     const PrintableDocument document = printable();
     ReportPrintPreviewDialog preview_dialog(
-        this, document.document.title, document_html(document),
-        document_orientation(document.document) == QPageLayout::Landscape);
+        this, document, document_orientation(document.document) == QPageLayout::Landscape);
     preview_dialog.exec();
 }
 

@@ -7,12 +7,13 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
-#include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/log.h"
 #include "app/paths.h"
 #include "documents/core/document_outputs.h"
+#include "documents/core/document_pages.h"
 #include "editors/fit_window.h"
 #include "editors/no_wheel.h"
 #include "ui/dialogs/print_prompt.h"
@@ -24,10 +25,13 @@ const QString LANDSCAPE = QStringLiteral("Альбомная");
 const QString PORTRAIT = QStringLiteral("Книжная");
 }  // namespace
 
-ReportPrintPreviewDialog::ReportPrintPreviewDialog(QWidget* parent, const QString& title,
-                                                   const QString& html, bool landscape)
-    : QDialog(parent), html_(html), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
-    setWindowTitle(QStringLiteral("Предварительный просмотр — ") + title);
+ReportPrintPreviewDialog::ReportPrintPreviewDialog(QWidget* parent,
+                                                   const PrintableDocument& printable,
+                                                   bool landscape)
+    : QDialog(parent),
+      printable_(printable),
+      printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    setWindowTitle(QStringLiteral("Предварительный просмотр — ") + printable.document.title);
     printer_->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 
     auto* layout = new QVBoxLayout(this);
@@ -105,9 +109,8 @@ ReportPrintPreviewDialog::~ReportPrintPreviewDialog() {
 }
 
 void ReportPrintPreviewDialog::render_document(QPrinter* target) {
-    QTextDocument document;
-    document.setHtml(html_);
-    document.print(target);
+    if (!print_document_pages(printable_, target))
+        diagnostic_log(QStringLiteral("Document pages not drawn: printer did not start"));
 }
 
 void ReportPrintPreviewDialog::set_zoom(const QString& text) {
@@ -128,8 +131,10 @@ void ReportPrintPreviewDialog::update_page_label() {
 
 void ReportPrintPreviewDialog::print_document() {
     if (!print_prompt::ask(this, printer_.get())) return;
-    run_page_action(this, QStringLiteral("Document print"),
-                    [this] { render_document(printer_.get()); });
+    run_page_action(this, QStringLiteral("Document print"), [this] {
+        if (!print_document_pages(printable_, printer_.get()))
+            throw DocumentWriteError(QStringLiteral("Не удалось начать печать."));
+    });
 }
 
 void ReportPrintPreviewDialog::save_pdf() {
@@ -140,7 +145,7 @@ void ReportPrintPreviewDialog::save_pdf() {
     if (target.isEmpty()) return;
     const QPageLayout::Orientation shown = printer_->pageLayout().orientation();
     if (!run_page_action(this, QStringLiteral("Document PDF"),
-                         [&] { write_html_pdf(html_, shown, target); }))
+                         [&] { write_document_pdf(printable_, shown, target); }))
         return;
     diagnostic_log(QStringLiteral("Document PDF written: path=%1").arg(target));
     prompt::information(this, QStringLiteral("PDF создан."));

@@ -6,6 +6,8 @@
 #include <QString>
 #include <memory>
 
+#include "documents/core/built_document.h"
+
 class NoWheelComboBox;
 class QLabel;
 class QPrintPreviewWidget;
@@ -15,12 +17,12 @@ class QPushButton;
 class ReportPrintPreviewDialog : public QDialog {
     Q_OBJECT
 public:
-    // html: the document's HTML text; landscape: start across the page (wide documents).
-    ReportPrintPreviewDialog(QWidget* parent, const QString& title, const QString& html,
+    // landscape: start across the page (wide documents).
+    ReportPrintPreviewDialog(QWidget* parent, const PrintableDocument& printable,
                              bool landscape = false);
     ~ReportPrintPreviewDialog() override;
 
-    // Lays the HTML text out page by page on printer.
+    // Lays the document out page by page on printer and draws every page.
     void render_document(QPrinter* printer);
     // "125%" → 1.25; a text that is no number → 1.0.
     void set_zoom(const QString& text);
@@ -44,6 +46,6 @@ public:
     QPrintPreviewWidget* preview = nullptr;
 
 private:
-    QString html_;
+    PrintableDocument printable_;
     std::unique_ptr<QPrinter> printer_;
 };

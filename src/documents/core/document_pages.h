@@ -1,0 +1,105 @@
+#pragma once
+// A document drawn page by page with QPainter, for printing, the print preview and PDF files:
+// the identity lines, the title, the period and the date on the first page, then the table with
+// its header row at the top of every page, the total after the last row and the page number at
+// the foot of each page. The look follows the document's HTML text (fonts, colours, borders,
+// cell padding); the layout is our own because Qt's rich-text table layout takes minutes for a
+// year of jobs. Row heights come from font metrics with word wrap, so laying out a document
+// costs one measurement per cell and drawing a page costs only that page's rows. A word wider
+// than its column is cut inside its cell and a row taller than a page goes on over the next
+// pages: nothing falls off the paper.
+//
+//   DocumentPages pages(printable, printer);
+//   QPainter painter(printer);
+//   pages.draw_page(painter, 0);
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QList>
+#include <QPointF>
+#include <limits>
+#include <vector>
+
+#include "documents/core/built_document.h"
+
+class QPagedPaintDevice;
+class QPaintDevice;
+class QPainter;
+
+class DocumentPages {
+public:
+    // Lays the document out on the paintable area of device, at its resolution.
+    DocumentPages(const PrintableDocument& printable, const QPaintDevice* device);
+
+    int page_count() const { return static_cast<int>(pages_.size()); }
+    // Draws page index (0-based) with painter on a device like the one laid out for.
+    void draw_page(QPainter& painter, int index) const;
+    // A font on the device with the widths measured so far: a document repeats its statuses,
+    // work types and dates many times over.
+    struct Face {
+        Face(const QFont& font, const QPaintDevice* device) : font(font), metrics(font, device) {}
+        qreal width(const QString& text) const;
+
+        QFont font;
+        QFontMetricsF metrics;
+        mutable QHash<QString, qreal> widths;
+    };
+
+private:
+    // A row of the table on a page: all of it, or lines [from, to) of a row taller than a page.
+    struct Slice {
+        int row = 0;
+        int from = 0;
+        int to = 0;
+    };
+    struct Page {
+        bool heading = false;     // the identity, title and period lines open the page
+        bool table_head = false;  // the header row, then the slices
+        qreal table_top = 0;
+        std::vector<Slice> slices;
+    };
+    struct Block {  // a paragraph above or below the table
+        QString text;
+        QFont font;
+        QColor colour;
+        qreal margin_top = 0;
+        qreal margin_bottom = 0;
+        qreal height = 0;
+        int page = 0;
+        qreal top = 0;  // from the top of the body
+    };
+
+    static QStringList wrapped_lines(const QString& text, const Face& face, qreal width);
+    void measure_columns();
+    int row_lines(const QStringList& cells, const Face& face) const;
+    int text_lines(const QString& text, const Face& face, qreal width) const;
+    qreal row_height(int lines) const;
+    // Draws lines [from, to) of the wrapped text, the first of them at the top of at.
+    void draw_text(QPainter& painter, const QString& text, const Face& face, QPointF at,
+                   qreal width, int from = 0, int to = std::numeric_limits<int>::max()) const;
+    void draw_block(QPainter& painter, const Block& block) const;
+    void paginate();
+
+    PrintableDocument printable_;
+    const QPaintDevice* device_;
+    qreal px_ = 1;  // one CSS pixel in device pixels
+    qreal margin_ = 0;
+    qreal body_width_ = 0;
+    qreal body_height_ = 0;
+    qreal padding_ = 0;
+    qreal border_ = 0;
+    Face cell_;
+    Face head_;
+    std::vector<qreal> widths_;  // outer width of each column, padding included, borders not
+    std::vector<int> row_lines_;
+    qreal head_height_ = 0;
+    std::vector<Block> heading_;  // above the table, on the first page
+    qreal heading_height_ = 0;    // down to the table
+    std::vector<Block> closing_;  // the no-data line when there are no rows, then the total
+    std::vector<Page> pages_;
+};
+
+// Draws every page onto a printer or PDF writer, a new page between them. False when the
+// painter could not start on the device (no file, no printer).
+bool print_document_pages(const PrintableDocument& printable, QPagedPaintDevice* device);
