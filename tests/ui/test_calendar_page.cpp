@@ -19,6 +19,7 @@
 #include "storage/storage.h"
 #include "support/dialog_catcher.h"
 #include "support/test_env.h"
+#include "support/ui_helpers.h"
 #include "ui/dialogs/calendar_day_dialog.h"
 #include "ui/kit/prompt.h"
 #include "ui/main_window.h"
@@ -79,10 +80,7 @@ private Q_SLOTS:
     void init() {
         root = std::make_unique<TestDataRoot>();
         clock = std::make_unique<PinnedClock>(QDateTime(TODAY, QTime(9, 30)));
-        prepare_database_location();
-        window = std::make_unique<MainWindow>();
-        for (const Row& c : storage().clients()) storage().delete_client(c.integer("id"));
-        window->clients_page->selected_client_id.reset();
+        window = window_without_demo_clients();
         window->resize(1280, 820);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));

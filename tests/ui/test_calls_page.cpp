@@ -123,10 +123,7 @@ private Q_SLOTS:
     void init() {
         root = std::make_unique<TestDataRoot>();
         clock = std::make_unique<PinnedClock>(QDateTime(TODAY, QTime(9, 30)));
-        prepare_database_location();
-        window = std::make_unique<MainWindow>();
-        for (const Row& c : storage().clients()) storage().delete_client(c.integer("id"));
-        window->clients_page->selected_client_id.reset();
+        window = window_without_demo_clients();
         olga = client("Ольга Смирнова", "+7 900 123-45-67");
         petr = client("Пётр & <b>Ко</b>", "8 (916) 000");
         olga_job = job(olga, "Стрижка туй", "2025-04-03", "Весенняя стрижка");
@@ -407,11 +404,11 @@ private Q_SLOTS:
         check_same_as_a_new_read();
     }
 
-    // The card's six buttons stand in one row on one baseline and inside the card, in every
-    // window from 1280 px up, with the longer marked texts too.
+    // The card's six buttons stand in one row on one baseline and inside the card, on every
+    // screen from 1280 px up (the window then is 1200 px wide), with the longer marked texts too.
     void card_buttons_in_one_row_data() {
         QTest::addColumn<int>("width");
-        for (int width : {1280, 1366, 1920})
+        for (int width : {1200, 1366, 1920})
             QTest::newRow(qPrintable(QString::number(width))) << width;
     }
     void card_buttons_in_one_row() {

@@ -20,6 +20,7 @@
 #include "storage/storage.h"
 #include "support/dialog_catcher.h"
 #include "support/test_env.h"
+#include "support/ui_helpers.h"
 #include "ui/context/navigator.h"
 #include "ui/kit/prompt.h"
 #include "ui/main_window.h"
@@ -133,10 +134,8 @@ private Q_SLOTS:
     void init() {
         root = std::make_unique<TestDataRoot>();
         clock = std::make_unique<PinnedClock>(QDateTime(TODAY, QTime(9, 30)));
-        prepare_database_location();
-        window = std::make_unique<MainWindow>();
+        window = window_without_demo_clients();
         Storage& s = storage();
-        for (const Row& c : s.clients()) s.delete_client(c.integer("id"));
         const long long client =
             s.add_client({{"name", "Анна " + MARK}, {"next_contact", "2025-05-01"}});
         s.add_work_type("Обрезка " + MARK);

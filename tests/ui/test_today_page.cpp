@@ -94,11 +94,7 @@ private Q_SLOTS:
     void init() {
         root = std::make_unique<TestDataRoot>();
         clock = std::make_unique<PinnedClock>(QDateTime(TODAY, QTime(9, 30)));
-        prepare_database_location();
-        window = std::make_unique<MainWindow>();
-        // The demo clients of a new database are not wanted here.
-        for (const Row& c : storage().clients()) storage().delete_client(c.integer("id"));
-        window->clients_page->selected_client_id.reset();
+        window = window_without_demo_clients();
         window->refresh_all();
     }
 

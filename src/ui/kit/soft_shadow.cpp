@@ -42,35 +42,25 @@ void SoftShadowPainter::add(QWidget* widget) {
     struct Watcher : QObject {
         using QObject::QObject;
         std::function<void(QWidget*)> on_parent;
+        QRect painted;  // the geometry whose shadow was last asked for
         bool eventFilter(QObject* o, QEvent* e) override {
             auto* w = static_cast<QWidget*>(o);
-            QWidget* parent = w->parentWidget();
-            switch (e->type()) {
-                case QEvent::ParentChange:
-                    on_parent(w);
-                    break;
-                case QEvent::Move:
-                    if (parent)
-                        parent->update(
-                            shadow_reach(QRect(static_cast<QMoveEvent*>(e)->oldPos(), w->size())));
-                    break;
-                case QEvent::Resize:
-                    if (parent)
-                        parent->update(shadow_reach(
-                            QRect(w->pos(), static_cast<QResizeEvent*>(e)->oldSize())));
-                    break;
-                default:
-                    break;
-            }
-            // The shadow where the widget is now (also when it was just shown or hidden).
-            if (parent && (e->type() == QEvent::Move || e->type() == QEvent::Resize ||
-                           e->type() == QEvent::Show || e->type() == QEvent::Hide))
+            const QEvent::Type type = e->type();
+            if (type == QEvent::ParentChange) on_parent(w);
+            if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Show &&
+                type != QEvent::Hide)
+                return false;
+            if (QWidget* parent = w->parentWidget()) {
+                if (!painted.isNull()) parent->update(shadow_reach(painted));
                 parent->update(shadow_reach(w->geometry()));
+            }
+            painted = w->geometry();
             return false;
         }
     };
     auto* watcher = new Watcher(widget);
     watcher->on_parent = attach;
+    watcher->painted = widget->geometry();
     widget->installEventFilter(watcher);
 }
 

@@ -80,6 +80,7 @@ CallCard::CallCard(QWidget* parent) : QFrame(parent) {
     // One row from a window of 1280 px up: the client and the message on the left, the
     // outcome and the removal on the right.
     auto* row = new QHBoxLayout;
+    button_row_ = row;
     row->setSpacing(8);
     row->addWidget(buttons_[OpenClient]);
     row->addWidget(buttons_[Copy]);
@@ -124,6 +125,7 @@ void CallCard::fit_buttons() {
     const bool compact = width() < needed;
     if (compact == compact_) return;
     compact_ = compact;
+    button_row_->setSpacing(compact ? 6 : 8);
     for (QPushButton* button : buttons_) {
         button->setProperty("compact", compact);
         button->style()->unpolish(button);

@@ -7,6 +7,7 @@
 
 #include "storage/storage.h"
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -35,5 +36,6 @@ public:
 private:
     QList<QPushButton*> buttons_;
     QString full_title_;
+    QHBoxLayout* button_row_ = nullptr;
     bool compact_ = false;
 };
