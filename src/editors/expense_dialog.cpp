@@ -30,6 +30,7 @@ ExpenseDialog::ExpenseDialog(QWidget* parent, Storage& storage, const OptRow& ex
     layout->addLayout(form);
 
     category_combo = new NoWheelComboBox(this);
+    category_combo->keep_to_width(24);
     for (const Row& category : storage.expense_categories())
         category_combo->addItem(category.text("name"), category.integer("id"));
 

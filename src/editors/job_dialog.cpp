@@ -96,6 +96,7 @@ JobDialog::JobDialog(QWidget* parent, Storage& storage_, std::optional<long long
     layout->addWidget(scroll, 1);
 
     client_combo = new NoWheelComboBox(form_widget);
+    client_combo->keep_to_width(24);
     for (const auto& [id, name] : storage.active_client_names()) client_combo->addItem(name, id);
 
     job_date_edit = new DateEdit(false, form_widget);
@@ -107,6 +108,7 @@ JobDialog::JobDialog(QWidget* parent, Storage& storage_, std::optional<long long
     work_type_combo->setEditable(true);
     // Free text is saved with the job, not added to the list of work types.
     work_type_combo->setInsertPolicy(QComboBox::NoInsert);
+    work_type_combo->keep_to_width(24);
     work_type_combo->addItems(storage.work_types());
 
     price_spin = rouble_spin(form_widget);
@@ -274,6 +276,7 @@ void JobDialog::refresh_expenses() {
         auto* row_layout = new QHBoxLayout(row);
         row_layout->setContentsMargins(0, 0, 0, 0);
         auto* label = new QLabel(expense_line_text(line), row);
+        label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         row_layout->addWidget(label, 1);
         auto* edit = new QPushButton(QStringLiteral("Изменить"), row);

@@ -9,8 +9,17 @@ class NoWheelComboBox : public QComboBox {
 public:
     using QComboBox::QComboBox;
 
+    // For lists of stored names, where one may be hundreds of characters long: the field keeps
+    // the width of `characters` whatever its longest entry, shows the chosen entry elided, and
+    // gives the whole name as the tool tip of the field and of every entry of the pop-up.
+    void keep_to_width(int characters);
+
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool elide_ = false;
 };
 
 class NoWheelSpinBox : public QSpinBox {

@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
@@ -243,6 +245,34 @@ private Q_SLOTS:
         JobDialog fresh(nullptr, *storage, std::nullopt, client_b);
         QCOMPARE(fresh.values().value("client_id").toLongLong(), client_b);
         QCOMPARE(fresh.client_combo->currentText(), QString("Борис Орлов (архив)"));
+    }
+
+    // A client's name of 500 characters: the editor still fits the screen and no field runs
+    // on past the form's right edge (their arrows and spin buttons stay visible); the name is
+    // elided in the field and whole in the tool tips of the field and of its pop-up entry.
+    void long_client_name_keeps_the_editor_on_screen() {
+        const QString name =
+            QStringLiteral("Садовое товарищество «Рассвет», ").repeated(20).left(500);
+        const long long id = storage->add_client({{"name", name}});
+        JobDialog dialog(nullptr, *storage, std::nullopt, id);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.client_combo->currentText(), name);
+        QVERIFY(dialog.width() <= dialog.screen()->availableGeometry().width());
+        QWidget* form = dialog.client_combo->parentWidget();
+        auto* scroll = dialog.findChild<QScrollArea*>();
+        QVERIFY(scroll && scroll->widget() == form);
+        QVERIFY2(form->width() <= scroll->viewport()->width(),
+                 qPrintable(QStringLiteral("form %1, visible %2")
+                                .arg(form->width())
+                                .arg(scroll->viewport()->width())));
+        for (QWidget* field : {static_cast<QWidget*>(dialog.client_combo),
+                               static_cast<QWidget*>(dialog.work_type_combo)})
+            QVERIFY(field->geometry().right() < scroll->viewport()->width());
+        QCOMPARE(dialog.client_combo->toolTip(), name);
+        QCOMPARE(dialog.client_combo->itemData(dialog.client_combo->currentIndex(), Qt::ToolTipRole)
+                     .toString(),
+                 name);
     }
 
     void expense_amount_in_kopecks_data() {

@@ -2,7 +2,9 @@
 // Small helpers of the GUI tests.
 #include <QList>
 #include <QString>
+#include <memory>
 
+class MainWindow;
 class QLayout;
 class QWidget;
 
@@ -11,3 +13,7 @@ void type_text(QWidget* widget, const QString& text);
 
 // The widgets a layout holds directly, in order.
 QList<QWidget*> layout_widgets(QLayout* layout);
+
+// The real window over the data folder the test has set up (LOCALAPPDATA), without the two
+// demo clients a new database gets and with no client selected.
+std::unique_ptr<MainWindow> window_without_demo_clients();

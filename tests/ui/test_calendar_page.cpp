@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "storage/storage.h"
 #include "support/dialog_catcher.h"
 #include "support/test_env.h"
+#include "support/ui_helpers.h"
 #include "ui/dialogs/calendar_day_dialog.h"
 #include "ui/kit/prompt.h"
 #include "ui/main_window.h"
@@ -77,10 +80,7 @@ private Q_SLOTS:
     void init() {
         root = std::make_unique<TestDataRoot>();
         clock = std::make_unique<PinnedClock>(QDateTime(TODAY, QTime(9, 30)));
-        prepare_database_location();
-        window = std::make_unique<MainWindow>();
-        for (const Row& c : storage().clients()) storage().delete_client(c.integer("id"));
-        window->clients_page->selected_client_id.reset();
+        window = window_without_demo_clients();
         window->resize(1280, 820);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -257,6 +257,39 @@ private Q_SLOTS:
         page()->calendar_month->setDate(QDate(2025, 6, 20));
         QCOMPARE(page()->days.first().date, QDate(2025, 5, 26));
         QCOMPARE(cell_text(QDate(2025, 6, 18)), QStringLiteral("18|Дел: 1"));
+    }
+
+    // A busy day (81 items, some with long names): the list scrolls and no button runs on
+    // under the scroll bar or past the dialog; a cut name is whole in the button's tool tip.
+    void busy_day_buttons_stay_clear_of_the_scroll_bar() {
+        const QString long_name = QStringLiteral("Товарищество «Яблоневый сад» ").repeated(6);
+        QVector<DayJob> jobs;
+        for (int i = 0; i < 81; ++i) {
+            DayJob job;
+            job.id = i + 1;
+            job.client_name = i % 9 == 0 ? long_name : QStringLiteral("Клиент %1").arg(i);
+            job.work_type = QStringLiteral("Кронирование");
+            jobs << job;
+        }
+        CalendarDayDialog dialog(window.get(), *window, "2025-03-20", jobs, {});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* scroll = dialog.findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+        const int visible = scroll->viewport()->width();
+        for (QPushButton* button : dialog.event_buttons) {
+            const QRect on_viewport(button->mapTo(scroll->viewport(), QPoint(0, 0)),
+                                    button->size());
+            QVERIFY2(on_viewport.right() < visible,
+                     qPrintable(QStringLiteral("%1 ends at %2 of %3")
+                                    .arg(button->text().section('\n', 1))
+                                    .arg(on_viewport.right())
+                                    .arg(visible)));
+        }
+        QPushButton* first = dialog.event_buttons.first();
+        QVERIFY(first->text().endsWith(QStringLiteral("…")));
+        QCOMPARE(first->toolTip(), "Работа\n" + long_name + " — Кронирование");
     }
 };
 

@@ -123,10 +123,7 @@ private Q_SLOTS:
     void init() {
         root = std::make_unique<TestDataRoot>();
         clock = std::make_unique<PinnedClock>(QDateTime(TODAY, QTime(9, 30)));
-        prepare_database_location();
-        window = std::make_unique<MainWindow>();
-        for (const Row& c : storage().clients()) storage().delete_client(c.integer("id"));
-        window->clients_page->selected_client_id.reset();
+        window = window_without_demo_clients();
         olga = client("Ольга Смирнова", "+7 900 123-45-67");
         petr = client("Пётр & <b>Ко</b>", "8 (916) 000");
         olga_job = job(olga, "Стрижка туй", "2025-04-03", "Весенняя стрижка");
@@ -405,6 +402,56 @@ private Q_SLOTS:
                  {petr_job});
         window->refresh_all();
         check_same_as_a_new_read();
+    }
+
+    // The card's six buttons stand in one row on one baseline and inside the card, on every
+    // screen from 1280 px up (the window then is 1200 px wide), with the longer marked texts too.
+    void card_buttons_in_one_row_data() {
+        QTest::addColumn<int>("width");
+        for (int width : {1200, 1366, 1920})
+            QTest::newRow(qPrintable(QString::number(width))) << width;
+    }
+    void card_buttons_in_one_row() {
+        QFETCH(int, width);
+        storage().set_call_status(listed(petr_job), DECLINED);
+        window->refresh_all();
+        window->resize(width, 720);
+        QTRY_COMPARE(window->width(), width);
+        QListView* list = page()->calls_list;
+        for (long long job : {olga_job, petr_job}) {
+            const int row = row_of(job);
+            const QRect item = list->visualRect(model()->index(row, 0));
+            const QRect card = item.adjusted(14, 0, -14, -CallCardDelegate::SPACING);
+            const auto rect_of = [&](CallCard::Action action) {
+                return page()->calls_delegate->action_rect(model()->reminder(row), item, action);
+            };
+            const QRect first = rect_of(CallCard::OpenClient);
+            int right = card.left();
+            for (CallCard::Action action :
+                 {CallCard::OpenClient, CallCard::Copy, CallCard::NotProcessed, CallCard::Booked,
+                  CallCard::Declined, CallCard::Remove}) {
+                const QRect button = rect_of(action);
+                const QString at = QStringLiteral("button %1 at %2,%3 %4x%5 in %6")
+                                       .arg(int(action))
+                                       .arg(button.x())
+                                       .arg(button.y())
+                                       .arg(button.width())
+                                       .arg(button.height())
+                                       .arg(card.right());
+                QVERIFY2(button.top() == first.top() && button.height() == first.height(),
+                         qPrintable(at));
+                QVERIFY2(button.left() >= right && button.right() <= card.right(), qPrintable(at));
+                // Its whole text: never squeezed below what it asks for.
+                const QPushButton* widget =
+                    page()
+                        ->calls_delegate
+                        ->card_for(model()->reminder(row),
+                                   item.size() - QSize(0, CallCardDelegate::SPACING))
+                        ->button(action);
+                QVERIFY2(button.width() >= widget->sizeHint().width(), qPrintable(at));
+                right = button.right();
+            }
+        }
     }
 };
 

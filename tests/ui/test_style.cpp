@@ -1,7 +1,9 @@
 // The style sheet as the user sees it: pictures of real widgets under the window's sheet.
 #include <QComboBox>
+#include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -9,6 +11,7 @@
 #include <functional>
 
 #include "editors/date_edit.h"
+#include "ui/kit/builders.h"
 #include "ui/kit/style.h"
 
 namespace {
@@ -85,6 +88,56 @@ private Q_SLOTS:
         QVERIFY(on.pixelColor(face) != PAGE);
         QVERIFY2(near(darkest(off), MUTED_TEXT), qPrintable(darkest(off).name()));
         QVERIFY2(!near(darkest(on), MUTED_TEXT), qPrintable(darkest(on).name()));
+    }
+
+    // The money page's cards get shorter when the period becomes "Год": the shadow must go
+    // with the card, not stay painted where the card used to end. Read from what is on the
+    // screen (the window's backing store), not from a fresh grab, which repaints everything.
+    void soft_shadow_follows_its_widget_data() {
+        QTest::addColumn<QRect>("after");
+        QTest::newRow("shorter") << QRect(40, 40, 200, 60);
+        QTest::newRow("narrower") << QRect(40, 40, 80, 200);
+        QTest::newRow("moved") << QRect(200, 160, 200, 200);
+        QTest::newRow("hidden") << QRect();
+    }
+
+    void soft_shadow_follows_its_widget() {
+        QFETCH(QRect, after);
+        const QRect before(40, 40, 200, 200);
+        QWidget host;
+        host.setAutoFillBackground(true);
+        host.setPalette(QPalette(Qt::white));
+        host.resize(480, 420);
+        auto* card = new QFrame(&host);
+        card->setAutoFillBackground(true);
+        card->setGeometry(before);
+        add_soft_shadow(card);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const auto on_screen = [&] {
+            QCoreApplication::processEvents();
+            return host.screen()->grabWindow(host.winId()).toImage();
+        };
+        // Just under the card's old bottom edge and right of its old right edge.
+        const QPoint below(before.center().x(), before.bottom() + 5);
+        const QPoint right(before.right() + 4, before.center().y() + 5);
+        const QImage first = on_screen();
+        QVERIFY2(first.pixelColor(below).lightness() < 250, "no shadow to begin with");
+
+        if (after.isNull())
+            card->hide();
+        else
+            card->setGeometry(after);
+        const QImage then = on_screen();
+        for (const QPoint& p : {below, right}) {
+            const QRect reach = after.adjusted(-9, -4, 9, 14);
+            if (!after.isNull() && reach.contains(p)) continue;  // under the card or its shadow
+            QVERIFY2(then.pixelColor(p) == QColor(Qt::white),
+                     qPrintable(QStringLiteral("(%1, %2) is %3")
+                                    .arg(p.x())
+                                    .arg(p.y())
+                                    .arg(then.pixelColor(p).name())));
+        }
     }
 };
 

@@ -25,6 +25,7 @@
 #include "ui/models/today_card_delegate.h"
 #include "ui/models/today_cards_model.h"
 #include "ui/models/today_jobs_model.h"
+#include "ui/models/today_table_delegate.h"
 #include "ui/pages/clients_page.h"
 #include "ui/pages/today_page.h"
 
@@ -93,11 +94,7 @@ private Q_SLOTS:
     void init() {
         root = std::make_unique<TestDataRoot>();
         clock = std::make_unique<PinnedClock>(QDateTime(TODAY, QTime(9, 30)));
-        prepare_database_location();
-        window = std::make_unique<MainWindow>();
-        // The demo clients of a new database are not wanted here.
-        for (const Row& c : storage().clients()) storage().delete_client(c.integer("id"));
-        window->clients_page->selected_client_id.reset();
+        window = window_without_demo_clients();
         window->refresh_all();
     }
 
@@ -262,6 +259,46 @@ private Q_SLOTS:
         found->click();
         QCOMPARE(window->nav->currentRow(), row);
         QCOMPARE(window->stack->currentIndex(), row);
+    }
+
+    // The thirty-day table with a few rows fills its panel at every window size, also after
+    // a real resize (narrow, wide, maximised, narrow again), and no word of a date or a
+    // client's name is cut.
+    void month_table_fills_its_panel() {
+        Storage& s = storage();
+        const long long anna = s.add_client({{"name", "Анна Константинопольская"}});
+        for (int offset : {1, 3, 12})
+            s.add_job({{"client_id", anna},
+                       {"job_date", day(offset)},
+                       {"status", "Запланировано"},
+                       {"work_type", "Кронирование"},
+                       {"price", 12000},
+                       {"paid", 5000}});
+        window->refresh_all();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTableView* table = page()->recent_jobs_table;
+        const QAbstractItemModel* model = table->model();
+        QCOMPARE(model->rowCount(), 3);
+        for (const QSize& size :
+             {QSize(1280, 720), QSize(1366, 768), QSize(1920, 1080), QSize(1280, 720)}) {
+            window->resize(size);
+            QTRY_COMPARE(window->size(), size);
+            QCoreApplication::processEvents();
+            const QString at = QStringLiteral("%1 px").arg(size.width());
+            int total = 0;
+            for (int c = 0; c < model->columnCount(); ++c) total += table->columnWidth(c);
+            QVERIFY2(total == table->viewport()->width(),
+                     qPrintable(at + QStringLiteral(": columns %1, table %2")
+                                         .arg(total)
+                                         .arg(table->viewport()->width())));
+            // Wrapped, but no word of them cut.
+            for (int r = 0; r < model->rowCount(); ++r)
+                for (int c : {int(TodayJobsModel::DATE), int(TodayJobsModel::CLIENT)})
+                    QVERIFY2(table->columnWidth(c) >= TodayTableDelegate::wrapped_width(
+                                                          table->font(), model->index(r, c)),
+                             qPrintable(at + QStringLiteral(": column %1 cuts a word").arg(c)));
+        }
     }
 };
 

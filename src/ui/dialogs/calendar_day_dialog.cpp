@@ -1,15 +1,18 @@
 #include "ui/dialogs/calendar_day_dialog.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/values.h"
 #include "editors/fit_window.h"
 #include "ui/context/navigator.h"
 #include "ui/kit/builders.h"
+#include "ui/kit/display_text.h"
 #include "ui/logic/calendar_grid.h"
 
 CalendarDayDialog::CalendarDayDialog(QWidget* parent, Navigator& navigator,
@@ -30,7 +33,9 @@ CalendarDayDialog::CalendarDayDialog(QWidget* parent, Navigator& navigator,
 
     // An imported batch often shares one date: the buttons scroll, the bottom row stays.
     auto* events = new QWidget;
+    events_box_ = events;
     events->setObjectName(QStringLiteral("transparentBox"));
+    events->installEventFilter(this);
     events_ = new QVBoxLayout(events);
     // A little room on the right, so the buttons keep their border beside the scroll bar.
     events_->setContentsMargins(0, 0, 6, 0);
@@ -74,14 +79,48 @@ CalendarDayDialog::CalendarDayDialog(QWidget* parent, Navigator& navigator,
     fit_window_to_screen(this, 560, 600, 420, 260, 120, 0.75);
 }
 
+namespace {
+// Names come from the data: an "&" is shown, never taken as a shortcut.
+QString button_text(const QString& text) {
+    return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+}  // namespace
+
 QPushButton* CalendarDayDialog::event_button(const QString& text) {
-    // Names come from the data: an "&" is shown, never taken as a shortcut.
-    auto* button = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    auto* button = new QPushButton(button_text(text));
     button->setObjectName(QStringLiteral("calendarEventButton"));
     button->setMinimumHeight(62);
+    // As wide as the list, never wider: a button sized to a long name would run on under the
+    // scroll bar. Its lines are cut to fit instead.
+    button->setSizePolicy(QSizePolicy::Ignored, button->sizePolicy().verticalPolicy());
     events_->addWidget(button);
     event_buttons << button;
+    full_texts_ << text;
     return button;
+}
+
+bool CalendarDayDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == events_box_ && event->type() == QEvent::Resize) elide_event_buttons();
+    return QDialog::eventFilter(watched, event);
+}
+
+void CalendarDayDialog::elide_event_buttons() {
+    for (int i = 0; i < event_buttons.size(); ++i) {
+        QPushButton* button = event_buttons[i];
+        button->ensurePolished();
+        // The style's padding (12 px each side) and border.
+        const int room = button->width() - 2 * 12 - 4;
+        QStringList lines = full_texts_[i].split(QLatin1Char('\n'));
+        bool cut = false;
+        for (QString& line : lines) {
+            const QString fitted =
+                button->fontMetrics().elidedText(line, Qt::ElideRight, std::max(0, room));
+            cut = cut || fitted != line;
+            line = fitted;
+        }
+        button->setText(button_text(lines.join(QLatin1Char('\n'))));
+        button->setToolTip(cut ? plain_tool_tip(full_texts_[i]) : QString());
+    }
 }
 
 void CalendarDayDialog::open_job(long long job_id) {

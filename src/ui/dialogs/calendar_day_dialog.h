@@ -26,8 +26,15 @@ public:
     QPushButton* close_button = nullptr;
     QPushButton* add_job_button = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QPushButton* event_button(const QString& text);
+    // Cuts each line of the event buttons to the width they got; the full text is the tip.
+    void elide_event_buttons();
+    QStringList full_texts_;
+    QWidget* events_box_ = nullptr;
     Navigator& navigator_;
     QVBoxLayout* events_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QMap>
+#include <QTextDocument>
 
 #include "app/values.h"
 
@@ -9,6 +10,10 @@ QString display_money(long long roubles) {
     QString text = money(roubles);
     text.replace(QLatin1Char(' '), QChar(0x00A0));
     return text;
+}
+
+QString plain_tool_tip(const QString& text) {
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
 QFont demi_bold_font() {

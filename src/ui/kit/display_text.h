@@ -8,6 +8,9 @@
 // money() with no-break spaces between digit groups and before "₽", so an amount never breaks
 // inside a number. Texts written to files keep money()'s own form.
 QString display_money(long long roubles);
+// A tool tip that shows text exactly as stored. Qt reads a tool tip that looks like markup
+// ("<b>…") as rich text, so such a text goes out escaped, in a paragraph of its own.
+QString plain_tool_tip(const QString& text);
 // The application font at demi-bold (600) and bold weight.
 QFont demi_bold_font();
 QFont bold_font();

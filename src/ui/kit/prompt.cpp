@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -13,6 +14,12 @@ namespace prompt {
 namespace {
 
 Script* active_script = nullptr;
+
+// Message texts often carry stored names and comments: never read them as markup.
+void plain_texts(QMessageBox& box) {
+    box.setTextFormat(Qt::PlainText);
+    for (QLabel* label : box.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+}
 
 QMessageBox::Icon box_icon(Icon icon) {
     switch (icon) {
@@ -135,6 +142,7 @@ QString choose(QWidget* parent, Icon icon, const QString& title, const QString& 
 
     QMessageBox box(box_icon(icon), title, text, QMessageBox::NoButton, parent);
     if (!informative.isEmpty()) box.setInformativeText(informative);
+    plain_texts(box);
     QList<QPushButton*> made;
     QPushButton* escape = nullptr;
     for (const Button& b : buttons) {
@@ -182,6 +190,7 @@ void notice(QWidget* parent, Icon icon, const QString& text, const QString& titl
         return;
     }
     QMessageBox box(box_icon(icon), title, text, QMessageBox::Ok, parent);
+    plain_texts(box);
     if (!details.isEmpty()) {
         box.setDetailedText(details);
         name_details_button(box);
@@ -211,6 +220,7 @@ bool question(QWidget* parent, const QString& text, const QString& title, bool d
         return ScriptAccess::button(asked, buttons) == YES;
     }
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    plain_texts(box);
     box.setDefaultButton(default_yes ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;

@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QVariant>
 #include <QWidget>
 #include <functional>
@@ -17,6 +19,11 @@ constexpr int RINGS = 6;
 constexpr int SPREAD = 9;  // half the blur radius
 constexpr int OFFSET_Y = 5;
 constexpr int ALPHA = 18;
+
+// Where the shadow of a widget with that geometry falls, in its parent's coordinates.
+QRect shadow_reach(const QRect& geometry) {
+    return geometry.translated(0, OFFSET_Y).adjusted(-SPREAD, -SPREAD, SPREAD, SPREAD);
+}
 }  // namespace
 
 void SoftShadowPainter::add(QWidget* widget) {
@@ -29,17 +36,31 @@ void SoftShadowPainter::add(QWidget* widget) {
         parent->installEventFilter(new SoftShadowPainter(parent));
     };
     attach(widget);
-    // Re-attach when the widget is put into another parent (built off screen, then added).
+    // Re-attach when the widget is put into another parent (built off screen, then added), and
+    // repaint the old and the new shadow when it moves, resizes, shows or hides: the shadow
+    // reaches beyond the widget, where Qt repaints nothing for it.
     struct Watcher : QObject {
         using QObject::QObject;
         std::function<void(QWidget*)> on_parent;
+        QRect painted;  // the geometry whose shadow was last asked for
         bool eventFilter(QObject* o, QEvent* e) override {
-            if (e->type() == QEvent::ParentChange) on_parent(static_cast<QWidget*>(o));
+            auto* w = static_cast<QWidget*>(o);
+            const QEvent::Type type = e->type();
+            if (type == QEvent::ParentChange) on_parent(w);
+            if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Show &&
+                type != QEvent::Hide)
+                return false;
+            if (QWidget* parent = w->parentWidget()) {
+                if (!painted.isNull()) parent->update(shadow_reach(painted));
+                parent->update(shadow_reach(w->geometry()));
+            }
+            painted = w->geometry();
             return false;
         }
     };
     auto* watcher = new Watcher(widget);
     watcher->on_parent = attach;
+    watcher->painted = widget->geometry();
     widget->installEventFilter(watcher);
 }
 
@@ -59,7 +80,7 @@ bool SoftShadowPainter::eventFilter(QObject* watched, QEvent* event) {
         auto* w = qobject_cast<QWidget*>(child);
         if (!w || !w->isVisible() || !w->property(SHADOW_PROPERTY).toBool()) continue;
         const QRect box = w->geometry().translated(0, OFFSET_Y);
-        const QRect reach = box.adjusted(-SPREAD, -SPREAD, SPREAD, SPREAD);
+        const QRect reach = shadow_reach(w->geometry());
         if (!exposed.intersects(reach)) continue;
         for (int i = RINGS; i >= 1; --i) {
             const int grow = SPREAD * i / RINGS;

@@ -143,6 +143,11 @@ QPushButton#callAssigned { background: #d8efe0; color: #145235; border-color: #9
 QPushButton#callRefusedIdle { background: #ffffff; color: #8a352f; border-color: #e3b7b2; }
 QPushButton#callRefused { background: #f7dfdc; color: #8a352f; border-color: #e3b7b2; }
 QPushButton#callRemove { background: #ffffff; color: #5f4d48; border-color: #d8c9c4; }
+/* A call card narrower than its six buttons at full size (the window on a screen of 1280 to
+   about 1500 px) shows them in a smaller type with less padding, still in one row. */
+QFrame#callCard QPushButton[compact="true"] {
+    min-height: 0px; padding: 4px 5px; font-size: 12px; font-weight: 500;
+}
 
 QFrame#calendarDay {
     background: #ffffff; border: 1px solid #d4dfd7; border-radius: 10px; min-height: 124px;

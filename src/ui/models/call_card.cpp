@@ -34,11 +34,11 @@ QLabel* plain_label(const QString& object_name) {
     return label;
 }
 
+constexpr int BUTTON_HEIGHT = 40;
+
 QPushButton* card_button(const QString& text, const QString& object_name) {
     auto* button = new QPushButton(text);
     button->setObjectName(object_name);
-    button->setMinimumHeight(36);
-    button->setMaximumHeight(40);
     return button;
 }
 
@@ -77,14 +77,12 @@ CallCard::CallCard(QWidget* parent) : QFrame(parent) {
                 card_button(QString(), QStringLiteral("callAssignedIdle")),
                 card_button(QString(), QStringLiteral("callRefusedIdle")),
                 card_button(QStringLiteral("Удалить из обзвона"), QStringLiteral("callRemove"))};
-    open_row_ = new QHBoxLayout;
-    open_row_->setSpacing(8);
-    open_row_->addWidget(buttons_[OpenClient]);
-    open_row_->addStretch(1);
-    layout->addLayout(open_row_);
+    // One row from a window of 1280 px up: the client and the message on the left, the
+    // outcome and the removal on the right.
     auto* row = new QHBoxLayout;
     button_row_ = row;
     row->setSpacing(8);
+    row->addWidget(buttons_[OpenClient]);
     row->addWidget(buttons_[Copy]);
     row->addStretch(1);
     for (Action a : {NotProcessed, Booked, Declined, Remove}) row->addWidget(buttons_[a]);
@@ -106,23 +104,34 @@ void CallCard::set_reminder(const CallReminder& r) {
         button->setText(marked ? b.marked_text : b.idle_text);
         set_object_name(button, marked ? b.marked_name : b.idle_name);
     }
+    // The style sheet's heights differ between the plain "Открыть клиента" and the call
+    // buttons, and polishing sets them again: one height for all, so that the texts of the
+    // row share a baseline.
+    for (QPushButton* button : buttons_) {
+        button->ensurePolished();
+        button->setFixedHeight(BUTTON_HEIGHT);
+    }
 }
 
 void CallCard::fit_buttons() {
-    // A narrow card (a window of 1280 px) cannot hold the five buttons of the lower row with
-    // their texts: the copy button then stands beside "Открыть клиента".
-    int needed = 2 * 14 + 4 * 8;
-    for (Action a : {Copy, NotProcessed, Booked, Declined, Remove})
-        needed += buttons_[a]->sizeHint().width();
-    const bool beside_open = width() < needed + 8;
-    if (beside_open == copy_beside_open_) return;
-    copy_beside_open_ = beside_open;
-    QPushButton* copy = buttons_[Copy];
-    (beside_open ? button_row_ : open_row_)->removeWidget(copy);
-    if (beside_open)
-        open_row_->insertWidget(1, copy);
-    else
-        button_row_->insertWidget(0, copy);
+    // What the row needs at the style's full size: 15 px demi-bold, 14 px padding each side
+    // at the most, the card's margins and the spacing.
+    QFont full = font();
+    full.setPixelSize(15);
+    full.setWeight(QFont::DemiBold);
+    const QFontMetrics metrics(full);
+    int needed = 2 * 14 + 5 * 8;
+    for (QPushButton* button : buttons_) needed += metrics.horizontalAdvance(button->text()) + 30;
+    const bool compact = width() < needed;
+    if (compact == compact_) return;
+    compact_ = compact;
+    button_row_->setSpacing(compact ? 6 : 8);
+    for (QPushButton* button : buttons_) {
+        button->setProperty("compact", compact);
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+        button->setFixedHeight(BUTTON_HEIGHT);
+    }
 }
 
 void CallCard::elide_title() {

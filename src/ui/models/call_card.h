@@ -1,6 +1,6 @@
 #pragma once
-// The card of one call reminder: work and client, date, reason, "Открыть клиента" and the row
-// of the message, outcome and removal buttons. The calls list paints it for each visible
+// The card of one call reminder: work and client, date, reason, and one row of buttons: the
+// client, the message, the outcomes and the removal. The calls list paints it for each visible
 // reminder (CallCardDelegate); it holds no reminder of its own.
 #include <QFrame>
 #include <QList>
@@ -22,7 +22,8 @@ public:
     void set_reminder(const CallReminder& reminder);
     // After the card has its size: the title is cut to the width it got.
     void elide_title();
-    // Before laying out at the card's width: where the copy button fits.
+    // Before laying out at the card's width: the buttons at full size when they fit in one
+    // row, else in their compact form (still one row).
     void fit_buttons();
     // The button of an action, and the action under a point of the card (-1 for none).
     QPushButton* button(Action action) const { return buttons_.at(action); }
@@ -34,8 +35,7 @@ public:
 
 private:
     QList<QPushButton*> buttons_;
-    QHBoxLayout* open_row_ = nullptr;
-    QHBoxLayout* button_row_ = nullptr;
-    bool copy_beside_open_ = false;
     QString full_title_;
+    QHBoxLayout* button_row_ = nullptr;
+    bool compact_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/kit/display_text.h"
+
 void CallsModel::set_reminders(QVector<CallReminder> reminders) {
     beginResetModel();
     reminders_ = std::move(reminders);
@@ -73,7 +75,7 @@ QVariant CallsModel::data(const QModelIndex& index, int role) const {
             return call_card_title(r);
         case Qt::ToolTipRole:
             // The card elides long texts; the whole of them here.
-            return call_card_title(r) + QLatin1Char('\n') + call_card_reason(r);
+            return plain_tool_tip(call_card_title(r) + QLatin1Char('\n') + call_card_reason(r));
         case JobIdRole:
             return r.job_id;
         default:

@@ -100,7 +100,7 @@ QVariant ClientListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
         case Qt::ToolTipRole:
-            return client.name;
+            return plain_tool_tip(client.name);
         case CLIENT_ID_ROLE:
             return client.id;
         case Qt::FontRole:

@@ -119,8 +119,9 @@ QVariant JobsTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(shown_.size())) return {};
     const JobRecord& job = jobs_[shown_[index.row()]];
     switch (role) {
-        case Qt::DisplayRole:
         case Qt::ToolTipRole:
+            return plain_tool_tip(data(index, Qt::DisplayRole).toString());
+        case Qt::DisplayRole:
             switch (index.column()) {
                 case DATE:
                     return display_date(job.job_date);

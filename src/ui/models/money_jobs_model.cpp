@@ -74,7 +74,7 @@ QVariant MoneyJobsModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
         case Qt::ToolTipRole:  // the full text where the cell elides it
-            return text(index.row(), column);
+            return plain_tool_tip(text(index.row(), column));
         case Qt::FontRole:
             if (column == CLIENT || column == WORK) {
                 QFont font;

@@ -1,6 +1,7 @@
 #include "ui/models/today_cards_model.h"
 
 #include "app/values.h"
+#include "ui/kit/display_text.h"
 
 void TodayCardsModel::set_jobs(std::vector<JobRecord> jobs) {
     beginResetModel();
@@ -23,8 +24,8 @@ QVariant TodayCardsModel::data(const QModelIndex& index, int role) const {
             return job.client_name + QStringLiteral(". ") +
                    (job.details.isEmpty() ? job.comment : job.details);
         case Qt::ToolTipRole:
-            return data(index, TITLE_ROLE).toString() + QLatin1Char('\n') +
-                   data(index, LINE_ROLE).toString();
+            return plain_tool_tip(data(index, TITLE_ROLE).toString() + QLatin1Char('\n') +
+                                  data(index, LINE_ROLE).toString());
         case STATUS_ROLE:
             return job.status;
         case JOB_ID_ROLE:

@@ -42,9 +42,9 @@ QVariant TodayJobsModel::data(const QModelIndex& index, int role) const {
             return {};
         case Qt::ToolTipRole:
             if (index.column() == WORK)
-                return second.isEmpty() ? job.work_type
-                                        : job.work_type + QLatin1Char('\n') + second;
-            return data(index, Qt::DisplayRole);
+                return plain_tool_tip(
+                    second.isEmpty() ? job.work_type : job.work_type + QLatin1Char('\n') + second);
+            return plain_tool_tip(data(index, Qt::DisplayRole).toString());
         case SECOND_LINE_ROLE:
             return index.column() == WORK ? second : QString();
         case JOB_ID_ROLE:

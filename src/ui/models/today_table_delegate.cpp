@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "ui/models/today_jobs_model.h"
 
@@ -21,6 +22,24 @@ int TodayTableDelegate::one_line_width(const QFont& base, const QModelIndex& ind
     if (pill) font.setWeight(QFont::DemiBold);
     return QFontMetrics(font).horizontalAdvance(index.data().toString()) + (pill ? 20 : 0) +
            2 * PAD_X + 2;
+}
+
+int TodayTableDelegate::wrapped_width(const QFont& base, const QModelIndex& index) {
+    QFont font = base;
+    font.setPixelSize(16);
+    const QVariant weight = index.data(Qt::FontRole);
+    if (weight.isValid()) font.setWeight(weight.value<QFont>().weight());
+    const QFontMetrics metrics(font);
+    const QStringList words = index.data().toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    int widest = 0;
+    if (index.column() == TodayJobsModel::DATE && words.size() > 2) {
+        widest = std::max(metrics.horizontalAdvance(words.mid(0, 2).join(QLatin1Char(' '))),
+                          metrics.horizontalAdvance(words.mid(2).join(QLatin1Char(' '))));
+    } else {
+        for (const QString& word : words)
+            widest = std::max(widest, metrics.horizontalAdvance(word));
+    }
+    return widest + 2 * PAD_X + 2;
 }
 
 void TodayTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

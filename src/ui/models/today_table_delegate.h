@@ -11,4 +11,7 @@ public:
                const QModelIndex& index) const override;
     // The width a cell needs on one line (status pills and amounts never wrap), margins included.
     static int one_line_width(const QFont& base, const QModelIndex& index);
+    // The width a wrapping cell needs so that no word of it is cut, margins included: its
+    // widest word, or for a date its day and month ("15 января") above the year.
+    static int wrapped_width(const QFont& base, const QModelIndex& index);
 };

@@ -79,6 +79,7 @@ QWidget* ClientsPage::photo_thumb(const Row& photo) {
     QString caption = photo.text(QStringLiteral("caption"));
     if (caption.isEmpty()) caption = QFileInfo(stored).fileName();
     auto* name = new QLabel(caption);
+    name->setTextFormat(Qt::PlainText);
     name->setObjectName(QStringLiteral("muted"));
     name->setWordWrap(true);
     name->setMaximumWidth(220);

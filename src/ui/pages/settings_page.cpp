@@ -16,6 +16,7 @@
 #include "storage/storage.h"
 #include "ui/flows/backup_commands.h"
 #include "ui/kit/builders.h"
+#include "ui/kit/display_text.h"
 #include "ui/kit/error_kind.h"
 #include "ui/kit/page_action.h"
 #include "ui/kit/prompt.h"
@@ -252,7 +253,7 @@ void SettingsPage::refresh_settings() {
         const QString name = types[i];
         auto* chip = new QPushButton(button_text(work_type_chip_text(name)));
         chip->setObjectName(QStringLiteral("workTypeChip"));
-        chip->setToolTip(name);
+        chip->setToolTip(plain_tool_tip(name));
         chip->setMinimumWidth(0);
         chip->setFixedHeight(58);
         chip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

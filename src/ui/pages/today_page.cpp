@@ -132,7 +132,7 @@ TodayPage::TodayPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setMinimumSectionSize(40);
     header->setSectionResizeMode(QHeaderView::Fixed);
-    recent_jobs_table->installEventFilter(this);
+    recent_jobs_table->viewport()->installEventFilter(this);
     recent->addWidget(recent_jobs_table);
     recent_jobs_empty = empty_today_label();
     recent->addWidget(recent_jobs_empty);
@@ -206,8 +206,9 @@ void TodayPage::refresh_recent_jobs(std::vector<JobRecord> jobs) {
 }
 
 void TodayPage::fit_recent_columns() {
-    // Shares by the stretch factors, as a grid would; a pill or an amount is never cut, and
-    // the header texts fit: those columns get at least what they need, the others give way.
+    // Shares the width by the stretch factors, as a grid would, and always fills it. A column
+    // whose share is less than it needs keeps what it needs (every header whole; the pill and
+    // the amounts on one line; no word of a date or a name cut) and the others share the rest.
     const int columns = int(std::size(RECENT_STRETCHES));
     const int width = recent_jobs_table->viewport()->width();
     // The header's look comes from the style sheet: 15 px, demi-bold, 10 px padding each side.
@@ -220,42 +221,57 @@ void TodayPage::fit_recent_columns() {
         need[c] = header_metrics.horizontalAdvance(
                       recent_jobs_model->headerData(c, Qt::Horizontal).toString()) +
                   26;
-    for (int c : {int(TodayJobsModel::STATUS), int(TodayJobsModel::PAID), int(TodayJobsModel::NET)})
-        for (int r = 0; r < recent_jobs_model->rowCount(); ++r)
+    const QFont font = recent_jobs_table->font();
+    for (int r = 0; r < recent_jobs_model->rowCount(); ++r) {
+        for (int c :
+             {int(TodayJobsModel::STATUS), int(TodayJobsModel::PAID), int(TodayJobsModel::NET)})
+            need[c] = std::max(
+                need[c], TodayTableDelegate::one_line_width(font, recent_jobs_model->index(r, c)));
+        // A single word as long as a line is not worth half the table.
+        for (int c : {int(TodayJobsModel::DATE), int(TodayJobsModel::CLIENT)})
             need[c] =
-                std::max(need[c], TodayTableDelegate::one_line_width(
-                                      recent_jobs_table->font(), recent_jobs_model->index(r, c)));
-    int total = 0;
-    for (int stretch : RECENT_STRETCHES) total += stretch;
+                std::max(need[c], std::min(width / 4, TodayTableDelegate::wrapped_width(
+                                                          font, recent_jobs_model->index(r, c))));
+    }
+    // Fixing one column leaves less for the others, which may then fall short in turn.
+    std::vector<bool> fixed(columns, false);
+    int rest = width, stretch = 0;
+    for (bool changed = true; changed;) {
+        changed = false;
+        rest = width;
+        stretch = 0;
+        for (int c = 0; c < columns; ++c) {
+            if (fixed[c])
+                rest -= need[c];
+            else
+                stretch += RECENT_STRETCHES[c];
+        }
+        for (int c = 0; c < columns && stretch > 0; ++c) {
+            if (!fixed[c] && std::max(0, rest) * RECENT_STRETCHES[c] / stretch < need[c]) {
+                fixed[c] = true;
+                changed = true;
+            }
+        }
+    }
     std::vector<int> widths(columns);
-    int fixed = 0, flexible_stretch = 0;
+    int used = 0;
     for (int c = 0; c < columns; ++c) {
-        widths[c] = width * RECENT_STRETCHES[c] / total;
-        if (widths[c] < need[c] && c >= TodayJobsModel::STATUS) {
-            widths[c] = need[c];
-            fixed += widths[c];
-        } else {
-            flexible_stretch += RECENT_STRETCHES[c];
-        }
-    }
-    const int rest = std::max(0, width - fixed);
-    int used = 0, last_flexible = -1;
-    for (int c = 0; c < columns; ++c) {
-        if (c >= TodayJobsModel::STATUS && widths[c] == need[c] &&
-            width * RECENT_STRETCHES[c] / total < need[c]) {
-            used += widths[c];
-            continue;
-        }
-        widths[c] = flexible_stretch ? rest * RECENT_STRETCHES[c] / flexible_stretch : 0;
+        widths[c] = fixed[c] ? need[c] : rest * RECENT_STRETCHES[c] / stretch;
         used += widths[c];
-        last_flexible = c;
     }
-    if (last_flexible >= 0) widths[last_flexible] += std::max(0, width - used);
+    // Rounding leaves a few pixels: the widest flexible column takes them (the last column
+    // when every one is fixed).
+    int takes = columns - 1;
+    for (int c = 0; c < columns; ++c)
+        if (!fixed[c] && (fixed[takes] || RECENT_STRETCHES[c] > RECENT_STRETCHES[takes])) takes = c;
+    widths[takes] += std::max(0, width - used);
     for (int c = 0; c < columns; ++c) recent_jobs_table->setColumnWidth(c, widths[c]);
 }
 
 bool TodayPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == recent_jobs_table && event->type() == QEvent::Resize) fit_recent_columns();
+    // The viewport's own resize: the table's comes before its viewport has the new width.
+    if (watched == recent_jobs_table->viewport() && event->type() == QEvent::Resize)
+        fit_recent_columns();
     return PageWidget::eventFilter(watched, event);
 }
 
