@@ -220,6 +220,10 @@ QVariantMap write_backup(const QString& db_path, const QString& target, bool wit
     }
     const long long clients = count_rows(snapshot, "clients");
     const long long works = count_rows(snapshot, "jobs");
+    // A count SQLite cannot read would make a manifest that the file's own check refuses.
+    if (clients < 0 || works < 0)
+        throw StorageError(QStringLiteral(
+            "Не удалось прочитать базу данных для резервной копии: файл данных повреждён."));
     nlohmann::ordered_json manifest;
     manifest["format"] = FORMAT;
     manifest["formatVersion"] = FORMAT_VERSION;

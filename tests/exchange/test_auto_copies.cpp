@@ -131,10 +131,10 @@ private Q_SLOTS:
         }
         for (const QString& name : strangers)
             QCOMPARE(QFile(QDir(folder).filePath(name)).size(), 4);
-        // The card's line comes from the last start.
+        // The card's line: the day's first start made the copy.
         QCOMPARE(auto_copies::status_text(storage.setting(auto_copies::LAST_KEY)),
                  QStringLiteral("Последняя автокопия: ") +
-                     QDateTime(run_days.back(), QTime(9, 30)).toString("dd.MM.yyyy HH:mm"));
+                     QDateTime(run_days.back(), QTime(8, 30)).toString("dd.MM.yyyy HH:mm"));
     }
 
     void switched_off_or_elsewhere() {

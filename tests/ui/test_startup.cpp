@@ -153,22 +153,41 @@ private Q_SLOTS:
         QCOMPARE(kept.readAll(), damaged);
     }
 
-    // The window is open when a page's query meets the damaged pages: the error is shown, the
-    // offer follows at once, and restoring swaps the data under the running window.
+    void damage_found_during_work_offers_the_copy_data() {
+        QTest::addColumn<bool>("by_query");
+        QTest::newRow("a page's query") << true;
+        QTest::newRow("the daily copy's check") << false;
+    }
+    // The window is open when the damage is found, by a page's query or by the daily copy
+    // reading every page: it is told at once with the offer, and restoring swaps the data under
+    // the running window.
     void damage_found_during_work_offers_the_copy() {
+        QFETCH(bool, by_query);
         TestDataRoot root;
         prepare_database_location();
         const long long in_copy = database_with_copy();
         MainWindow window;
-        watch_for_damage(&window, window.context(), nullptr);
+        AutoCopyRunner runner(window.context(), &window);
+        watch_for_damage(&window, window.context(), &runner);
         window.show();
+        // Everything in the main file, so that the noise hits live pages.
+        window.storage().rows(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         overwrite_middle_pages();
 
         PinnedClock clock(QDateTime(QDate(2026, 9, 16), QTime(10, 0)));
         prompt::Script script;
         const QString button = QStringLiteral("Восстановить из автокопии от 14.09.2026");
         script.press(button);
-        window.show_page(Navigator::CLIENTS);
+        if (by_query) {
+            // The start read these pages; a fresh connection reads them again from the file, as
+            // pages not used for a while are.
+            window.storage().close_connection();
+            window.storage().open_connection();
+            window.show_page(Navigator::CLIENTS);
+        } else {
+            QVERIFY(runner.start_if_due());
+            runner.wait();
+        }
         QTRY_VERIFY(!script.asked().isEmpty() &&
                     script.last().text.startsWith(QStringLiteral("Данные восстановлены")));
         QStringList buttons;
@@ -183,7 +202,9 @@ private Q_SLOTS:
                      .row(QStringLiteral("PRAGMA integrity_check"))
                      ->text(QStringLiteral("integrity_check")),
                  QStringLiteral("ok"));
-        database_damage::set_listener({});
+        // The day's copy was not made from the damaged file.
+        QVERIFY(!QFileInfo::exists(QDir(auto_copies::default_folder())
+                                       .filePath(auto_copies::file_name(QDate(2026, 9, 16)))));
     }
 };
 
