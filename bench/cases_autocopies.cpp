@@ -60,13 +60,19 @@ void autocopy_cases(const SetContext& context) {
         };
     };
     bool on_jobs = false;
+    const auto switch_page = [&] {
+        on_jobs = !on_jobs;
+        window.nav->setCurrentRow(on_jobs ? MainWindow::JOBS : MainWindow::TODAY);
+        window.stack->currentWidget()->repaint();
+    };
+    // The same switch with no copy running, for the ratio within this run.
+    measure({QStringLiteral("AutoCopy: page switch Сегодня ↔ Работы until painted, no copy"),
+             [&] { runner.wait(); }, with_events(switch_page), frame,
+             QStringLiteral("baseline of the row below")},
+            context.set, &context.floor);
     measure({QStringLiteral("AutoCopy: page switch Сегодня ↔ Работы until painted, copy running"),
-             start_copy, while_copying([&] {
-                 on_jobs = !on_jobs;
-                 window.nav->setCurrentRow(on_jobs ? MainWindow::JOBS : MainWindow::TODAY);
-                 window.stack->currentWidget()->repaint();
-             }),
-             frame, QStringLiteral("call + processEvents + repaint")},
+             start_copy, while_copying(switch_page), frame,
+             QStringLiteral("call + processEvents + repaint")},
             context.set, &context.floor);
     const int switch_runs = runs, switch_during = during;
     runs = during = 0;

@@ -203,6 +203,13 @@ void record(Storage& storage, const Outcome& outcome) {
                         QString::fromUtf8(QJsonDocument(last).toJson(QJsonDocument::Compact)));
 }
 
+void record_restored(Storage& storage, const QString& copy) {
+    Outcome restored;
+    restored.status = Outcome::Made;
+    restored.at = QFileInfo(copy).lastModified();
+    record(storage, restored);
+}
+
 QString status_text(const QString& last_value) {
     const QJsonObject last = QJsonDocument::fromJson(last_value.toUtf8()).object();
     const QString ok = last.value(QStringLiteral("ok")).toString();

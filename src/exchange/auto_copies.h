@@ -63,6 +63,9 @@ Outcome make_copy(const QString& db_path, const QString& folder, const QDateTime
                   const Progress& progress = {});
 // Stores the outcome in auto_copies_last (a failure keeps the time of the last good copy).
 void record(Storage& storage, const Outcome& outcome);
+// After a copy was put in place: its file's time becomes the last copy, so that the card does
+// not show the older time the copy itself carries.
+void record_restored(Storage& storage, const QString& copy);
 // The card's line: "Последняя автокопия: DD.MM.YYYY HH:MM", or why the last attempt failed.
 QString status_text(const QString& last_value);
 

@@ -94,6 +94,12 @@ std::unique_ptr<MainWindow> open_main_window() {
         prompt::critical(nullptr, database_failure_text(paths), APP_NAME, error);
         return nullptr;
     }
+    try {
+        auto_copies::record_restored(window->storage(), found->path);
+    } catch (const std::exception& e) {
+        diagnostic_log(QStringLiteral("Auto copy restore not recorded: ") +
+                       QString::fromUtf8(e.what()));
+    }
     // Said once the window is on screen, over it.
     QTimer::singleShot(0, window.get(), [w = window.get(), day = found->day, aside] {
         prompt::information(w, recovered_text(day, aside));

@@ -148,6 +148,12 @@ private Q_SLOTS:
             QStringLiteral("Данные восстановлены из автокопии от 14.09.2026.")));
         QVERIFY(script.last().text.contains(QDir::toNativeSeparators(aside)));
         QCOMPARE(window->storage().client_count(), in_copy);
+        // The card names the copy now in use, not the older last copy it carries.
+        const QString copy = QDir(auto_copies::default_folder())
+                                 .filePath(auto_copies::file_name(QDate(2026, 9, 14)));
+        QCOMPARE(auto_copies::status_text(window->storage().setting(auto_copies::LAST_KEY)),
+                 QStringLiteral("Последняя автокопия: ") +
+                     QFileInfo(copy).lastModified().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
         QFile kept(aside);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), damaged);

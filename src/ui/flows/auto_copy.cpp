@@ -182,6 +182,7 @@ void offer_recovery_now(QWidget* window, AppContext& context, AutoCopyRunner* ru
     try {
         storage.open_connection();
         storage.init_schema();
+        auto_copies::record_restored(storage, found->path);
     } catch (const std::exception& e) {
         diagnostic_log(QStringLiteral("Reopen after auto copy recovery failed: ") +
                        QString::fromUtf8(e.what()));

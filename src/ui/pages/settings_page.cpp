@@ -160,8 +160,9 @@ QWidget* SettingsPage::backup_card(const QString& title, QLabel* text, QPushButt
 }
 
 QWidget* SettingsPage::auto_copies_box() {
-    auto* holder = new QWidget;
-    holder->setObjectName(QStringLiteral("autoCopies"));
+    // Styled as the card above it, of which it is the second half.
+    auto* holder = new QFrame;
+    holder->setObjectName(QStringLiteral("backupCard"));
     auto* box = new QVBoxLayout(holder);
     box->setContentsMargins(0, 4, 0, 0);
     auto_copies_enabled = new QCheckBox(QStringLiteral("Автокопия каждый день"));
