@@ -67,7 +67,8 @@ bool AutoCopyRunner::start_if_due() {
     });
     thread_->setObjectName(QStringLiteral("auto copy"));
     connect(thread_, &QThread::finished, this, &AutoCopyRunner::worker_done);
-    thread_->start(QThread::LowPriority);
+    // Idle priority: on a busy machine the window's thread always goes first, the copy waits.
+    thread_->start(QThread::IdlePriority);
     return true;
 }
 
