@@ -37,6 +37,7 @@
 #include "bench/harness.h"
 #include "bench/paths.h"
 #include "bench/sql_floor.h"
+#include "exchange/auto_copies.h"
 #include "storage/storage.h"
 
 #include "ui/main_window.h"
@@ -454,6 +455,38 @@ void start_cases(const QString& set, const QString& work, const QString& probe,
     } catch (const std::exception& e) {
         not_available(operation, set, QStringLiteral("FAILED: ") + QString::fromUtf8(e.what()));
         throw;
+    }
+    // The starts above find the day's automatic copy made by the warm-up start; here each start
+    // finds it missing and begins it (on its worker thread, after the first paint).
+    const QString due = QStringLiteral("process start, day's auto copy due → first painted window");
+    if (!wanted(due)) return;
+    const QString copies =
+        QDir(work).filePath(QStringLiteral("Kronlist/07 резервные копии/Автокопии"));
+    const auto probe_due = [&] {
+        QFile::remove(QDir(copies).filePath(auto_copies::file_name(QDate::currentDate())));
+        return probe_once(probe, kronlist, x.display(), work);
+    };
+    try {
+        const ProbeResult warm = probe_due();
+        const double one_start = warm.painted_ms + 600;
+        const int runs = one_start >= ROW_BUDGET_MS ? 1 : runs_for(one_start);
+        std::vector<double> paint, paint_empty;
+        for (int i = 0; i < runs; ++i) {
+            paint.push_back(runs == 1 ? warm.painted_ms : probe_due().painted_ms);
+            paint_empty.push_back(probe_once(probe, empty_window, x.display(), work).painted_ms);
+        }
+        ResultRow row;
+        row.operation = due;
+        row.set = set;
+        row.value = stats_of(paint);
+        row.floor = stats_of(paint_empty);
+        row.floor_kind = QStringLiteral("floor = empty Qt window started the same way");
+        row.note = QStringLiteral("compare with the start row above (copy made already)");
+        if (is_large(set)) row.aim = Aim{std::nullopt, 2.0};
+        results.push_back(row);
+        err << "  start with the copy due: " << num(row.value->median) << " ms" << Qt::endl;
+    } catch (const std::exception& e) {
+        not_available(due, set, QStringLiteral("FAILED: ") + QString::fromUtf8(e.what()));
     }
 }
 

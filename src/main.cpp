@@ -9,8 +9,10 @@
 #include "app/log.h"
 #include "app/paths.h"
 #include "cli/command_line.h"
+#include "ui/flows/auto_copy.h"
 #include "ui/kit/prompt.h"
 #include "ui/main_window.h"
+#include "ui/pages/settings_page.h"
 #include "ui/startup.h"
 #include "ui/translations.h"
 
@@ -38,5 +40,18 @@ int main(int argc, char** argv) {
     const std::unique_ptr<MainWindow> window = open_main_window();
     if (!window) return 3;
     window->show();
+    // Today's automatic copy, on a worker thread once the first frame is painted, made only by
+    // the process that holds the data lock; closing the window stops it and drops its file.
+    AutoCopyRunner copies(window->context(), window.get());
+    QObject::connect(&copies, &AutoCopyRunner::finished, window.get(), [&window] {
+        try {
+            window->settings_page->refresh_auto_copies();
+        } catch (const std::exception& e) {
+            diagnostic_log(QStringLiteral("Auto copies card not refreshed: ") +
+                           QString::fromUtf8(e.what()));
+        }
+    });
+    watch_for_damage(window.get(), window->context(), &copies);
+    if (data_lock) copies.start_after_first_paint();
     return app.exec();
 }

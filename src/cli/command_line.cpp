@@ -14,6 +14,7 @@
 #include "app/log.h"
 #include "app/paths.h"
 #include "cli/commands.h"
+#include "exchange/auto_copies.h"
 #include "storage/storage.h"
 
 namespace cli {
@@ -208,6 +209,9 @@ public:
         if (lock_) {
             prepare_database_location();
             storage_ = std::make_unique<Storage>(app_paths().DB_PATH, Storage::StartUp::Full);
+            // The first run of the day makes the day's automatic copy, window or not; before
+            // the command, so a restore or import still finds yesterday's data copied.
+            auto_copies::run_if_due(*storage_);
         } else {
             diagnostic_log(QStringLiteral("Command line: data lock busy, reading without start-up: "
                                           "db=") +

@@ -15,6 +15,7 @@
 #include "documents/core/document_outputs.h"
 #include "documents/core/document_rows.h"
 #include "documents/core/docx_writer.h"
+#include "exchange/auto_copies.h"
 #include "exchange/backup_kind.h"
 #include "exchange/csv_writer.h"
 #include "exchange/full_backup.h"
@@ -340,6 +341,13 @@ int check_command(Invocation& in) {
             << "Работ: " << (jobs ? jobs->value(QStringLiteral("n")).toLongLong() : 0) << '\n'
             << "Фотографий: " << storage.photo_count() << '\n'
             << "Нет файлов фотографий: " << missing_files << '\n';
+    const std::optional<auto_copies::Found> copy = auto_copies::newest_usable(
+        {auto_copies::read_settings(storage).folder, auto_copies::default_folder()});
+    *in.out << "Последняя автокопия: "
+            << (copy ? copy->day.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" (") +
+                           native(copy->path) + QLatin1Char(')')
+                     : QStringLiteral("нет пригодной"))
+            << '\n';
     if (!intact || !broken_links.isEmpty()) {
         *in.err << "База данных повреждена.\n";
         return EXIT_FAILED;

@@ -183,16 +183,17 @@ QString platform_id() {
 #endif
 }
 
-QVariantMap create(Storage& storage, const QString& target, bool with_photos,
-                   const QString& data_dir, const QString& app_version, const Progress& progress) {
-    QSqlDatabase handle = storage.conn;
-    handle.commit();
-    if (with_photos) storage.ensure_local_photos();
+namespace {
+
+// The file itself, from a database file and the photos listed below photo_dir (none for a copy
+// without photos).
+QVariantMap write_backup(const QString& db_path, const QString& target, bool with_photos,
+                         const QString& photo_dir, const QString& app_version,
+                         const Progress& progress) {
     const QString folder = QFileInfo(target).absolutePath();
     if (!file_system().make_path(folder))
         throw FileSystemError(
             QStringLiteral("Не удалось создать папку ") + QDir::toNativeSeparators(folder), false);
-    const QString photo_dir = QDir(data_dir).filePath(QStringLiteral("Photos"));
     const QStringList photos = with_photos ? files_below(photo_dir) : QStringList();
 
     ZipWriter zip(target);
@@ -201,7 +202,7 @@ QVariantMap create(Storage& storage, const QString& target, bool with_photos,
         QString path;
         ~Cleanup() { QFile::remove(path); }
     } cleanup{snapshot};
-    copy_database_to(storage, snapshot);
+    snapshot_database(db_path, snapshot);
     qint64 total = QFileInfo(snapshot).size();
     for (const QString& photo : photos) total += QFileInfo(QDir(photo_dir).filePath(photo)).size();
     ProgressMeter meter(progress, total);
@@ -219,6 +220,10 @@ QVariantMap create(Storage& storage, const QString& target, bool with_photos,
     }
     const long long clients = count_rows(snapshot, "clients");
     const long long works = count_rows(snapshot, "jobs");
+    // A count SQLite cannot read would make a manifest that the file's own check refuses.
+    if (clients < 0 || works < 0)
+        throw StorageError(QStringLiteral(
+            "Не удалось прочитать базу данных для резервной копии: файл данных повреждён."));
     nlohmann::ordered_json manifest;
     manifest["format"] = FORMAT;
     manifest["formatVersion"] = FORMAT_VERSION;
@@ -242,6 +247,45 @@ QVariantMap create(Storage& storage, const QString& target, bool with_photos,
             {QStringLiteral("works"), works},
             {QStringLiteral("photos"), static_cast<long long>(photos.size())},
             {QStringLiteral("size"), QFileInfo(target).size()}};
+}
+
+}  // namespace
+
+QVariantMap create(Storage& storage, const QString& target, bool with_photos,
+                   const QString& data_dir, const QString& app_version, const Progress& progress) {
+    QSqlDatabase handle = storage.conn;
+    handle.commit();
+    if (with_photos) storage.ensure_local_photos();
+    return write_backup(storage.db_path, target, with_photos,
+                        QDir(data_dir).filePath(QStringLiteral("Photos")), app_version, progress);
+}
+
+QVariantMap create_without_photos(const QString& db_path, const QString& target,
+                                  const QString& app_version, const Progress& progress) {
+    return write_backup(db_path, target, false, QString(), app_version, progress);
+}
+
+QVariantMap extract_database(const QString& source, const QString& target) {
+    auto opened = open_backup(source);
+    std::unique_ptr<ZipReader>& reader = opened.first;
+    const Manifest& manifest = opened.second;
+    bool found = false;
+    try {
+        reader->visit([&](const ZipEntryInfo& entry, ZipEntryStream& stream) {
+            if (entry.name != DATABASE_ENTRY) return;
+            if (found) damaged(QStringLiteral("файл «") + entry.name + "» повторяется.");
+            found = true;
+            check_digest(manifest, entry.name, stream.extract(target));
+        });
+    } catch (const UniversalBackupError&) {
+        QFile::remove(target);
+        throw;
+    } catch (const StorageError&) {
+        QFile::remove(target);
+        damaged(QStringLiteral("архив не читается."));
+    }
+    if (!found) damaged(QStringLiteral("в копии нет базы данных."));
+    return manifest.info;
 }
 
 std::pair<QVariantMap, QVariantMap> inspect(const QString& source, const Progress& progress) {

@@ -31,6 +31,16 @@ QVariantMap create(Storage& storage, const QString& target, bool with_photos,
                    const QString& data_dir, const QString& app_version,
                    const Progress& progress = {});
 
+// The same file without photos, written from a database file rather than an open store, so
+// that a worker thread can make it over its own connection while the window goes on writing.
+QVariantMap create_without_photos(const QString& db_path, const QString& target,
+                                  const QString& app_version, const Progress& progress = {});
+
+// Writes the file's database entry to target, checked against the manifest (an entry that does
+// not match is removed again), without opening it. Returns the manifest's information as
+// inspect() does. Whether the database is usable is the caller's test (usable_database).
+QVariantMap extract_database(const QString& source, const QString& target);
+
 // Reads the file without changing anything and checks every entry against the manifest.
 // first: sourcePlatform, createdAt, counts {clients, works, photos}, appVersion, withPhotos;
 // second: the entries checked (files) and their total size (bytes).

@@ -8,9 +8,11 @@
 #include <memory>
 
 #include "app/file_system.h"
+#include "storage/database_damage.h"
 
 namespace {
 [[noreturn]] void fail(const QString& sql, const QSqlError& err) {
+    database_damage::note(err.nativeErrorCode().toInt(), err.text());
     throw StorageError(QStringLiteral("Ошибка базы данных: ") + err.text() + QStringLiteral(" (") +
                        sql.simplified().left(160) + QStringLiteral(")"));
 }

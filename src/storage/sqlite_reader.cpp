@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <cmath>
 
+#include "storage/database_damage.h"
 #include "storage/storage_error.h"
 
 namespace {
@@ -19,6 +20,7 @@ sqlite3* handle_of(const QSqlDatabase& db) {
 }
 
 StorageError sqlite_error(sqlite3* db) {
+    database_damage::note(sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
     return StorageError(QStringLiteral("Ошибка чтения базы данных: ") +
                         QString::fromUtf8(sqlite3_errmsg(db)));
 }

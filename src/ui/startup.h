@@ -1,10 +1,12 @@
 #pragma once
-// Opening the main window at start. The window opens the database first; when that fails the
-// program cannot go on, so the user is told what happened, where the data file and the safety
-// copies are, and what to do, before the program ends.
+// Opening the main window at start. The window opens the database first; when that fails (or
+// SQLite reports the file damaged meanwhile) the newest automatic copy that still loads is
+// offered; without one, or when the user declines, the program cannot go on, so the user is
+// told what happened, where the data file and the safety copies are, and what to do.
 #include <memory>
 
 class MainWindow;
 
-// The window, or nullptr after the failure has been logged and shown.
+// The window (on the recovered copy's data, if the user chose it), or nullptr after the
+// failure has been logged and shown.
 std::unique_ptr<MainWindow> open_main_window();

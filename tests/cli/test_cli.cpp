@@ -156,6 +156,10 @@ void TestCli::portable_backup_restores_equal_data() {
     r = kronlist({"inspect", written});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QVERIFY(r.out.contains(QStringLiteral("Клиентов: 2")));
+    // The first run of the day made the day's automatic copy; check names it.
+    QVERIFY2(r.out.contains(QStringLiteral("Последняя автокопия: ") +
+                            QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))),
+             qPrintable(r.out));
     // The origin is the system the copy was made on, as the window names it.
     QVERIFY2(r.out.contains(QStringLiteral("Источник: ") +
                             backup_origin(universal_backup::platform_id())),

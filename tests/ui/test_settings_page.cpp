@@ -2,6 +2,7 @@
 // prompts over a real window and a temporary database.
 #include <QtTest>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
@@ -14,11 +15,13 @@
 
 #include "app/clock.h"
 #include "app/file_system.h"
+#include "exchange/auto_copies.h"
 #include "exchange/full_backup.h"
 #include "exchange/universal_backup.h"
 #include "exchange/zip_archive.h"
 #include "storage/storage.h"
 #include "support/test_env.h"
+#include "ui/flows/auto_copy.h"
 #include "ui/flows/backup_commands.h"
 #include "ui/kit/prompt.h"
 #include "ui/logic/work_type_chip.h"
@@ -152,6 +155,58 @@ private Q_SLOTS:
         page()->refresh_settings();
         QCOMPARE(page()->arborist_city->text(), storage().setting("arborist_city"));
         QCOMPARE(page()->about_info->text(), APP_TAGLINE + "\nВерсия: " + APP_VERSION);
+    }
+
+    // The card's switch and folder are settings of their own; the worker's outcome reaches the
+    // card's last line; switched off, no copy is started.
+    void auto_copies_card() {
+        const QString today_copy =
+            QDir(auto_copies::default_folder()).filePath(auto_copies::file_name(NOW.date()));
+        QVERIFY(page()->auto_copies_enabled->isChecked());
+        QCOMPARE(
+            page()->auto_copies_folder->text(),
+            QStringLiteral("Папка: ") + QDir::toNativeSeparators(auto_copies::default_folder()));
+        QCOMPARE(page()->auto_copies_last->text(), QStringLiteral("Автокопий ещё не было."));
+
+        AutoCopyRunner runner(window->context(), window.get());
+        connect(&runner, &AutoCopyRunner::finished, page(), &SettingsPage::refresh_auto_copies);
+        QVERIFY(runner.start_if_due());
+        QVERIFY(!runner.start_if_due());  // one at a time
+        runner.wait();
+        QVERIFY(QFileInfo::exists(today_copy));
+        QCOMPARE(page()->auto_copies_last->text(),
+                 QStringLiteral("Последняя автокопия: 31.03.2025 09:30"));
+        QVERIFY(!runner.start_if_due());  // made today already
+
+        QVERIFY(QFile::remove(today_copy));
+        page()->auto_copies_enabled->click();
+        QCOMPARE(storage().setting(auto_copies::ENABLED_KEY), QStringLiteral("0"));
+        QVERIFY(!runner.start_if_due());
+        page()->auto_copies_enabled->click();
+        QCOMPARE(storage().setting(auto_copies::ENABLED_KEY), QStringLiteral("1"));
+
+        prompt::Script script;
+        script.choose_file(files->path());
+        page()->choose_auto_copies_folder_button->click();
+        QCOMPARE(script.last().kind, prompt::Kind::Folder);
+        QCOMPARE(script.last().directory, auto_copies::default_folder());
+        QCOMPARE(storage().setting(auto_copies::FOLDER_KEY), files->path());
+        QCOMPARE(page()->auto_copies_folder->text(),
+                 QStringLiteral("Папка: ") + QDir::toNativeSeparators(files->path()));
+        QVERIFY(runner.start_if_due());
+        runner.wait();
+        QVERIFY(
+            QFileInfo::exists(QDir(files->path()).filePath(auto_copies::file_name(NOW.date()))));
+        QVERIFY(!QFileInfo::exists(today_copy));
+
+        // Choosing the default folder again stores no choice; cancelling changes nothing.
+        script.choose_file(auto_copies::default_folder());
+        page()->choose_auto_copies_folder_button->click();
+        QCOMPARE(storage().setting(auto_copies::FOLDER_KEY), QString());
+        script.choose_files({});
+        page()->choose_auto_copies_folder_button->click();
+        QCOMPARE(storage().setting(auto_copies::FOLDER_KEY), QString());
+        QCOMPARE(script.unanswered(), 0);
     }
 
     void chip_text_data() {

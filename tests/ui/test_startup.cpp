@@ -9,10 +9,56 @@
 
 #include "app/log.h"
 #include "app/paths.h"
+#include "exchange/auto_copies.h"
+#include "storage/database_damage.h"
+#include "storage/sql.h"
+#include "storage/storage.h"
 #include "support/test_env.h"
+#include "ui/flows/auto_copy.h"
 #include "ui/kit/prompt.h"
 #include "ui/main_window.h"
 #include "ui/startup.h"
+
+namespace {
+
+// 3000 clients with long notes (so their pages fill the middle of the file), the automatic
+// copy of 14.09.2026, one client added after it, and a newer "copy" that does not load.
+// Returns the clients in the copy.
+long long database_with_copy() {
+    long long in_copy = 0;
+    Storage storage;
+    if (!storage.conn.transaction()) qFatal("no transaction");
+    for (int i = 0; i < 3000; ++i)
+        sql_exec(storage.conn, QStringLiteral("INSERT INTO clients (name, note) VALUES (?, ?)"),
+                 {QStringLiteral("Клиент %1").arg(i), QString(400, QChar(u'д'))});
+    storage.conn.commit();
+    {
+        PinnedClock clock(QDateTime(QDate(2026, 9, 14), QTime(18, 0)));
+        auto_copies::run_if_due(storage);
+    }
+    in_copy = storage.client_count();
+    storage.add_client({{"name", "После копии"}});
+    QFile newer(
+        QDir(auto_copies::default_folder()).filePath(auto_copies::file_name(QDate(2026, 9, 15))));
+    if (newer.open(QIODevice::WriteOnly)) newer.write("not a backup");
+    return in_copy;
+}
+
+// The middle third of the database's pages overwritten with noise; returns the file's bytes.
+QByteArray overwrite_middle_pages() {
+    QFile db(app_paths().DB_PATH);
+    if (!db.open(QIODevice::ReadWrite)) qFatal("cannot open the database file");
+    const qint64 pages = db.size() / 4096;
+    QRandomGenerator generator(20260915);
+    QByteArray noise(int(pages / 3) * 4096, '\0');
+    for (char& byte : noise) byte = char(generator.bounded(256));
+    db.seek(pages / 3 * 4096);
+    db.write(noise);
+    db.seek(0);
+    return db.readAll();
+}
+
+}  // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -52,6 +98,119 @@ private Q_SLOTS:
                               QStringLiteral("; error=") + box.details));
         // The damaged file is left as it was, for the user to move and keep.
         QCOMPARE(QFileInfo(paths.DB_PATH).size(), 16384);
+    }
+
+    void damaged_pages_offer_the_newest_copy_data() {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("restore") << true;
+        QTest::newRow("close") << false;
+    }
+    // Pages in the middle of the file overwritten: the start offers the newest copy that loads
+    // (a newer one that does not is passed over); restoring it shows the copy's data and keeps
+    // the damaged file beside it.
+    void damaged_pages_offer_the_newest_copy() {
+        QFETCH(bool, restore);
+        TestDataRoot root;
+        prepare_database_location();
+        const AppPaths& paths = app_paths();
+        const long long in_copy = database_with_copy();
+        const QByteArray damaged = overwrite_middle_pages();
+
+        PinnedClock clock(QDateTime(QDate(2026, 9, 16), QTime(9, 5, 7)));
+        prompt::Script script;
+        const QString button = QStringLiteral("Восстановить из автокопии от 14.09.2026");
+        if (restore)
+            script.press(button);
+        else
+            script.press(QStringLiteral("Закрыть"));
+        std::unique_ptr<MainWindow> window = open_main_window();
+        QCOMPARE(script.asked().first().buttons, (QStringList{button, QStringLiteral("Закрыть")}));
+        QCOMPARE(script.asked().first().icon, prompt::Icon::Critical);
+        QVERIFY(script.asked().first().text.contains(
+            QStringLiteral("Есть автоматическая копия данных от 14.09.2026")));
+        const QString aside =
+            QDir(paths.DATA_DIR)
+                .filePath(QStringLiteral("kronlist повреждён 2026-09-16 09-05-07.sqlite3"));
+        if (!restore) {
+            QVERIFY(!window);
+            QCOMPARE(script.asked().size(), 1);
+            QVERIFY(!QFileInfo::exists(aside));
+            QFile db(paths.DB_PATH);
+            QVERIFY(db.open(QIODevice::ReadOnly));
+            QCOMPARE(db.readAll(), damaged);
+            return;
+        }
+        QVERIFY(window);
+        window->show();
+        QTRY_COMPARE(script.asked().size(), 2);
+        QCOMPARE(script.last().icon, prompt::Icon::Information);
+        QVERIFY(script.last().text.startsWith(
+            QStringLiteral("Данные восстановлены из автокопии от 14.09.2026.")));
+        QVERIFY(script.last().text.contains(QDir::toNativeSeparators(aside)));
+        QCOMPARE(window->storage().client_count(), in_copy);
+        // The card names the copy now in use, not the older last copy it carries.
+        const QString copy = QDir(auto_copies::default_folder())
+                                 .filePath(auto_copies::file_name(QDate(2026, 9, 14)));
+        QCOMPARE(auto_copies::status_text(window->storage().setting(auto_copies::LAST_KEY)),
+                 QStringLiteral("Последняя автокопия: ") +
+                     QFileInfo(copy).lastModified().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+        QFile kept(aside);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), damaged);
+    }
+
+    void damage_found_during_work_offers_the_copy_data() {
+        QTest::addColumn<bool>("by_query");
+        QTest::newRow("a page's query") << true;
+        QTest::newRow("the daily copy's check") << false;
+    }
+    // The window is open when the damage is found, by a page's query or by the daily copy
+    // reading every page: it is told at once with the offer, and restoring swaps the data under
+    // the running window.
+    void damage_found_during_work_offers_the_copy() {
+        QFETCH(bool, by_query);
+        TestDataRoot root;
+        prepare_database_location();
+        const long long in_copy = database_with_copy();
+        MainWindow window;
+        AutoCopyRunner runner(window.context(), &window);
+        watch_for_damage(&window, window.context(), &runner);
+        window.show();
+        // Everything in the main file, so that the noise hits live pages.
+        window.storage().rows(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        overwrite_middle_pages();
+
+        PinnedClock clock(QDateTime(QDate(2026, 9, 16), QTime(10, 0)));
+        prompt::Script script;
+        const QString button = QStringLiteral("Восстановить из автокопии от 14.09.2026");
+        script.press(button);
+        if (by_query) {
+            // The start read these pages; a fresh connection reads them again from the file, as
+            // pages not used for a while are.
+            window.storage().close_connection();
+            window.storage().open_connection();
+            window.show_page(Navigator::CLIENTS);
+        } else {
+            QVERIFY(runner.start_if_due());
+            runner.wait();
+        }
+        QTRY_VERIFY(!script.asked().isEmpty() &&
+                    script.last().text.startsWith(QStringLiteral("Данные восстановлены")));
+        QStringList buttons;
+        for (const prompt::Asked& a : script.asked()) buttons << a.buttons.join('|');
+        QVERIFY2(buttons.contains(button + QStringLiteral("|Продолжить без восстановления")),
+                 qPrintable(buttons.join(", ")));
+        QCOMPARE(window.storage().client_count(), in_copy);
+        QVERIFY(QFileInfo::exists(
+            QDir(app_paths().DATA_DIR)
+                .filePath(QStringLiteral("kronlist повреждён 2026-09-16 10-00-00.sqlite3"))));
+        QCOMPARE(window.storage()
+                     .row(QStringLiteral("PRAGMA integrity_check"))
+                     ->text(QStringLiteral("integrity_check")),
+                 QStringLiteral("ok"));
+        // The day's copy was not made from the damaged file.
+        QVERIFY(!QFileInfo::exists(QDir(auto_copies::default_folder())
+                                       .filePath(auto_copies::file_name(QDate(2026, 9, 16)))));
     }
 };
 

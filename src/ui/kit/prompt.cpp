@@ -269,6 +269,11 @@ QString save_file(QWidget* parent, const QString& title, const QString& suggeste
     return QFileDialog::getSaveFileName(parent, title, suggested_path, filter);
 }
 
+QString choose_folder(QWidget* parent, const QString& title, const QString& directory) {
+    if (active_script) return scripted_files(Kind::Folder, title, directory, QString()).value(0);
+    return QFileDialog::getExistingDirectory(parent, title, directory);
+}
+
 std::optional<QString> get_text(QWidget* parent, const QString& title, const QString& label,
                                 const QString& text) {
     if (active_script) {

@@ -70,7 +70,7 @@ inline const QString YES = QStringLiteral("Yes");
 inline const QString NO = QStringLiteral("No");
 inline const QString OK = QStringLiteral("OK");
 
-enum class Kind { Message, OpenFile, OpenFiles, SaveFile, Text, Item };
+enum class Kind { Message, OpenFile, OpenFiles, SaveFile, Folder, Text, Item };
 
 // What the program asked, as a test reads it back.
 struct Asked {
@@ -121,6 +121,8 @@ QStringList open_files(QWidget* parent, const QString& title, const QString& dir
                        const QString& filter = QString());
 QString save_file(QWidget* parent, const QString& title, const QString& suggested_path,
                   const QString& filter = QString());
+// A folder chooser; scripted with choose_file(folder).
+QString choose_folder(QWidget* parent, const QString& title, const QString& directory);
 
 // Input dialogs; nullopt means cancelled.
 std::optional<QString> get_text(QWidget* parent, const QString& title, const QString& label,

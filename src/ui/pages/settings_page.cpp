@@ -1,5 +1,8 @@
 #include "ui/pages/settings_page.h"
 
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -13,6 +16,7 @@
 
 #include "app/log.h"
 #include "app/paths.h"
+#include "exchange/auto_copies.h"
 #include "storage/storage.h"
 #include "ui/flows/backup_commands.h"
 #include "ui/kit/builders.h"
@@ -115,6 +119,7 @@ QWidget* SettingsPage::build_left() {
                                    "на этом или другом компьютере."),
                     QStringLiteral("muted"), true),
         create_backup_button, restore_backup_button));
+    box->addWidget(auto_copies_box());
 
     about_info = named_label(QString(), QStringLiteral("muted"), true);
     check_updates_button = button(QStringLiteral("Проверить обновления"));
@@ -153,6 +158,63 @@ QWidget* SettingsPage::backup_card(const QString& title, QLabel* text, QPushButt
     buttons->addStretch(1);
     box->addLayout(buttons);
     return card;
+}
+
+QWidget* SettingsPage::auto_copies_box() {
+    // Styled as the card above it, of which it is the second half.
+    auto* holder = new QFrame;
+    holder->setObjectName(QStringLiteral("backupCard"));
+    auto* box = new QVBoxLayout(holder);
+    box->setContentsMargins(0, 4, 0, 0);
+    auto_copies_enabled = new QCheckBox(QStringLiteral("Автокопия каждый день"));
+    box->addWidget(auto_copies_enabled);
+    auto_copies_folder = named_label(QString(), QStringLiteral("muted"), true);
+    auto_copies_folder->setTextFormat(Qt::PlainText);
+    auto_copies_folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    choose_auto_copies_folder_button = button(QStringLiteral("Выбрать папку…"));
+    auto* folder_row = new QHBoxLayout;
+    folder_row->addWidget(auto_copies_folder, 1);
+    folder_row->addWidget(choose_auto_copies_folder_button, 0, Qt::AlignTop);
+    box->addLayout(folder_row);
+    auto_copies_last = named_label(QString(), QStringLiteral("muted"), true);
+    auto_copies_last->setTextFormat(Qt::PlainText);
+    box->addWidget(auto_copies_last);
+
+    // clicked, not toggled: a refresh that sets the box must not write the setting back.
+    connect(auto_copies_enabled, &QCheckBox::clicked, this, [this](bool on) {
+        run_page_action(this, QStringLiteral("Auto copies switch"),
+                        [this, on] { set_auto_copies_enabled(on); });
+    });
+    connect(choose_auto_copies_folder_button, &QPushButton::clicked, this, [this] {
+        act(QStringLiteral("Auto copies folder"), &SettingsPage::choose_auto_copies_folder);
+    });
+    return holder;
+}
+
+void SettingsPage::refresh_auto_copies() {
+    const Storage& s = storage();
+    const auto_copies::Settings settings = auto_copies::read_settings(s);
+    auto_copies_enabled->setChecked(settings.enabled);
+    auto_copies_folder->setText(QStringLiteral("Папка: ") +
+                                QDir::toNativeSeparators(settings.folder));
+    auto_copies_last->setText(auto_copies::status_text(s.setting(auto_copies::LAST_KEY)));
+}
+
+void SettingsPage::set_auto_copies_enabled(bool enabled) {
+    storage().set_setting(auto_copies::ENABLED_KEY,
+                          enabled ? QStringLiteral("1") : QStringLiteral("0"));
+    refresh_auto_copies();
+}
+
+void SettingsPage::choose_auto_copies_folder() {
+    const QString folder = prompt::choose_folder(this, QStringLiteral("Папка для автокопий"),
+                                                 auto_copies::read_settings(storage()).folder);
+    if (folder.isEmpty()) return;
+    // The default folder is stored as no choice, so it follows the data root if that moves.
+    const bool is_default = QFileInfo(folder).absoluteFilePath() ==
+                            QFileInfo(auto_copies::default_folder()).absoluteFilePath();
+    storage().set_setting(auto_copies::FOLDER_KEY, is_default ? QString() : folder);
+    refresh_auto_copies();
 }
 
 QWidget* SettingsPage::build_right() {
@@ -246,6 +308,7 @@ void SettingsPage::refresh_settings() {
         call_message_template->setPlainText(s.setting(QStringLiteral("call_message_template")));
     }
     about_info->setText(APP_TAGLINE + QStringLiteral("\nВерсия: ") + APP_VERSION);
+    refresh_auto_copies();
 
     clear_layout(work_type_chips);
     const QStringList types = storage().work_types();

@@ -3,6 +3,7 @@
 
 #include "ui/pages/page_widget.h"
 
+class QCheckBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -29,6 +30,10 @@ public:
     void rename_selected_expense_category(QListWidgetItem* item = nullptr);
     void delete_selected_expense_category();
     void check_updates();
+    // The automatic copies' part of the backup card: the switch, the folder, the last copy.
+    void refresh_auto_copies();
+    void set_auto_copies_enabled(bool enabled);
+    void choose_auto_copies_folder();
 
     QLineEdit* arborist_name = nullptr;
     QLineEdit* arborist_specialization = nullptr;
@@ -40,6 +45,10 @@ public:
     QPushButton* save_button = nullptr;
     QPushButton* create_backup_button = nullptr;
     QPushButton* restore_backup_button = nullptr;
+    QCheckBox* auto_copies_enabled = nullptr;
+    QLabel* auto_copies_folder = nullptr;
+    QPushButton* choose_auto_copies_folder_button = nullptr;
+    QLabel* auto_copies_last = nullptr;
     QPushButton* check_updates_button = nullptr;
     QPushButton* about_backup_button = nullptr;
     QLabel* about_info = nullptr;
@@ -58,6 +67,7 @@ private:
     QWidget* build_right();
     QWidget* backup_card(const QString& title, QLabel* text, QPushButton* first,
                          QPushButton* second);
+    QWidget* auto_copies_box();
     // Runs a button's action; an unexpected error is logged and shown, never left in the slot.
     void act(const QString& what, void (SettingsPage::*action)());
 };
