@@ -17,14 +17,26 @@ public:
     void fixup(QString& input) const override;
 };
 
-// Whole roubles (job price and amount received). A decimal mark is refused as it is typed:
-// a fraction accepted here would have to be dropped later, out of the user's sight.
+// Whole roubles (job price and amount received). A decimal mark is refused as it is typed,
+// and so are the digits typed right after it (the kopecks), with a tip saying why: "1 500,50"
+// shows and keeps 1 500, never 150 050. Any other key, a click or leaving the field ends that.
 class RoubleSpinBox : public NoWheelSpinBox {
     Q_OBJECT
 public:
     using NoWheelSpinBox::NoWheelSpinBox;
 
     QValidator::State validate(QString& input, int& pos) const override;
+
+    static const QString WHOLE_ROUBLES_TIP;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    bool is_decimal_mark(const QString& text) const;
+    bool dropping_fraction_ = false;
 };
 
 // Every "." and "," of the text becomes the locale's decimal point.

@@ -186,7 +186,7 @@ FillMarks read_fill_marks(const QSqlDatabase& conn) {
         const QString table = part.section(QLatin1Char('='), 0, 0);
         bool ok = false;
         const long long through = part.section(QLatin1Char('='), 1).toLongLong(&ok);
-        if (ok && through >= 0) marks.insert(table, through);
+        if (ok && through >= 0 && table != QLatin1String("settings")) marks.insert(table, through);
     }
     return marks;
 }
@@ -196,6 +196,8 @@ void write_fill_marks(const QSqlDatabase& conn, const FillMarks& before, const Q
     QStringList parts;
     for (const char* t : STAMPED_TABLES) {
         const QString table = QString::fromLatin1(t);
+        // The settings hold the marks themselves and are a handful of rows: always read whole.
+        if (table == QLatin1String("settings")) continue;
         const long long through =
             sql_scalar(conn, QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(table))
                 .toLongLong();
@@ -245,11 +247,11 @@ void fill_rows(const QSqlDatabase& conn, const QString& now, const FillMarks& ma
                 " AND EXISTS (SELECT 1 FROM work_types w WHERE w.name = jobs.work_type))");
         }
         params << marks.value(table, 0);
-        sql_exec(conn,
-                 QStringLiteral("UPDATE %1 SET %2 WHERE rowid > ? AND (%3)")
-                     .arg(table, sets.join(QStringLiteral(", ")),
-                          missing.join(QStringLiteral(" OR "))),
-                 params);
+        sql_exec(
+            conn,
+            QStringLiteral("UPDATE %1 SET %2 WHERE rowid > ? AND (%3)")
+                .arg(table, sets.join(QStringLiteral(", ")), missing.join(QStringLiteral(" OR "))),
+            params);
     }
 }
 

@@ -1,6 +1,7 @@
 // Demo data for a database without any client.
 #include "app/clock.h"
 #include "app/values.h"
+#include "storage/portable_model.h"
 #include "storage/sql.h"
 #include "storage/storage.h"
 
@@ -61,4 +62,7 @@ void Storage::seed() {
         {"expenses", 0},
         {"payment_method", "Не оплачено"},
     });
+    // The demo rows are complete as written; the fill's marks move past them now, so the next
+    // start finds nothing new and changes nothing.
+    portable_model::migrate(conn);
 }

@@ -285,21 +285,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("editing");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<double>("value");
+        // The kopecks typed after a refused mark are refused with it, never run on into the
+        // roubles.
         QTest::newRow("roubles: grouped, with kopecks") << "roubles"
                                                         << "ru_RU"
                                                         << "1 500,50"
-                                                        << "150050 ₽"
-                                                        << "150050 ₽" << 150050.0;
+                                                        << "1500 ₽"
+                                                        << "1500 ₽" << 1500.0;
         QTest::newRow("roubles: point refused") << "roubles"
                                                 << "ru_RU"
                                                 << "99.90"
-                                                << "9990 ₽"
-                                                << "9990 ₽" << 9990.0;
+                                                << "99 ₽"
+                                                << "99 ₽" << 99.0;
         QTest::newRow("roubles: comma refused, C locale") << "roubles"
                                                           << "C"
                                                           << "99,90"
-                                                          << "9990 ₽"
-                                                          << "9990 ₽" << 9990.0;
+                                                          << "99 ₽"
+                                                          << "99 ₽" << 99.0;
+        QTest::newRow("roubles: digits after a blank count again") << "roubles"
+                                                                   << "ru_RU"
+                                                                   << "12,5 3"
+                                                                   << "123 ₽"
+                                                                   << "123 ₽" << 123.0;
         QTest::newRow("roubles: whole") << "roubles"
                                         << "ru_RU"
                                         << "7000"

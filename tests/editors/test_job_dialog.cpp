@@ -324,15 +324,15 @@ private Q_SLOTS:
         QTest::newRow("ru price, point refused") << "ru_RU"
                                                  << "price"
                                                  << "99.90"
-                                                 << "9990 ₽" << 9990LL;
+                                                 << "99 ₽" << 99LL;
         QTest::newRow("C price, comma refused") << "C"
                                                 << "price"
                                                 << "99,90"
-                                                << "9990 ₽" << 9990LL;
+                                                << "99 ₽" << 99LL;
         QTest::newRow("ru paid, comma refused") << "ru_RU"
                                                 << "paid"
                                                 << "1 500,5"
-                                                << "15005 ₽" << 15005LL;
+                                                << "1500 ₽" << 1500LL;
         QTest::newRow("ru paid, whole") << "ru_RU"
                                         << "paid"
                                         << "7000"
