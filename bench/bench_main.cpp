@@ -515,7 +515,7 @@ int main(int argc, char** argv) {
     parser.addOption(
         {QStringLiteral("library"),
          QStringLiteral("Pictures of 2-4 MB in the photo-library backup rows (0: none)."),
-         QStringLiteral("n"), QStringLiteral("300")});
+         QStringLiteral("n"), QStringLiteral("40")});
     parser.addOption({QStringLiteral("kronlist"), QStringLiteral("The program to start."),
                       QStringLiteral("path"), QStringLiteral(KRONLIST_EXE)});
     parser.addOption({QStringLiteral("working-day"),
