@@ -12,7 +12,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "app/log.h"
 #include "app/paths.h"
@@ -28,6 +30,33 @@
 #include "ui/logic/work_type_chip.h"
 
 namespace {
+
+// Buttons side by side while they fit the column, one under another when it is narrower (a
+// 1280 px window leaves the left column about 400 px), so that no button's text is cut.
+class ButtonRow : public QWidget {
+public:
+    ButtonRow(std::initializer_list<QPushButton*> buttons) : buttons_(buttons) {
+        setObjectName(QStringLiteral("transparentBox"));
+        layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        layout_->setContentsMargins(0, 0, 0, 0);
+        for (QPushButton* b : buttons_) layout_->addWidget(b);
+        layout_->addStretch(1);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        int needed = layout_->spacing() * int(buttons_.size() - 1);
+        for (QPushButton* b : buttons_) needed += b->sizeHint().width();
+        const auto direction =
+            event->size().width() >= needed ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (layout_->direction() != direction) layout_->setDirection(direction);
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    std::vector<QPushButton*> buttons_;
+    QBoxLayout* layout_ = nullptr;
+};
 
 QLabel* named_label(const QString& text, const QString& object_name, bool wrap = false) {
     auto* label = new QLabel(text);
@@ -152,11 +181,7 @@ QWidget* SettingsPage::backup_card(const QString& title, QLabel* text, QPushButt
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(named_label(title, QStringLiteral("sectionTitle")));
     box->addWidget(text);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(first);
-    buttons->addWidget(second);
-    buttons->addStretch(1);
-    box->addLayout(buttons);
+    box->addWidget(new ButtonRow({first, second}));
     return card;
 }
 
@@ -255,11 +280,17 @@ QWidget* SettingsPage::build_right() {
     add_category_button = button(QStringLiteral("Добавить"));
     rename_category_button = button(QStringLiteral("Переименовать"));
     delete_category_button = button(QStringLiteral("Удалить"));
+    // The new name with its button, as for the work types; the two buttons that act on the
+    // chosen category on their own row, so that no text is cut in a narrow column.
     auto* category_row = new QHBoxLayout;
     category_row->addWidget(new_expense_category, 1);
-    for (QPushButton* b : {add_category_button, rename_category_button, delete_category_button})
-        category_row->addWidget(b);
+    category_row->addWidget(add_category_button);
     box->addLayout(category_row);
+    auto* chosen_row = new QHBoxLayout;
+    chosen_row->addWidget(rename_category_button);
+    chosen_row->addWidget(delete_category_button);
+    chosen_row->addStretch(1);
+    box->addLayout(chosen_row);
     box->addStretch(1);
 
     connect(add_work_type_button, &QPushButton::clicked, this,
