@@ -60,7 +60,7 @@ void RoubleSpinBox::focusOutEvent(QFocusEvent* event) {
 }
 
 QValidator::State RoubleSpinBox::validate(QString& input, int& pos) const {
-    for (const QString& mark : {QStringLiteral("."), QStringLiteral(","), locale().decimalPoint()})
-        if (input.contains(mark)) return QValidator::Invalid;
+    for (const QChar c : input)
+        if (is_decimal_mark(QString(c))) return QValidator::Invalid;
     return NoWheelSpinBox::validate(input, pos);
 }
