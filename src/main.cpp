@@ -44,8 +44,9 @@ int main(int argc, char** argv) {
     // the process that holds the data lock; closing the window stops it and drops its file.
     AutoCopyRunner copies(window->context(), window.get());
     QObject::connect(&copies, &AutoCopyRunner::finished, window.get(), [&window] {
+        // A settings page not built yet reads the copy's line when it is first shown.
         try {
-            window->settings_page->refresh_auto_copies();
+            if (SettingsPage* page = window->settings_page.if_built()) page->refresh_auto_copies();
         } catch (const std::exception& e) {
             diagnostic_log(QStringLiteral("Auto copies card not refreshed: ") +
                            QString::fromUtf8(e.what()));
