@@ -97,7 +97,7 @@ JobDialog::JobDialog(QWidget* parent, Storage& storage_, std::optional<long long
 
     client_combo = new NoWheelComboBox(form_widget);
     client_combo->keep_to_width(24);
-    for (const auto& [id, name] : storage.active_client_names()) client_combo->addItem(name, id);
+    client_combo->set_entries(storage.active_client_names());
 
     job_date_edit = new DateEdit(false, form_widget);
 

@@ -1,5 +1,7 @@
 #include "editors/no_wheel.h"
 
+#include <QListView>
+#include <QStandardItemModel>
 #include <QStylePainter>
 #include <QWheelEvent>
 
@@ -9,15 +11,35 @@ void NoWheelComboBox::keep_to_width(int characters) {
     elide_ = true;
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(characters);
-    const auto tip_entries = [this](const QModelIndex&, int first, int last) {
-        for (int i = first; i <= last; ++i)
-            setItemData(i, plain_tool_tip(itemText(i)), Qt::ToolTipRole);
-    };
-    connect(model(), &QAbstractItemModel::rowsInserted, this, tip_entries);
-    tip_entries({}, 0, count() - 1);
+    for (int i = 0; i < count(); ++i) setItemData(i, plain_tool_tip(itemText(i)), Qt::ToolTipRole);
+    watch_entry_tips();
     const auto tip_field = [this] { setToolTip(plain_tool_tip(currentText())); };
     connect(this, &QComboBox::currentTextChanged, this, tip_field);
     tip_field();
+}
+
+void NoWheelComboBox::watch_entry_tips() {
+    disconnect(tips_);
+    tips_ = connect(model(), &QAbstractItemModel::rowsInserted, this,
+                    [this](const QModelIndex&, int first, int last) {
+                        for (int i = first; i <= last; ++i)
+                            setItemData(i, plain_tool_tip(itemText(i)), Qt::ToolTipRole);
+                    });
+}
+
+void NoWheelComboBox::set_entries(const std::vector<std::pair<long long, QString>>& entries) {
+    auto* list = new QStandardItemModel(int(entries.size()), 1, this);
+    for (int row = 0; row < int(entries.size()); ++row) {
+        auto* item = new QStandardItem(entries[row].second);
+        item->setData(entries[row].first, Qt::UserRole);
+        if (elide_) item->setData(plain_tool_tip(entries[row].second), Qt::ToolTipRole);
+        list->setItem(row, 0, item);
+    }
+    setModel(list);  // the previous list, the field's own, is deleted
+    // One line per entry: the pop-up need not measure thousands of names each time the field's
+    // font or style changes (it lays out its items again then).
+    if (auto* list_view = qobject_cast<QListView*>(view())) list_view->setUniformItemSizes(true);
+    if (elide_) watch_entry_tips();
 }
 
 void NoWheelComboBox::wheelEvent(QWheelEvent* event) {

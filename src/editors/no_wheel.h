@@ -3,6 +3,8 @@
 // the wheel scrolls the form and never changes a value by accident.
 #include <QComboBox>
 #include <QSpinBox>
+#include <utility>
+#include <vector>
 
 class NoWheelComboBox : public QComboBox {
     Q_OBJECT
@@ -13,13 +15,19 @@ public:
     // the width of `characters` whatever its longest entry, shows the chosen entry elided, and
     // gives the whole name as the tool tip of the field and of every entry of the pop-up.
     void keep_to_width(int characters);
+    // Replaces the entries by `entries` (data, text) in one step: thousands of names are put in
+    // a fresh list model off the field instead of one insertion (and one tool tip) at a time.
+    void set_entries(const std::vector<std::pair<long long, QString>>& entries);
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Gives entries inserted later their tool tips (the field's model may be replaced).
+    void watch_entry_tips();
     bool elide_ = false;
+    QMetaObject::Connection tips_;
 };
 
 class NoWheelSpinBox : public QSpinBox {

@@ -126,16 +126,38 @@ std::optional<ClientRecord> Storage::client_record(long long id) const {
     return read_client(r);
 }
 
-QHash<long long, QString> Storage::client_job_texts() const {
-    // Each job's work type, details and comment; a client's texts joined by single blanks.
-    SqliteReader r(conn,
-                   "SELECT client_id, ifnull(work_type, '') || ' ' || ifnull(details, '') || ' ' ||"
-                   " ifnull(comment, '') FROM jobs");
-    QHash<long long, QString> texts;
+namespace {
+// Each job's work type, details and comment; a client's texts joined by single blanks, in the
+// jobs' stored order.
+void join_job_texts(SqliteReader& r, QHash<long long, QString>& texts) {
     while (r.next()) {
         QString& text = texts[r.integer(0)];
         if (!text.isEmpty()) text += QLatin1Char(' ');
         text += r.text(1);
+    }
+}
+constexpr const char* JOB_TEXT_COLUMNS =
+    "SELECT client_id, ifnull(work_type, '') || ' ' || ifnull(details, '') || ' ' ||"
+    " ifnull(comment, '') FROM jobs";
+}  // namespace
+
+QHash<long long, QString> Storage::client_job_texts() const {
+    SqliteReader r(conn, (QByteArray(JOB_TEXT_COLUMNS) + " ORDER BY rowid").constData());
+    QHash<long long, QString> texts;
+    join_job_texts(r, texts);
+    return texts;
+}
+
+QHash<long long, QString> Storage::client_job_texts(const QList<long long>& client_ids) const {
+    QHash<long long, QString> texts;
+    for (long long id : client_ids) {
+        texts.insert(id, QString());
+        // In the order of the whole read above, so that the joined text is the same.
+        static const QByteArray sql =
+            QByteArray(JOB_TEXT_COLUMNS) + " WHERE client_id = ?1 ORDER BY rowid";
+        SqliteReader r(conn, sql.constData());
+        r.bind(1, id);
+        join_job_texts(r, texts);
     }
     return texts;
 }

@@ -64,6 +64,8 @@ struct OverdueClient {
     ClientRecord client;
     QString latest_work;
     bool has_jobs = false;
+
+    bool operator==(const OverdueClient&) const = default;
 };
 
 // What the reports page sums and counts for a period (ISO dates, both included; an empty date

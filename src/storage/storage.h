@@ -138,6 +138,8 @@ public:
     std::optional<ClientRecord> client_record(long long id) const;
     // Per client: the work type, details and comment of each of its jobs, joined by blanks.
     QHash<long long, QString> client_job_texts() const;
+    // The same for the given clients only (a client without jobs gets an empty text).
+    QHash<long long, QString> client_job_texts(const QList<long long>& client_ids) const;
     TodayFigures today_figures(const QString& today) const;
     // The reports page's sums for start..end; months_kept: how many latest month labels (none
     // read at 0).

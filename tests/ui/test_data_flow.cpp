@@ -5,6 +5,8 @@
 #include <QAbstractItemModelTester>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTableView>
@@ -12,9 +14,12 @@
 
 #include "app/clock.h"
 #include "app/paths.h"
+#include "editors/job_dialog.h"
 #include "storage/storage.h"
+#include "support/dialog_catcher.h"
 #include "support/test_env.h"
 #include "support/ui_helpers.h"
+#include "ui/kit/prompt.h"
 #include "ui/logic/today_overview.h"
 #include "ui/main_window.h"
 #include "ui/models/client_list_model.h"
@@ -94,6 +99,59 @@ private Q_SLOTS:
         storage().delete_job(job);
         window->data_changed({DataChange::JOB, job});
         window->refresh_all();
+    }
+
+    // The clients are found by their jobs' texts. A job saved in the editor updates the texts
+    // of the clients it touched, and the search then shows what a fresh read would show.
+    void client_search_follows_jobs_saved_in_the_editor() {
+        ClientsPage* page = window->clients_page;
+        window->nav->setCurrentRow(MainWindow::CLIENTS);
+        const auto shown = [page] {
+            QStringList names;
+            for (int row = 0; row < page->client_model->rowCount(); ++row)
+                names << page->client_model->index(row, 0).data().toString();
+            return names;
+        };
+        type_text(page->client_search, QStringLiteral("работа 1"));
+        QCOMPARE(shown(), QStringList({"Анна"}));
+        const long long job =
+            storage().row("SELECT id FROM jobs WHERE work_type = 'Работа 1'")->integer("id");
+        const auto save = [&](std::optional<long long> id, long long client, const QString& note) {
+            prompt::Script script;
+            DialogCatcher catcher([&](QDialog* d) {
+                auto* editor = qobject_cast<JobDialog*>(d);
+                editor->client_combo->setCurrentIndex(editor->client_combo->findData(client));
+                editor->comment_edit->setPlainText(note);
+                editor->save_button->click();
+            });
+            if (id)
+                window->open_job_dialog(*id);
+            else
+                page->add_job_button->click();
+            QCOMPARE(catcher.shown, QStringList({"JobDialog"}));
+        };
+        // Moved to Борис with a new comment: Анна is no longer found by it, Борис is.
+        save(job, boris, QStringLiteral("Кронирование липы"));
+        QCOMPARE(shown(), QStringList({"Борис"}));
+        page->client_search->clear();
+        type_text(page->client_search, QStringLiteral("липы"));
+        QCOMPARE(shown(), QStringList({"Борис"}));
+        // A new job for Анна.
+        save(std::nullopt, anna, QStringLiteral("Осмотр липы"));
+        QCOMPARE(shown(), QStringList({"Анна", "Борис"}));
+        // The same as a model filled from a fresh read.
+        ClientListModel fresh;
+        fresh.set_clients(storage().client_records(false));
+        fresh.set_job_texts(storage().client_job_texts());
+        for (const QString& search :
+             {QStringLiteral("липы"), QStringLiteral("работа"), QStringLiteral("кронирование")}) {
+            page->client_search->clear();
+            type_text(page->client_search, search);
+            fresh.set_search(search);
+            QCOMPARE(page->client_model->shown_count(), fresh.shown_count());
+            for (int row = 0; row < fresh.shown_count(); ++row)
+                QCOMPARE(page->client_model->client_id_at(row), fresh.client_id_at(row));
+        }
     }
 
     // Every kind of change, applied to the kept jobs without a full read, gives what a full

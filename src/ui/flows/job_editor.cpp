@@ -27,6 +27,11 @@ void run_job_editor(QWidget* parent, AppContext& context, std::optional<long lon
             prompt::warning(parent, QStringLiteral("Сначала добавьте клиента."));
             return;
         }
+        // Whose jobs the change touches: the job's client now and after the save.
+        long long former_client = 0;
+        if (job_id)
+            if (const OptRow job = storage.job(*job_id))
+                former_client = job->integer(QStringLiteral("client_id"));
         JobDialog dialog(parent, storage, job_id, client_id, defaults);
         const int result = dialog.exec();
 
@@ -41,7 +46,7 @@ void run_job_editor(QWidget* parent, AppContext& context, std::optional<long lon
                 prompt::warning(parent, error_text(e));
                 return;
             }
-            context.announce({DataChange::JOB, *job_id});
+            context.announce({DataChange::JOB, *job_id, former_client, former_client});
             prompt::information(parent, QStringLiteral("Работа удалена."));
         } else if (result == QDialog::Accepted) {
             const Fields values = dialog.values();
@@ -59,12 +64,14 @@ void run_job_editor(QWidget* parent, AppContext& context, std::optional<long lon
                     parent, QStringLiteral("Не удалось сохранить работу.\n\n") + error_text(e));
                 return;
             }
-            Q_EMIT context.job_saved(values.value(QStringLiteral("client_id")).toLongLong());
-            context.announce({DataChange::JOB, saved_id});
+            const long long saved_client = values.value(QStringLiteral("client_id")).toLongLong();
+            Q_EMIT context.job_saved(saved_client);
+            context.announce(
+                {DataChange::JOB, saved_id, saved_client, job_id ? former_client : saved_client});
             prompt::information(parent, QStringLiteral("Работа успешно сохранена."));
         } else if (dialog.expense_total_kopecks != dialog._initial_expense_kopecks) {
             // Cancelled, but expense lines are stored at once: the pages follow them.
-            context.announce({DataChange::JOB, *job_id});
+            context.announce({DataChange::JOB, *job_id, former_client, former_client});
         }
     } catch (const std::exception& e) {
         diagnostic_log(

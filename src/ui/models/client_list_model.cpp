@@ -38,16 +38,33 @@ void ClientListModel::rebuild_search_texts() {
     search_texts_.reserve(clients_.size());
     phone_digits_.reserve(clients_.size());
     for (const ClientRecord& c : clients_) {
-        // The fields searched, joined by single blanks, the texts of the client's jobs last.
-        const QString joined = QStringList{c.name,        c.phone,
-                                           c.phone2,      c.town,
-                                           c.address,     c.contact_details,
-                                           c.trees,       c.note,
-                                           c.site_access, job_texts_.value(c.id)}
-                                   .join(QLatin1Char(' '));
-        search_texts_.push_back(fold_for_search(joined));
+        search_texts_.push_back(search_text(c));
         phone_digits_.push_back(phone_search_digits(c.phone + QLatin1Char('/') + c.phone2));
     }
+}
+
+QString ClientListModel::search_text(const ClientRecord& c) const {
+    // The fields searched, joined by single blanks, the texts of the client's jobs last.
+    return fold_for_search(QStringList{c.name, c.phone, c.phone2, c.town, c.address,
+                                       c.contact_details, c.trees, c.note, c.site_access,
+                                       job_texts_.value(c.id)}
+                               .join(QLatin1Char(' ')));
+}
+
+void ClientListModel::update_job_texts(const QHash<long long, QString>& texts) {
+    if (!job_texts_loaded_) return;  // read whole at the next search
+    for (auto it = texts.begin(); it != texts.end(); ++it) {
+        if (it.value().isEmpty())
+            job_texts_.remove(it.key());
+        else
+            job_texts_.insert(it.key(), it.value());
+    }
+    for (int i = 0; i < int(clients_.size()); ++i)
+        if (texts.contains(clients_[i].id)) search_texts_[i] = search_text(clients_[i]);
+    if (needle_.isEmpty()) return;
+    beginResetModel();
+    refilter();
+    endResetModel();
 }
 
 void ClientListModel::set_search(const QString& search) {

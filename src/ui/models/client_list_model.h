@@ -21,6 +21,8 @@ public:
     // Per client id: the texts of its jobs (work type, details, comment), as the store joins them.
     void set_job_texts(const QHash<long long, QString>& texts);
     void drop_job_texts();
+    // After a job changed: the new texts of the clients it touched, when the texts are loaded.
+    void update_job_texts(const QHash<long long, QString>& texts);
     // The search as typed (trimmed here).
     void set_search(const QString& search);
 
@@ -39,6 +41,7 @@ public:
 
 private:
     void rebuild_search_texts();
+    QString search_text(const ClientRecord& client) const;  // folded
     void refilter();
 
     std::vector<ClientRecord> clients_;

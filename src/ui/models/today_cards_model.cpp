@@ -3,10 +3,12 @@
 #include "app/values.h"
 #include "ui/kit/display_text.h"
 
-void TodayCardsModel::set_jobs(std::vector<JobRecord> jobs) {
+bool TodayCardsModel::set_jobs(std::vector<JobRecord> jobs) {
+    if (jobs == jobs_) return false;
     beginResetModel();
     jobs_ = std::move(jobs);
     endResetModel();
+    return true;
 }
 
 int TodayCardsModel::rowCount(const QModelIndex& parent) const {

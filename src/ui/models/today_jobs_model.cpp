@@ -5,10 +5,12 @@
 #include "app/values.h"
 #include "ui/kit/display_text.h"
 
-void TodayJobsModel::set_jobs(std::vector<JobRecord> jobs) {
+bool TodayJobsModel::set_jobs(std::vector<JobRecord> jobs) {
+    if (jobs == jobs_) return false;
     beginResetModel();
     jobs_ = std::move(jobs);
     endResetModel();
+    return true;
 }
 
 int TodayJobsModel::rowCount(const QModelIndex& parent) const {

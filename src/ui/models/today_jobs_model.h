@@ -16,7 +16,8 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    void set_jobs(std::vector<JobRecord> jobs);
+    // False when the rows are the ones shown already: nothing is reset or laid out again.
+    bool set_jobs(std::vector<JobRecord> jobs);
     const std::vector<JobRecord>& jobs() const { return jobs_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

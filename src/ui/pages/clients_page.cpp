@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QKeySequence>
-#include <QSignalBlocker>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -248,8 +248,16 @@ void ClientsPage::refresh_clients() {
 
 bool ClientsPage::apply_change(const DataChange& change) {
     if (change.kind != DataChange::JOB) return false;
-    // A job changes no client row, only what the clients are found by.
-    client_model->drop_job_texts();
+    // A job changes no client row, only what the clients are found by: the texts of the
+    // clients it touched are read again, or all of them at the next search when not known.
+    if (change.client_id && client_model->has_job_texts()) {
+        QList<long long> touched = {change.client_id};
+        if (change.former_client_id && change.former_client_id != change.client_id)
+            touched.append(change.former_client_id);
+        client_model->update_job_texts(storage().client_job_texts(touched));
+    } else {
+        client_model->drop_job_texts();
+    }
     if (!client_search->text().trimmed().isEmpty()) filter_clients();
     return true;
 }

@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <iterator>
@@ -158,19 +159,24 @@ void TodayPage::refresh_today() {
     std::vector<JobRecord> week;
     for (const JobRecord& job : month)
         if (job.job_date <= week_end) week.push_back(job);
-    upcoming_model->set_jobs(std::move(week));
-    const int cards = upcoming_model->rowCount();
-    upcoming_list->setVisible(cards > 0);
-    upcoming_empty->setVisible(cards == 0);
-    // As tall as its cards: the page scrolls, not the list.
-    upcoming_list->setFixedHeight(cards *
-                                  (TodayCardDelegate::CARD_HEIGHT + TodayCardDelegate::SPACING));
+    if (upcoming_model->set_jobs(std::move(week))) {
+        const int cards = upcoming_model->rowCount();
+        upcoming_list->setVisible(cards > 0);
+        upcoming_empty->setVisible(cards == 0);
+        // As tall as its cards: the page scrolls, not the list.
+        upcoming_list->setFixedHeight(
+            cards * (TodayCardDelegate::CARD_HEIGHT + TodayCardDelegate::SPACING));
+    }
 
-    QList<QWidget*> call_cards;
-    for (const OverdueClient& client : store.overdue_clients(today, TODAY_CALLS_LIMIT))
-        call_cards.append(today_client_card(client));
-    if (call_cards.isEmpty()) call_cards.append(empty_today_label());
-    swap_cards(today_calls_cards, calls_box_, call_cards);
+    // Most changes leave these cards as they are; new word-wrapped cards cost a layout pass.
+    std::vector<OverdueClient> overdue = store.overdue_clients(today, TODAY_CALLS_LIMIT);
+    if (!calls_box_ || overdue != shown_calls_) {
+        QList<QWidget*> call_cards;
+        for (const OverdueClient& client : overdue) call_cards.append(today_client_card(client));
+        if (call_cards.isEmpty()) call_cards.append(empty_today_label());
+        swap_cards(today_calls_cards, calls_box_, call_cards);
+        shown_calls_ = std::move(overdue);
+    }
 
     refresh_recent_jobs(std::move(month));
 }
@@ -196,7 +202,8 @@ void TodayPage::swap_cards(QVBoxLayout* list, QWidget*& box, const QList<QWidget
 }
 
 void TodayPage::refresh_recent_jobs(std::vector<JobRecord> jobs) {
-    recent_jobs_model->set_jobs(std::move(jobs));
+    if (!recent_jobs_model->set_jobs(std::move(jobs)) && recent_fitted_) return;
+    recent_fitted_ = true;
     const int rows = recent_jobs_model->rowCount();
     recent_jobs_empty->setVisible(rows == 0);
     // As tall as its rows: the page scrolls; the header stays when there are no rows.
@@ -222,16 +229,23 @@ void TodayPage::fit_recent_columns() {
                       recent_jobs_model->headerData(c, Qt::Horizontal).toString()) +
                   26;
     const QFont font = recent_jobs_table->font();
+    // A busy month repeats its dates, statuses and clients: each text is measured once.
+    std::vector<QSet<QString>> measured(columns);
     for (int r = 0; r < recent_jobs_model->rowCount(); ++r) {
         for (int c :
-             {int(TodayJobsModel::STATUS), int(TodayJobsModel::PAID), int(TodayJobsModel::NET)})
-            need[c] = std::max(
-                need[c], TodayTableDelegate::one_line_width(font, recent_jobs_model->index(r, c)));
-        // A single word as long as a line is not worth half the table.
-        for (int c : {int(TodayJobsModel::DATE), int(TodayJobsModel::CLIENT)})
-            need[c] =
-                std::max(need[c], std::min(width / 4, TodayTableDelegate::wrapped_width(
-                                                          font, recent_jobs_model->index(r, c))));
+             {int(TodayJobsModel::STATUS), int(TodayJobsModel::PAID), int(TodayJobsModel::NET),
+              int(TodayJobsModel::DATE), int(TodayJobsModel::CLIENT)}) {
+            const QModelIndex index = recent_jobs_model->index(r, c);
+            const QString text = index.data().toString();
+            if (measured[c].contains(text)) continue;
+            measured[c].insert(text);
+            // A single word as long as a line is not worth half the table.
+            const int needs =
+                c == TodayJobsModel::DATE || c == TodayJobsModel::CLIENT
+                    ? std::min(width / 4, TodayTableDelegate::wrapped_width(font, index))
+                    : TodayTableDelegate::one_line_width(font, index);
+            need[c] = std::max(need[c], needs);
+        }
     }
     // Fixing one column leaves less for the others, which may then fall short in turn.
     std::vector<bool> fixed(columns, false);

@@ -51,4 +51,6 @@ private:
     // Replaces the widgets of a card list by `cards` (built while not on screen).
     void swap_cards(QVBoxLayout* list, QWidget*& box, const QList<QWidget*>& cards);
     QWidget* calls_box_ = nullptr;
+    std::vector<OverdueClient> shown_calls_;  // what the call cards in calls_box_ show
+    bool recent_fitted_ = false;
 };
