@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTextBrowser>
 
 #include "app/clock.h"
@@ -77,6 +78,22 @@ void reports_cases(const bench::SetContext& context) {
                     },
                     Aim{50.0, std::nullopt},
                     QStringLiteral("every row read and formed, the first %1 laid out, repaint")
+                        .arg(PrintExportDialog::PREVIEW_ROWS)},
+                   context.set, &context.floor);
+    QScrollBar* preview_bar = dialog.preview->verticalScrollBar();
+    bench::measure({QStringLiteral("PrintExportDialog: the preview scrolled to its end, \"Работы "
+                                   "за период\" for the year, the next rows until painted"),
+                    [&] {
+                        dialog.refresh_preview();
+                        QApplication::processEvents();
+                    },
+                    [&] {
+                        preview_bar->setValue(preview_bar->maximum());
+                        QApplication::processEvents();
+                        dialog.preview->viewport()->repaint();
+                    },
+                    page_aim,
+                    QStringLiteral("%1 more rows from the rows built, the table laid out again")
                         .arg(PrintExportDialog::PREVIEW_ROWS)},
                    context.set, &context.floor);
     dialog.reject();
