@@ -1,6 +1,7 @@
 // Typed reads for the lists the pages keep: every job, every client, the Today figures.
 #include "storage/records.h"
 
+#include <QDate>
 #include <QHash>
 #include <algorithm>
 
@@ -264,14 +265,25 @@ ReportSums Storage::report_sums(const QString& start, const QString& end, int mo
         for (const TypeSum& sum : sums) s.work_types.emplace_back(sum.type, sum.paid);
     }
     {
-        // A client is new when it has a dated job in the period and none before it. Two probes
-        // of the client index per client stay cheap however long the period is.
-        SqliteReader r(conn,
-                       "SELECT count(*) FROM clients c"
-                       " WHERE EXISTS (SELECT 1 FROM jobs j WHERE j.client_id = c.id"
-                       "   AND j.job_date >= ?1 AND j.job_date <= ?2 AND j.job_date <> '')"
-                       " AND NOT EXISTS (SELECT 1 FROM jobs k WHERE k.client_id = c.id"
-                       "   AND k.job_date <> '' AND k.job_date < ?1)");
+        // A client is new when it has a dated job in the period and none before it. A short
+        // period names its few clients from the date index; over a long one, two probes of the
+        // client index per client cost less than gathering every job's client.
+        const QDate first = QDate::fromString(start, Qt::ISODate);
+        const QDate last = QDate::fromString(end, Qt::ISODate);
+        const bool long_period = first.isValid() && last.isValid() && first.daysTo(last) > 92;
+        SqliteReader r(conn, long_period
+                                 ? "SELECT count(*) FROM clients c"
+                                   " WHERE EXISTS (SELECT 1 FROM jobs j WHERE j.client_id = c.id"
+                                   "   AND j.job_date >= ?1 AND j.job_date <= ?2"
+                                   "   AND j.job_date <> '')"
+                                   " AND NOT EXISTS (SELECT 1 FROM jobs k WHERE k.client_id = c.id"
+                                   "   AND k.job_date <> '' AND k.job_date < ?1)"
+                                 : "SELECT count(*) FROM clients c"
+                                   " WHERE c.id IN (SELECT j.client_id FROM jobs j"
+                                   "   WHERE j.job_date >= ?1 AND j.job_date <= ?2"
+                                   "   AND j.job_date <> '')"
+                                   " AND NOT EXISTS (SELECT 1 FROM jobs k WHERE k.client_id = c.id"
+                                   "   AND k.job_date <> '' AND k.job_date < ?1)");
         r.bind(1, start);
         r.bind(2, end);
         if (r.next()) s.new_clients = r.integer(0);
