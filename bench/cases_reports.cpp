@@ -96,6 +96,31 @@ void reports_cases(const bench::SetContext& context) {
                     QStringLiteral("%1 more rows from the rows built, the table laid out again")
                         .arg(PrintExportDialog::PREVIEW_ROWS)},
                    context.set, &context.floor);
+
+    // Each document chosen for the year: every row built, the first screen laid out.
+    dialog.town->clear();
+    dialog.flush_preview();
+    const std::optional<Aim> document_aim = Aim{200.0, std::nullopt};
+    for (qsizetype i = 0; i < DOCUMENTS.size(); ++i) {
+        const QString& name = DOCUMENTS.at(i).name;
+        const QString& other = DOCUMENTS.at((i + 1) % DOCUMENTS.size()).name;
+        bench::measure({QStringLiteral("PrintExportDialog: \"%1\" chosen for the year until its "
+                                       "preview is painted")
+                            .arg(name),
+                        [&] {
+                            dialog.doc_type->setCurrentText(other);
+                            QApplication::processEvents();
+                        },
+                        [&] {
+                            dialog.doc_type->setCurrentText(name);
+                            QApplication::processEvents();
+                            dialog.preview->viewport()->repaint();
+                        },
+                        document_aim,
+                        QStringLiteral("columns listed, every row built, the first %1 laid out")
+                            .arg(PrintExportDialog::PREVIEW_ROWS)},
+                       context.set, &context.floor);
+    }
     dialog.reject();
 }
 

@@ -407,7 +407,7 @@ bool PrintExportDialog::show_more_preview_rows() {
         }
     }
     // The line under the table says how many rows are shown, until all of them are.
-    QTextCursor note = document->find(QStringLiteral("Показаны первые"), table->lastPosition(),
+    QTextCursor note = document->find(preview_cut_text(from, rows.size()), table->lastPosition(),
                                       QTextDocument::FindCaseSensitively);
     if (!note.isNull()) {
         const QTextBlock block = note.block();
