@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTextBrowser>
 
 #include "app/clock.h"
@@ -79,6 +80,47 @@ void reports_cases(const bench::SetContext& context) {
                     QStringLiteral("every row read and formed, the first %1 laid out, repaint")
                         .arg(PrintExportDialog::PREVIEW_ROWS)},
                    context.set, &context.floor);
+    QScrollBar* preview_bar = dialog.preview->verticalScrollBar();
+    bench::measure({QStringLiteral("PrintExportDialog: the preview scrolled to its end, \"Работы "
+                                   "за период\" for the year, the next rows until painted"),
+                    [&] {
+                        dialog.refresh_preview();
+                        QApplication::processEvents();
+                    },
+                    [&] {
+                        preview_bar->setValue(preview_bar->maximum());
+                        QApplication::processEvents();
+                        dialog.preview->viewport()->repaint();
+                    },
+                    page_aim,
+                    QStringLiteral("%1 more rows from the rows built, the table laid out again")
+                        .arg(PrintExportDialog::PREVIEW_ROWS)},
+                   context.set, &context.floor);
+
+    // Each document chosen for the year: every row built, the first screen laid out.
+    dialog.town->clear();
+    dialog.flush_preview();
+    const std::optional<Aim> document_aim = Aim{200.0, std::nullopt};
+    for (qsizetype i = 0; i < DOCUMENTS.size(); ++i) {
+        const QString& name = DOCUMENTS.at(i).name;
+        const QString& other = DOCUMENTS.at((i + 1) % DOCUMENTS.size()).name;
+        bench::measure({QStringLiteral("PrintExportDialog: \"%1\" chosen for the year until its "
+                                       "preview is painted")
+                            .arg(name),
+                        [&] {
+                            dialog.doc_type->setCurrentText(other);
+                            QApplication::processEvents();
+                        },
+                        [&] {
+                            dialog.doc_type->setCurrentText(name);
+                            QApplication::processEvents();
+                            dialog.preview->viewport()->repaint();
+                        },
+                        document_aim,
+                        QStringLiteral("columns listed, every row built, the first %1 laid out")
+                            .arg(PrintExportDialog::PREVIEW_ROWS)},
+                       context.set, &context.floor);
+    }
     dialog.reject();
 }
 

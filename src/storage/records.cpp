@@ -1,6 +1,10 @@
 // Typed reads for the lists the pages keep: every job, every client, the Today figures.
 #include "storage/records.h"
 
+#include <QDate>
+#include <QHash>
+#include <algorithm>
+
 #include "app/values.h"
 #include "storage/sqlite_reader.h"
 #include "storage/storage.h"
@@ -237,71 +241,121 @@ ReportSums Storage::report_sums(const QString& start, const QString& end, int mo
     // the jobs query. Whole roubles, each job's figure cut toward zero.
     ReportSums s;
     {
-        // Per work type: the sum, the completed count and its newest job (date, then id), which
-        // gives the order in which a newest-first reading meets the types.
+        // Per work type: the sum and its newest job (date, then id), which gives the order in
+        // which a newest-first reading meets the types. The period's jobs are read once from
+        // the date index and summed here: a handful of types, where SQLite would sort every
+        // row by its type first.
         SqliteReader r(conn,
-                       "SELECT g.work_type, g.paid, g.done,"
-                       " (SELECT max(k.id) FROM jobs k JOIN clients kc ON kc.id = k.client_id"
-                       "   WHERE k.job_date = g.newest AND ifnull(k.work_type, '') = g.work_type)"
-                       " AS newest_id"
-                       " FROM (SELECT ifnull(j.work_type, '') AS work_type,"
-                       "   sum(CAST(ifnull(j.paid, 0) AS INTEGER)) AS paid,"
-                       "   sum(ifnull(j.status, '') = 'Выполнено') AS done,"
-                       "   max(j.job_date) AS newest"
-                       "   FROM jobs j JOIN clients c ON c.id = j.client_id"
-                       "   WHERE j.job_date >= ?1 AND j.job_date <= ?2 AND j.job_date <> ''"
-                       "   GROUP BY 1) g"
-                       " ORDER BY g.newest DESC, newest_id DESC");
+                       "SELECT ifnull(j.work_type, ''), CAST(ifnull(j.paid, 0) AS INTEGER),"
+                       " ifnull(j.status, '') = 'Выполнено', j.job_date, j.id"
+                       " FROM jobs j JOIN clients c ON c.id = j.client_id"
+                       " WHERE j.job_date >= ?1 AND j.job_date <= ?2 AND j.job_date <> ''");
         r.bind(1, start);
         r.bind(2, end);
+        struct TypeSum {
+            QString type;
+            long long paid = 0;
+            QString newest;
+            long long newest_id = 0;
+        };
+        std::vector<TypeSum> sums;
+        QHash<QString, std::size_t> at;
+        QHash<QByteArray, QString> types, dates;
         while (r.next()) {
+            const QString type = r.shared_text(0, types);
+            auto it = at.constFind(type);
+            if (it == at.constEnd()) {
+                it = at.insert(type, sums.size());
+                sums.push_back({type, 0, QString(), 0});
+            }
+            TypeSum& sum = sums[*it];
             const long long paid = r.integer(1);
+            sum.paid += paid;
             s.income += paid;
             s.completed += r.integer(2);
-            s.work_types.emplace_back(r.text(0), paid);
+            const QString date = r.shared_text(3, dates);
+            const long long id = r.integer(4);
+            if (sum.newest.isEmpty() || date > sum.newest ||
+                (date == sum.newest && id > sum.newest_id)) {
+                sum.newest = date;
+                sum.newest_id = id;
+            }
         }
+        std::sort(sums.begin(), sums.end(), [](const TypeSum& a, const TypeSum& b) {
+            return a.newest != b.newest ? a.newest > b.newest : a.newest_id > b.newest_id;
+        });
+        for (const TypeSum& sum : sums) s.work_types.emplace_back(sum.type, sum.paid);
     }
     {
-        // A client is new when it has a dated job in the period and none before it.
-        SqliteReader r(conn,
-                       "SELECT count(*) FROM (SELECT DISTINCT j.client_id AS id"
-                       "   FROM jobs j JOIN clients c ON c.id = j.client_id"
-                       "   WHERE j.job_date >= ?1 AND j.job_date <= ?2 AND j.job_date <> '') d"
-                       " WHERE NOT EXISTS (SELECT 1 FROM jobs k WHERE k.client_id = d.id"
-                       "   AND k.job_date <> '' AND k.job_date < ?1)");
+        // A client is new when it has a dated job in the period and none before it. A short
+        // period names its few clients from the date index; over a long one, two probes of the
+        // client index per client cost less than gathering every job's client.
+        const QDate first = QDate::fromString(start, Qt::ISODate);
+        const QDate last = QDate::fromString(end, Qt::ISODate);
+        const bool long_period = first.isValid() && last.isValid() && first.daysTo(last) > 92;
+        SqliteReader r(conn, long_period
+                                 ? "SELECT count(*) FROM clients c"
+                                   " WHERE EXISTS (SELECT 1 FROM jobs j WHERE j.client_id = c.id"
+                                   "   AND j.job_date >= ?1 AND j.job_date <= ?2"
+                                   "   AND j.job_date <> '')"
+                                   " AND NOT EXISTS (SELECT 1 FROM jobs k WHERE k.client_id = c.id"
+                                   "   AND k.job_date <> '' AND k.job_date < ?1)"
+                                 : "SELECT count(*) FROM clients c"
+                                   " WHERE c.id IN (SELECT j.client_id FROM jobs j"
+                                   "   WHERE j.job_date >= ?1 AND j.job_date <= ?2"
+                                   "   AND j.job_date <> '')"
+                                   " AND NOT EXISTS (SELECT 1 FROM jobs k WHERE k.client_id = c.id"
+                                   "   AND k.job_date <> '' AND k.job_date < ?1)");
         r.bind(1, start);
         r.bind(2, end);
         if (r.next()) s.new_clients = r.integer(0);
     }
     {
-        SqliteReader r(conn, (sql("SELECT count(*), sum(CAST(ifnull(k.paid, 0) AS INTEGER)),"
-                                  " max(k.job_date),",
-                                  std::string(CLIENT_COLUMNS).substr(6).c_str()) +
-                              " JOIN jobs k ON k.client_id = c.id"
-                              " WHERE ifnull(c.archived_at, '') = '' AND k.status = 'Выполнено'"
-                              " AND c.id IN (SELECT client_id FROM jobs WHERE status = 'Выполнено'"
-                              "   AND job_date >= ?1 AND job_date <= ?2 AND job_date <> '')"
-                              " GROUP BY c.id HAVING count(*) >= 2"
-                              " ORDER BY ifnull(c.name, '') COLLATE BINARY, c.id")
-                                 .c_str());
+        // The completed jobs are counted per client from the client index alone, then the
+        // clients that qualify are read.
+        SqliteReader r(
+            conn,
+            (sql("SELECT d.n, d.paid, d.latest,", std::string(CLIENT_COLUMNS).substr(6).c_str()) +
+             " JOIN (SELECT k.client_id AS id, count(*) AS n,"
+             "   sum(CAST(ifnull(k.paid, 0) AS INTEGER)) AS paid, max(k.job_date) AS latest"
+             "   FROM jobs k WHERE k.status = 'Выполнено'"
+             "   AND k.client_id IN (SELECT client_id FROM jobs WHERE status = 'Выполнено'"
+             "     AND job_date >= ?1 AND job_date <= ?2 AND job_date <> '')"
+             "   GROUP BY k.client_id HAVING count(*) >= 2) d ON d.id = c.id"
+             " WHERE ifnull(c.archived_at, '') = ''"
+             " ORDER BY ifnull(c.name, '') COLLATE BINARY, c.id")
+                .c_str());
         r.bind(1, start);
         r.bind(2, end);
         while (r.next())
             s.repeat_clients.push_back({read_client(r, 3), r.integer(0), r.integer(1), r.text(2)});
     }
     if (months_kept > 0) {
-        // Independent of the period: every job, so a plain scan grouped by month.
+        // Independent of the period. Rather than group every job, walk down the date index one
+        // month label at a time: the greatest date below the last label gives the next label
+        // and the last date within it, so each month is summed over its own stretch of the
+        // index. The total runs over every job, as the shares are of all months.
         SqliteReader r(conn,
-                       "SELECT substr(ifnull(j.job_date, ''), 1, 7),"
-                       " sum(CAST(ifnull(j.paid, 0) AS INTEGER))"
-                       " FROM jobs j WHERE +j.client_id IN (SELECT id FROM clients)"
-                       " GROUP BY 1 ORDER BY 1");
+                       "WITH RECURSIVE m(top, n) AS ("
+                       " SELECT (SELECT max(j.job_date) FROM jobs j"
+                       "   WHERE EXISTS (SELECT 1 FROM clients c WHERE c.id = j.client_id)), 1"
+                       " UNION ALL"
+                       " SELECT (SELECT max(j.job_date) FROM jobs j"
+                       "   WHERE j.job_date < substr(m.top, 1, 7)"
+                       "   AND EXISTS (SELECT 1 FROM clients c WHERE c.id = j.client_id)), m.n + 1"
+                       " FROM m WHERE m.top IS NOT NULL AND m.n < ?1)"
+                       " SELECT substr(m.top, 1, 7),"
+                       " (SELECT sum(CAST(ifnull(j.paid, 0) AS INTEGER)) FROM jobs j"
+                       "   WHERE j.job_date BETWEEN substr(m.top, 1, 7) AND m.top"
+                       "   AND EXISTS (SELECT 1 FROM clients c WHERE c.id = j.client_id)),"
+                       " (SELECT ifnull(sum(CAST(ifnull(j.paid, 0) AS INTEGER)), 0) FROM jobs j"
+                       "   WHERE +j.client_id IN (SELECT id FROM clients))"
+                       " FROM m WHERE m.top IS NOT NULL ORDER BY 1");
+        r.bind(1, static_cast<long long>(months_kept));
         while (r.next()) {
             s.months.emplace_back(r.text(0), r.integer(1));
-            s.months_total += s.months.back().second;
+            s.months_total = r.integer(2);
         }
-        const auto dropped = static_cast<std::ptrdiff_t>(s.months.size()) - months_kept;
-        if (dropped > 0) s.months.erase(s.months.begin(), s.months.begin() + dropped);
     }
     return s;
 }

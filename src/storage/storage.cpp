@@ -80,6 +80,11 @@ const char* const BASE_TABLES[] = {
     // instead of every job of every year.
     "CREATE INDEX IF NOT EXISTS idx_jobs_open ON jobs(job_date, client_id)"
     " WHERE ifnull(status, '') NOT IN ('Отменено', 'Выполнено')",
+    // The reports' sums read only these, so a year of jobs is summed from the indexes alone:
+    // by date for the period and the months, by client for the first and the completed jobs.
+    "CREATE INDEX IF NOT EXISTS idx_jobs_date_sums ON jobs(job_date, status, work_type, paid,"
+    " client_id)",
+    "CREATE INDEX IF NOT EXISTS idx_jobs_client_sums ON jobs(client_id, job_date, status, paid)",
     "CREATE INDEX IF NOT EXISTS idx_clients_next_contact ON clients(next_contact)",
     "CREATE INDEX IF NOT EXISTS idx_call_statuses_lookup"
     " ON call_statuses(kind, client_id, job_id, call_date)",

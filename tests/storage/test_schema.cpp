@@ -120,6 +120,7 @@ private Q_SLOTS:
     void settings_read_write_and_defaults();
     void old_database_migrates_once_with_safety_copies();
     void migrate_is_idempotent();
+    void file_without_the_sum_indexes_gains_them();
     void rows_written_by_others_are_completed_at_next_start();
     void upsert_reminder_keeps_one_row_per_owner();
     void unopenable_database_throws();
@@ -132,8 +133,9 @@ void TestSchema::new_database_gets_whole_schema() {
              QStringList({"call_statuses", "clients", "expense_categories", "jobs", "photos",
                           "reminders", "settings", "work_expenses", "work_types"}));
     const QStringList indexes = names(s.conn, "index");
-    for (const char* idx : {"idx_jobs_client", "idx_jobs_date", "idx_jobs_next_contact",
-                            "idx_clients_next_contact", "idx_call_statuses_lookup"})
+    for (const char* idx :
+         {"idx_jobs_client", "idx_jobs_date", "idx_jobs_next_contact", "idx_jobs_date_sums",
+          "idx_jobs_client_sums", "idx_clients_next_contact", "idx_call_statuses_lookup"})
         QVERIFY2(indexes.contains(idx), idx);
     QCOMPARE(sql_scalar(s.conn, "PRAGMA foreign_keys").toInt(), 1);
     QCOMPARE(sql_scalar(s.conn, "PRAGMA journal_mode").toString(), QString("wal"));
@@ -290,6 +292,34 @@ void TestSchema::migrate_is_idempotent() {
     QVERIFY(!portable_model::schema_change_pending(s.conn));
 }
 
+// A file written before the reports' indexes existed gets them at its next opening, with every
+// row as it was, and the sums read from them.
+void TestSchema::file_without_the_sum_indexes_gains_them() {
+    TestDataRoot root;
+    const QString path = app_paths().DB_PATH;
+    write_old_database(path);
+    ReportSums sums_before;
+    {
+        Storage first(path);
+        sums_before = first.report_sums("2024-01-01", "2024-12-31", 12);
+    }
+    QStringList before;
+    with_db(path, [&before](QSqlDatabase& db) {
+        sql_exec_plain(db, "DROP INDEX idx_jobs_date_sums");
+        sql_exec_plain(db, "DROP INDEX idx_jobs_client_sums");
+        before = dump(db);
+    });
+    Storage again(path);
+    const QStringList indexes = names(again.conn, "index");
+    QVERIFY(indexes.contains("idx_jobs_date_sums"));
+    QVERIFY(indexes.contains("idx_jobs_client_sums"));
+    QCOMPARE(dump(again.conn), before);
+    const ReportSums sums = again.report_sums("2024-01-01", "2024-12-31", 12);
+    QCOMPARE(sums, sums_before);
+    QCOMPARE(sums.income, 1000);  // the job of the client that is gone counts nowhere
+    QCOMPARE(sums.months, (std::vector<std::pair<QString, long long>>{{"2024-04", 1000}}));
+}
+
 // A start looks only at rows added since the last one; rows that another program wrote with the
 // base columns after it must still be completed, and without marks the whole file is.
 void TestSchema::rows_written_by_others_are_completed_at_next_start() {
@@ -298,7 +328,8 @@ void TestSchema::rows_written_by_others_are_completed_at_next_start() {
     write_old_database(path);
     { Storage first(path); }
     with_db(path, [](QSqlDatabase& db) {
-        sql_exec_plain(db, "INSERT INTO clients (name, next_contact) VALUES ('Борис', '2025-03-01')");
+        sql_exec_plain(db,
+                       "INSERT INTO clients (name, next_contact) VALUES ('Борис', '2025-03-01')");
         sql_exec_plain(db,
                        "INSERT INTO jobs (client_id, job_date, price, expenses, next_contact)"
                        " SELECT id, '2025-02-01', 900, 300, '2025-04-01' FROM clients"

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTextBrowser>
 #include <QTextTable>
@@ -13,6 +14,7 @@
 
 #include "app/paths.h"
 #include "documents/core/catalogue.h"
+#include "documents/core/document_html.h"
 #include "editors/no_wheel.h"
 #include "storage/storage.h"
 #include "support/test_env.h"
@@ -43,11 +45,16 @@ QStringList preview_headers(const QTextBrowser* preview) {
     return {};
 }
 
+QTextTable* first_table(const QTextDocument* document) {
+    for (QTextFrame* frame : document->rootFrame()->childFrames())
+        if (auto* table = qobject_cast<QTextTable*>(frame)) return table;
+    return nullptr;
+}
+
 // Rows of the preview's table, the header row included; 0 without a table.
 int preview_table_rows(const QTextBrowser* preview) {
-    for (QTextFrame* frame : preview->document()->rootFrame()->childFrames())
-        if (auto* table = qobject_cast<QTextTable*>(frame)) return table->rows();
-    return 0;
+    const QTextTable* table = first_table(preview->document());
+    return table ? table->rows() : 0;
 }
 
 QStringList list_titles(const QListWidget* list, bool checked_only = false) {
@@ -209,6 +216,49 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->refresh_button, Qt::LeftButton);
         QVERIFY(!dialog->preview_timer->isActive());
         QCOMPARE(preview_table_rows(dialog->preview), 1 + shown);
+    }
+
+    // Scrolling to the end adds the next rows from the ones already built; with every row in,
+    // the preview reads and looks as the whole document does.
+    void preview_rows_follow_the_scroll() {
+        const long long ivan = storage().clients().first().integer("id");
+        const int all = int(PrintExportDialog::PREVIEW_ROWS) * 2 + 5;
+        for (int i = 1; i < all; ++i)
+            storage().add_job(
+                {{"client_id", ivan},
+                 {"job_date", QString("2025-03-%1").arg(1 + i % 28, 2, 10, QChar('0'))},
+                 {"work_type", "Спил <i>"},
+                 {"paid", i}});
+        auto dialog = open_dialog(DOC_JOBS);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QCOMPARE(dialog->preview_rows_shown(), PrintExportDialog::PREVIEW_ROWS);
+        QScrollBar* bar = dialog->preview->verticalScrollBar();
+        const auto scroll_to_end = [&] {
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+        };
+        scroll_to_end();
+        QCOMPARE(dialog->preview_rows_shown(), 2 * PrintExportDialog::PREVIEW_ROWS);
+        QCOMPARE(preview_table_rows(dialog->preview), 1 + 2 * PrintExportDialog::PREVIEW_ROWS);
+        QVERIFY(dialog->preview->toPlainText().contains(
+            preview_cut_text(2 * PrintExportDialog::PREVIEW_ROWS, all)));
+        scroll_to_end();
+        QCOMPARE(dialog->preview_rows_shown(), qsizetype(all));
+        QVERIFY(!dialog->show_more_preview_rows());
+
+        QTextDocument whole;
+        whole.setHtml(dialog->html());
+        QCOMPARE(dialog->preview->toPlainText(), whole.toPlainText());
+        const QTextTable* shown = first_table(dialog->preview->document());
+        const QTextTable* expected = first_table(&whole);
+        QVERIFY(shown && expected);
+        QCOMPARE(shown->rows(), expected->rows());
+        for (int c = 0; c < expected->columns(); ++c) {
+            const QTextTableCell a = shown->cellAt(all, c), b = expected->cellAt(all, c);
+            QCOMPARE(a.format(), b.format());
+            QCOMPARE(a.firstCursorPosition().charFormat(), b.firstCursorPosition().charFormat());
+            QCOMPARE(a.firstCursorPosition().blockFormat(), b.firstCursorPosition().blockFormat());
+        }
     }
 
     void data_shown_as_text() {

@@ -7,10 +7,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "app/clock.h"
@@ -179,6 +185,20 @@ PrintExportDialog::PrintExportDialog(QWidget* parent, Storage& storage, const QD
     preview->setReadOnly(true);
     preview->setOpenLinks(false);
     preview->setMinimumHeight(160);
+    // Rows added to the document are not steps to undo.
+    preview->setUndoRedoEnabled(false);
+    // A scroll bar that appears once the table is taller than the pane would narrow it and lay
+    // the whole table out a second time.
+    preview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Queued: the scroll bar moves while the document is being laid out, which is no time to
+    // change it.
+    QScrollBar* preview_bar = preview->verticalScrollBar();
+    connect(
+        preview_bar, &QScrollBar::valueChanged, this, [this] { follow_preview_scroll(); },
+        Qt::QueuedConnection);
+    connect(
+        preview_bar, &QScrollBar::rangeChanged, this, [this] { follow_preview_scroll(); },
+        Qt::QueuedConnection);
     preview_box->addWidget(preview, 1);
     body->addWidget(preview_panel, 4);
     layout->addLayout(body, 1);
@@ -344,7 +364,81 @@ QString PrintExportDialog::preview_html() {
 void PrintExportDialog::refresh_preview() {
     if (!preview) return;
     if (preview_timer) preview_timer->stop();
-    preview->setHtml(preview_html());
+    preview_document_ = printable();
+    preview_rows_shown_ = std::min(PREVIEW_ROWS, preview_document_.document.rows.size());
+    preview->setHtml(document_html(preview_document_, PREVIEW_ROWS));
+}
+
+namespace {
+QTextTable* first_table(QTextDocument* document) {
+    for (QTextFrame* frame : document->rootFrame()->childFrames())
+        if (auto* table = qobject_cast<QTextTable*>(frame)) return table;
+    return nullptr;
+}
+}  // namespace
+
+bool PrintExportDialog::show_more_preview_rows() {
+    const QList<QStringList>& rows = preview_document_.document.rows;
+    const qsizetype from = preview_rows_shown_;
+    if (!preview || from >= rows.size()) return false;
+    QTextDocument* document = preview->document();
+    QTextTable* table = first_table(document);
+    if (!table || table->rows() < 2) return false;
+    const qsizetype to = std::min(rows.size(), from + PREVIEW_ROWS);
+    const int last = table->rows() - 1;  // a body row: its cells lend the new ones their look
+    const int columns = table->columns();
+
+    QTextCursor edit(document);
+    edit.beginEditBlock();
+    table->appendRows(int(to - from));
+    for (int c = 0; c < columns; ++c) {
+        const QTextTableCell model = table->cellAt(last, c);
+        const QTextCharFormat cell_format = model.format();
+        const QTextCursor model_text = model.firstCursorPosition();
+        const QTextBlockFormat block_format = model_text.blockFormat();
+        const QTextCharFormat text_format = model_text.charFormat();
+        for (qsizetype r = from; r < to; ++r) {
+            QTextTableCell cell = table->cellAt(last + 1 + int(r - from), c);
+            cell.setFormat(cell_format);
+            QTextCursor at = cell.firstCursorPosition();
+            at.setBlockFormat(block_format);
+            // Plain text: nothing in a cell reads as markup.
+            at.insertText(rows.at(r).value(c), text_format);
+        }
+    }
+    // The line under the table says how many rows are shown, until all of them are.
+    QTextCursor note = document->find(preview_cut_text(from, rows.size()), table->lastPosition(),
+                                      QTextDocument::FindCaseSensitively);
+    if (!note.isNull()) {
+        const QTextBlock block = note.block();
+        const QTextBlock next = block.next();
+        if (to < rows.size()) {
+            note.setPosition(block.position());
+            note.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+            note.insertText(preview_cut_text(to, rows.size()));
+        } else if (next.isValid()) {
+            // The line goes with its paragraph; the block after it keeps its own look.
+            const QTextBlockFormat next_format = next.blockFormat();
+            const QTextCharFormat next_char_format = next.charFormat();
+            note.setPosition(block.position());
+            note.setPosition(next.position(), QTextCursor::KeepAnchor);
+            note.removeSelectedText();
+            note.setBlockFormat(next_format);
+            note.setBlockCharFormat(next_char_format);
+        }
+    }
+    edit.endEditBlock();
+    preview_rows_shown_ = to;
+    return true;
+}
+
+void PrintExportDialog::follow_preview_scroll() {
+    const QScrollBar* bar = preview->verticalScrollBar();
+    if (bar->value() < bar->maximum() ||
+        preview_rows_shown_ >= preview_document_.document.rows.size())
+        return;
+    run_page_action(this, QStringLiteral("Document preview rows"),
+                    [this] { show_more_preview_rows(); });
 }
 
 void PrintExportDialog::schedule_preview() {

@@ -41,12 +41,17 @@ public:
     DocumentChoice choice();
     PrintableDocument printable();
     QString html();
-    // The preview shows the first rows only: laying out every row of a long document would hold
-    // up each keystroke.
-    static constexpr qsizetype PREVIEW_ROWS = 50;
+    // The preview lays out about a screen of rows at first and the next as many each time the
+    // user scrolls to its end: laying out every row of a long document would hold up each
+    // keystroke.
+    static constexpr qsizetype PREVIEW_ROWS = 20;
     QString preview_html();
     // Rebuilds the preview now (a pending rebuild is dropped).
     void refresh_preview();
+    // Adds the next PREVIEW_ROWS rows of the document last built to the preview's table, from
+    // the rows already built; false when every row is shown.
+    bool show_more_preview_rows();
+    qsizetype preview_rows_shown() const { return preview_rows_shown_; }
     // A filter change: the preview is rebuilt once typing pauses, so a burst of keystrokes
     // costs one rebuild.
     void schedule_preview();
@@ -89,5 +94,11 @@ public:
 private:
     // Rebuilds the preview; a failure is logged and shown, never thrown out of a slot.
     void rebuild();
+    // Loads more rows once the preview is scrolled to its end, or while it does not fill the
+    // pane.
+    void follow_preview_scroll();
     Storage& storage_;
+    // The document the preview shows, and how many of its rows are laid out.
+    PrintableDocument preview_document_;
+    qsizetype preview_rows_shown_ = 0;
 };

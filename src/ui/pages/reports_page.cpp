@@ -145,30 +145,58 @@ QWidget* ReportsPage::report_bar(const ReportBar& bar) {
     auto* box = new QVBoxLayout(widget);
     box->setContentsMargins(0, 0, 0, 0);
     auto* heading = new QHBoxLayout;
-    auto* title = new QLabel(bar.title);
+    auto* title = new QLabel;
     title->setObjectName(QStringLiteral("fieldLabel"));
     title->setTextFormat(Qt::PlainText);
     heading->addWidget(title, 1);
-    auto* value = new QLabel(bar.value_text);
+    auto* value = new QLabel;
     value->setObjectName(QStringLiteral("muted"));
     heading->addWidget(value);
     box->addLayout(heading);
     auto* progress = new QProgressBar;
     progress->setObjectName(QStringLiteral("reportBar"));
     progress->setTextVisible(false);
-    progress->setMaximum(bar.progress_maximum);
-    progress->setValue(bar.progress_value);
     box->addWidget(progress);
+    set_report_bar(widget, bar);
     return widget;
+}
+
+void ReportsPage::set_report_bar(QWidget* widget, const ReportBar& bar) {
+    widget->findChild<QLabel*>(QStringLiteral("fieldLabel"))->setText(bar.title);
+    widget->findChild<QLabel*>(QStringLiteral("muted"))->setText(bar.value_text);
+    auto* progress = widget->findChild<QProgressBar*>(QStringLiteral("reportBar"));
+    progress->setRange(0, bar.progress_maximum);
+    progress->setValue(bar.progress_value);
 }
 
 void ReportsPage::fill_bars(QVBoxLayout* target, const std::vector<ReportBar>& bars,
                             std::optional<std::vector<ReportBar>>& shown) {
     if (shown == bars) return;
+    // The bars shown take the new figures; only a change in their number makes or drops
+    // widgets, which costs far more than new texts.
+    const bool had_bars = shown && !shown->empty();
     shown = bars;
-    clear_layout(target);
-    if (bars.empty()) target->addWidget(no_data_label());
-    for (const ReportBar& bar : bars) target->addWidget(report_bar(bar));
+    if (!had_bars || bars.empty()) clear_layout(target);
+    if (bars.empty()) {
+        target->addWidget(no_data_label());
+        return;
+    }
+    const int count = static_cast<int>(bars.size());
+    for (int i = 0; i < count; ++i) {
+        if (i < target->count())
+            set_report_bar(target->itemAt(i)->widget(), bars[std::size_t(i)]);
+        else
+            target->addWidget(report_bar(bars[std::size_t(i)]));
+    }
+    while (target->count() > count) {
+        QLayoutItem* item = target->takeAt(target->count() - 1);
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
 }
 
 void ReportsPage::refresh() {
@@ -178,7 +206,7 @@ void ReportsPage::refresh() {
 
 void ReportsPage::refresh_reports() {
     const auto [start, end] = report_bounds();
-    const ReportFigures figures =
+    ReportFigures figures =
         report_figures(storage(), start, end, report_hide_zero->isChecked(), !months_current_);
     r_income->value_label->setText(display_money(figures.income));
     r_done->value_label->setText(QString::number(figures.completed));
@@ -191,12 +219,15 @@ void ReportsPage::refresh_reports() {
         months_current_ = true;
     }
 
-    repeat_report_list->clear();
-    for (const RepeatClientItem& entry : figures.repeat_list) {
-        auto* item = new QListWidgetItem(entry.text);
-        if (entry.client_id != 0) item->setData(CLIENT_ID_ROLE, entry.client_id);
-        item->setSizeHint(QSize(100, 126));
-        repeat_report_list->addItem(item);
+    if (shown_repeat_list_ != figures.repeat_list) {
+        repeat_report_list->clear();
+        for (const RepeatClientItem& entry : figures.repeat_list) {
+            auto* item = new QListWidgetItem(entry.text);
+            if (entry.client_id != 0) item->setData(CLIENT_ID_ROLE, entry.client_id);
+            item->setSizeHint(QSize(100, 126));
+            repeat_report_list->addItem(item);
+        }
+        shown_repeat_list_ = std::move(figures.repeat_list);
     }
     stale = false;
 }

@@ -36,6 +36,8 @@ public:
 
     // A title with "value ₽ · share%" beside it above a progress bar without text.
     static QWidget* report_bar(const ReportBar& bar);
+    // Gives a widget made by report_bar another bar's figures.
+    static void set_report_bar(QWidget* widget, const ReportBar& bar);
 
     NoWheelComboBox* report_period = nullptr;
     DateEdit* report_start = nullptr;
@@ -57,5 +59,7 @@ private:
     void fill_bars(QVBoxLayout* target, const std::vector<ReportBar>& bars,
                    std::optional<std::vector<ReportBar>>& shown);
     std::optional<std::vector<ReportBar>> shown_work_types_, shown_months_;
+    // What the repeat-client list holds; empty until it was first filled.
+    std::vector<RepeatClientItem> shown_repeat_list_;
     bool months_current_ = false;
 };
