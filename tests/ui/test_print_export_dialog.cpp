@@ -261,6 +261,27 @@ private Q_SLOTS:
         }
     }
 
+    // A pane taller than the first rows gets rows until it scrolls, and no more than that.
+    void a_tall_preview_is_filled() {
+        const long long ivan = storage().clients().first().integer("id");
+        const int all = int(PrintExportDialog::PREVIEW_ROWS) * 10;
+        for (int i = 1; i < all; ++i)
+            storage().add_job(
+                {{"client_id", ivan},
+                 {"job_date", QString("2025-03-%1").arg(1 + i % 28, 2, 10, QChar('0'))},
+                 {"work_type", "Спил"}});
+        auto dialog = open_dialog(DOC_JOBS);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        const qsizetype first = dialog->preview_rows_shown();
+        dialog->resize(dialog->width(), 3000);
+        QScrollBar* bar = dialog->preview->verticalScrollBar();
+        QTRY_VERIFY(dialog->preview_rows_shown() > first && bar->maximum() > 0);
+        QTest::qWait(50);
+        QVERIFY2(dialog->preview_rows_shown() < all,
+                 qPrintable(QString::number(dialog->preview_rows_shown())));
+        QCOMPARE(bar->value(), 0);
+    }
+
     void data_shown_as_text() {
         auto dialog = open_dialog();
         const QString text = dialog->preview->toPlainText();

@@ -199,6 +199,7 @@ PrintExportDialog::PrintExportDialog(QWidget* parent, Storage& storage, const QD
     connect(
         preview_bar, &QScrollBar::rangeChanged, this, [this] { follow_preview_scroll(); },
         Qt::QueuedConnection);
+    preview->viewport()->installEventFilter(this);
     preview_box->addWidget(preview, 1);
     body->addWidget(preview_panel, 4);
     layout->addLayout(body, 1);
@@ -367,6 +368,19 @@ void PrintExportDialog::refresh_preview() {
     preview_document_ = printable();
     preview_rows_shown_ = std::min(PREVIEW_ROWS, preview_document_.document.rows.size());
     preview->setHtml(document_html(preview_document_, PREVIEW_ROWS));
+    check_preview_filled();
+}
+
+void PrintExportDialog::check_preview_filled() {
+    // A pane taller than the rows shown has no scroll bar range to follow: its range stays
+    // 0..0, so no signal comes. Rows are added until the pane is filled or every row is in.
+    QTimer::singleShot(0, this, [this] { follow_preview_scroll(); });
+}
+
+bool PrintExportDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (preview && watched == preview->viewport() && event->type() == QEvent::Resize)
+        check_preview_filled();
+    return QDialog::eventFilter(watched, event);
 }
 
 namespace {
@@ -429,6 +443,7 @@ bool PrintExportDialog::show_more_preview_rows() {
     }
     edit.endEditBlock();
     preview_rows_shown_ = to;
+    check_preview_filled();
     return true;
 }
 

@@ -91,12 +91,17 @@ public:
     QPushButton* refresh_button = nullptr;
     QTimer* preview_timer = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // Rebuilds the preview; a failure is logged and shown, never thrown out of a slot.
     void rebuild();
     // Loads more rows once the preview is scrolled to its end, or while it does not fill the
     // pane.
     void follow_preview_scroll();
+    // Follows the scroll once the pane has its rows laid out (queued).
+    void check_preview_filled();
     Storage& storage_;
     // The document the preview shows, and how many of its rows are laid out.
     PrintableDocument preview_document_;
