@@ -258,7 +258,12 @@ private Q_SLOTS:
                     sql_exec_plain(db, "CREATE TABLE later (x)");
                     sql_exec_plain(db, "ALTER TABLE clients ADD COLUMN later TEXT");
                 }
-                if (kind == "no_paid") sql_exec_plain(db, "ALTER TABLE jobs DROP COLUMN paid");
+                if (kind == "no_paid") {
+                    // A column an index reads cannot be dropped: an older file had no such index.
+                    for (const char* index : {"idx_jobs_date_sums", "idx_jobs_client_sums"})
+                        sql_exec_plain(db, QString("DROP INDEX %1").arg(index));
+                    sql_exec_plain(db, "ALTER TABLE jobs DROP COLUMN paid");
+                }
                 if (kind == "no_table") sql_exec_plain(db, "DROP TABLE work_types");
                 db.close();
             }
