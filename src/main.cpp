@@ -10,6 +10,7 @@
 #include "app/paths.h"
 #include "cli/command_line.h"
 #include "ui/flows/auto_copy.h"
+#include "ui/kit/first_paint.h"
 #include "ui/kit/prompt.h"
 #include "ui/main_window.h"
 #include "ui/pages/settings_page.h"
@@ -35,11 +36,15 @@ int main(int argc, char** argv) {
     // window (or a window started during a command) goes on as before, without it.
     const std::unique_ptr<QLockFile> data_lock = take_data_lock();
     if (!data_lock) diagnostic_log(QStringLiteral("Data lock busy: ") + data_lock_path());
-    const QString icon = brand_asset_path(BRAND_ICON_FILE);
-    if (QFileInfo::exists(icon)) app.setWindowIcon(QIcon(icon));
     const std::unique_ptr<MainWindow> window = open_main_window();
     if (!window) return 3;
     window->show();
+    // Reading the icon's many sizes costs about as much as the Today page's reads: it comes
+    // after the first frame. Every later window and box takes it from the application.
+    after_first_paint(window.get(), window.get(), [&app] {
+        const QString icon = brand_asset_path(BRAND_ICON_FILE);
+        if (QFileInfo::exists(icon)) app.setWindowIcon(QIcon(icon));
+    });
     // Today's automatic copy, on a worker thread once the first frame is painted, made only by
     // the process that holds the data lock; closing the window stops it and drops its file.
     AutoCopyRunner copies(window->context(), window.get());

@@ -177,7 +177,10 @@ TodayFigures Storage::today_figures(const QString& today) const {
                    " (SELECT count(*) FROM jobs j JOIN clients c ON c.id = j.client_id"
                    "   WHERE j.job_date = ?1),"
                    // An empty or missing date is earlier than any day.
-                   " (SELECT count(*) FROM jobs j JOIN clients c ON c.id = j.client_id"
+                   // The open jobs' own small index; the planner would rather scan a
+                   // covering index of every job.
+                   " (SELECT count(*) FROM jobs j INDEXED BY idx_jobs_open"
+                   "   JOIN clients c ON c.id = j.client_id"
                    "   WHERE (j.job_date < ?1 OR j.job_date IS NULL)"
                    "   AND ifnull(j.status, '') NOT IN ('Отменено', 'Выполнено')),"
                    " (SELECT count(*) FROM clients WHERE ifnull(archived_at, '') = ''"

@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,8 +43,6 @@ const QStringList MainWindow::NAV_ENTRIES = {
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent), context_(std::make_unique<AppContext>()) {
     setWindowTitle(APP_NAME);
-    const QString icon = brand_asset_path(BRAND_ICON_FILE);
-    if (QFileInfo::exists(icon)) setWindowIcon(QIcon(icon));
     // Style first, so the pages are polished once; the side bar's first row then fills the
     // Today page, the only one shown at start. The other pages are filled when first shown.
     apply_style(this);

@@ -3,12 +3,10 @@
 #include <sqlite3.h>
 
 #include <QDir>
-#include <QEvent>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
 #include <atomic>
 #include <exception>
 
@@ -19,6 +17,7 @@
 #include "storage/database_damage.h"
 #include "storage/storage.h"
 #include "ui/context/app_context.h"
+#include "ui/kit/first_paint.h"
 #include "ui/kit/prompt.h"
 
 struct AutoCopyRunner::Job {
@@ -73,21 +72,7 @@ bool AutoCopyRunner::start_if_due() {
 }
 
 void AutoCopyRunner::start_after_first_paint() {
-    QWindow* handle = window_->windowHandle();
-    if (!handle || handle->isExposed()) {
-        QTimer::singleShot(0, this, [this] { start_if_due(); });
-        return;
-    }
-    handle->installEventFilter(this);
-}
-
-bool AutoCopyRunner::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest) {
-        // The first frame is painted while this event is handled; the copy starts after it.
-        watched->removeEventFilter(this);
-        QTimer::singleShot(0, this, [this] { start_if_due(); });
-    }
-    return QObject::eventFilter(watched, event);
+    after_first_paint(window_, this, [this] { start_if_due(); });
 }
 
 void AutoCopyRunner::wait() {

@@ -31,9 +31,6 @@ Q_SIGNALS:
     // After the outcome is stored in the settings (the card reads it from there).
     void finished();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     struct Job;
     void worker_done();
