@@ -19,6 +19,8 @@
 #include "support/dialog_catcher.h"
 #include "ui/kit/prompt.h"
 #include "ui/main_window.h"
+#include "ui/pages/calls_page.h"
+#include "ui/pages/jobs_page.h"
 #include "ui/pages/page_widget.h"
 
 namespace bench {
@@ -48,6 +50,12 @@ void save_in_editor(MainWindow& window, long long job, const QString& comment) {
     });
     window.open_job_dialog(job);
     until_painted(window);
+}
+
+bool list_loading(MainWindow& window, int row) {
+    if (row == MainWindow::JOBS) return window.jobs_page->loading();
+    if (row == MainWindow::CALLS) return window.calls_page->loading();
+    return false;
 }
 
 void show_row(MainWindow& window, int row) {
@@ -179,6 +187,30 @@ void path_cases(const SetContext& ctx) {
              [&fresh, target] { show_row(*fresh, target); }, aim,
              QStringLiteral("page built, read and painted"), false, [&fresh] { fresh.reset(); }},
             ctx.set, &ctx.floor);
+    }
+
+    // The lists shown at once and read on in pieces from the event loop: the first visit above
+    // stops once painted (until_painted runs a few pieces, not the whole read); these rows go
+    // on until the last piece is in and painted.
+    for (const auto& [name, row] : PAGES) {
+        if (row != MainWindow::JOBS && row != MainWindow::CALLS) continue;
+        const int target = row;
+        measure({QStringLiteral("first visit of ") + name +
+                     QStringLiteral(" in a fresh window, until the whole list is read"),
+                 [&fresh] {
+                     fresh.reset();
+                     fresh = std::make_unique<MainWindow>();
+                     fresh->show();
+                     until_painted(*fresh);
+                 },
+                 [&fresh, target] {
+                     show_row(*fresh, target);
+                     while (list_loading(*fresh, target)) QApplication::processEvents();
+                     until_painted(*fresh);
+                 },
+                 aim, QStringLiteral("page built, every piece read, painted"), false,
+                 [&fresh] { fresh.reset(); }},
+                ctx.set, &ctx.floor);
     }
     show_row(window, MainWindow::TODAY);
 }

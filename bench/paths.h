@@ -14,6 +14,8 @@ void until_painted(MainWindow& window);
 long long middle_job(Storage& storage);
 // The editor opened on the job, the comment typed, "Сохранить" pressed; until painted.
 void save_in_editor(MainWindow& window, long long job, const QString& comment);
+// Whether the list of that page is still being read in pieces.
+bool list_loading(MainWindow& window, int row);
 // A side-bar row chosen; until painted.
 void show_row(MainWindow& window, int row);
 // A day of work on one window: every page visited, the editor opened and saved 20 times, a

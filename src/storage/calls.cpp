@@ -51,13 +51,17 @@ QString mirror_filter(const CallReminder& r, QVariantList& params) {
 // holds every job with a next-contact date, so a QVariant per cell would dominate the time.
 // Narrowed by `only`: the dates from..to (text comparison, both ends included), or the job or
 // the client of that id.
+// AFTER: the reminders that follow the date `from` and job `id` in the order of the read
+// (date text, then job id), at most `limit` of them, left in that order.
 struct Only {
-    enum { ALL, DATES, JOB, CLIENT } kind = ALL;
+    enum { ALL, DATES, JOB, CLIENT, AFTER } kind = ALL;
     QString from, to;
     long long id = 0;
+    int limit = -1;
 };
 
-QVector<CallReminder> read_call_reminders(const QSqlDatabase& db, const Only& only) {
+std::vector<CallReminder> read_in_date_order(const QSqlDatabase& db, const Only& only,
+                                             TextPool& pool) {
     // One pass; the saved outcome comes through the index on the four identifying columns.
     // Should an old table hold two rows of one identity, the sub-select takes one, so each job
     // still gives one reminder.
@@ -74,7 +78,9 @@ QVector<CallReminder> read_call_reminders(const QSqlDatabase& db, const Only& on
     if (only.kind == Only::DATES) sql += "AND j.next_contact >= ?3 AND j.next_contact <= ?4 ";
     if (only.kind == Only::JOB) sql += "AND j.id = ?3 ";
     if (only.kind == Only::CLIENT) sql += "AND j.client_id = ?3 ";
-    sql += "ORDER BY j.next_contact, j.id";
+    if (only.kind == Only::AFTER)
+        sql += "AND (j.next_contact > ?3 OR (j.next_contact = ?3 AND j.id > ?4)) ";
+    sql += "ORDER BY j.next_contact, j.id LIMIT ?5";
 
     SqliteReader st(db, sql.constData());
     st.bind(1, QStringLiteral("Работа"));
@@ -82,11 +88,42 @@ QVector<CallReminder> read_call_reminders(const QSqlDatabase& db, const Only& on
     if (only.kind == Only::DATES) {
         st.bind(3, nonnull(only.from));
         st.bind(4, nonnull(only.to));
+    } else if (only.kind == Only::AFTER) {
+        st.bind(3, nonnull(only.from));
+        st.bind(4, only.id);
     } else if (only.kind != Only::ALL) {
         st.bind(3, only.id);
     }
+    st.bind(5, static_cast<long long>(only.limit));
 
     std::vector<CallReminder> records;
+    if (only.limit > 0) records.reserve(std::size_t(only.limit));
+    while (st.next()) {
+        CallReminder r;
+        r.job_id = st.integer(0);
+        r.client_id = st.integer(1);
+        r.date = st.shared_text(2, pool);
+        r.title = st.shared_text(3, pool);
+        r.client_name = st.shared_text(6, pool);
+        r.phone = st.shared_text(7, pool);
+        r.town = st.shared_text(8, pool);
+        r.trees = st.shared_text(9, pool);
+        const QString details = st.shared_text(4, pool);
+        const QString comment = st.shared_text(5, pool);
+        r.details = !details.isEmpty() ? details : !comment.isEmpty() ? comment : r.trees;
+        r.call_status = st.shared_text(10, pool);
+        r.processed_at = st.shared_text(11, pool);
+        r.last_call_at = st.shared_text(12, pool);
+        r.result = st.shared_text(13, pool);
+        r.comment = st.shared_text(14, pool);
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
+QVector<CallReminder> read_call_reminders(const QSqlDatabase& db, const Only& only) {
+    TextPool pool;
+    std::vector<CallReminder> records = read_in_date_order(db, only, pool);
     // The sort moves small keys, not whole records.
     struct Key {
         int rank;
@@ -95,27 +132,11 @@ QVector<CallReminder> read_call_reminders(const QSqlDatabase& db, const Only& on
         std::size_t index;
     };
     std::vector<Key> keys;
-    while (st.next()) {
-        CallReminder r;
-        r.job_id = st.integer(0);
-        r.client_id = st.integer(1);
-        r.date = st.text(2);
-        r.title = st.text(3);
-        r.client_name = st.text(6);
-        r.phone = st.text(7);
-        r.town = st.text(8);
-        r.trees = st.text(9);
-        const QString details = st.text(4);
-        const QString comment = st.text(5);
-        r.details = !details.isEmpty() ? details : !comment.isEmpty() ? comment : r.trees;
-        r.call_status = st.text(10);
-        r.processed_at = st.text(11);
-        r.last_call_at = st.text(12);
-        r.result = st.text(13);
-        r.comment = st.text(14);
+    keys.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const CallReminder& r = records[i];
         keys.push_back({status_rank(r.call_status), parse_iso(r.date) ? 0 : 1,
-                        r.date.isEmpty() ? NO_DATE_KEY : r.date, records.size()});
-        records.push_back(std::move(r));
+                        r.date.isEmpty() ? NO_DATE_KEY : r.date, i});
     }
     std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         if (a.rank != b.rank) return a.rank < b.rank;
@@ -128,6 +149,10 @@ QVector<CallReminder> read_call_reminders(const QSqlDatabase& db, const Only& on
     return out;
 }
 }  // namespace
+
+bool call_in_first_group(const CallReminder& reminder) {
+    return status_rank(reminder.call_status) == 0 && parse_iso(reminder.date).has_value();
+}
 
 bool call_listed_before(const CallReminder& a, const CallReminder& b) {
     const int rank_a = status_rank(a.call_status), rank_b = status_rank(b.call_status);
@@ -151,6 +176,18 @@ OptRow Storage::call_status(const QString& kind, long long client_id, long long 
 
 QVector<CallReminder> Storage::call_reminders() const {
     return read_call_reminders(conn, Only{});
+}
+
+std::vector<CallReminder> Storage::call_reminders_after(const CallReminder* after, int limit,
+                                                        TextPool& pool) const {
+    Only only;
+    if (after) {
+        only.kind = Only::AFTER;
+        only.from = after->date;
+        only.id = after->job_id;
+    }
+    only.limit = limit;
+    return read_in_date_order(conn, only, pool);
 }
 
 QVector<CallReminder> Storage::call_reminders_between(const QString& from,
