@@ -150,8 +150,8 @@ QVector<CallReminder> read_call_reminders(const QSqlDatabase& db, const Only& on
 }
 }  // namespace
 
-bool call_in_first_group(const CallReminder& reminder) {
-    return status_rank(reminder.call_status) == 0 && parse_iso(reminder.date).has_value();
+int call_group(const CallReminder& reminder) {
+    return status_rank(reminder.call_status) * 2 + (parse_iso(reminder.date) ? 0 : 1);
 }
 
 bool call_listed_before(const CallReminder& a, const CallReminder& b) {

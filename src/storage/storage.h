@@ -54,9 +54,10 @@ struct DayJob {
 // The order of call_reminders(): unprocessed, booked, declined, other outcomes; within each,
 // valid dates before invalid ones, then by date text, then by job id.
 bool call_listed_before(const CallReminder& a, const CallReminder& b);
-// The first group of that order: no outcome and a valid date. Its reminders come in the list's
-// order when read by date text and job id (call_reminders_after), ahead of every other one.
-bool call_in_first_group(const CallReminder& reminder);
+// The groups of that order, 0 to 7: by outcome (none, booked, declined, other), within each
+// valid dates before invalid ones. Read by date text and job id (call_reminders_after), the
+// reminders of group 0 come in the list's order.
+int call_group(const CallReminder& reminder);
 
 inline const QStringList CLIENT_FIELDS = {
     "name",         "phone", "phone2", "town",       "address", "contact_method", "contact_details",

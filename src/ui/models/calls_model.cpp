@@ -27,8 +27,10 @@ void CallsModel::add_read(std::vector<CallReminder> read) {
     last_read_ = read.back();
     const int first = int(reminders_.size());
     for (CallReminder& r : read) {
-        if (!call_in_first_group(r)) {
-            held_.push_back(std::move(r));
+        const int group = call_group(r);
+        if (group != 0) {
+            if (held_.size() <= std::size_t(group)) held_.resize(group + 1);
+            held_[group].push_back(std::move(r));
             continue;
         }
         texts_.append(r);
@@ -41,13 +43,19 @@ void CallsModel::finish_reminders() {
     if (complete_) return;
     complete_ = true;
     last_read_ = CallReminder{};
-    // Read by date and job id; the list's order groups them by outcome first.
-    std::stable_sort(held_.begin(), held_.end(), call_listed_before);
     const int first = int(reminders_.size());
-    reminders_.reserve(reminders_.size() + qsizetype(held_.size()));
-    for (CallReminder& r : held_) {
-        texts_.append(r);
-        reminders_.append(std::move(r));
+    for (std::vector<CallReminder>& group : held_) {
+        // Read by date text as SQLite compares it; the list compares the texts as Qt does,
+        // which differs only for unusual characters of an invalid date.
+        const auto by_date = [](const CallReminder& a, const CallReminder& b) {
+            return a.date < b.date;
+        };
+        if (!std::is_sorted(group.begin(), group.end(), by_date))
+            std::stable_sort(group.begin(), group.end(), by_date);
+        for (CallReminder& r : group) {
+            texts_.append(r);
+            reminders_.append(std::move(r));
+        }
     }
     held_.clear();
     held_.shrink_to_fit();

@@ -21,8 +21,8 @@ public:
     // A new read; the filter stays.
     void set_reminders(QVector<CallReminder> reminders);
     // A read in pieces, in the order of date text and job id (call_reminders_after): the
-    // reminders of the list's first group are shown as they come, the others are held and
-    // put in their places when the read ends.
+    // reminders of the list's first group (call_group) are shown as they come, the others are
+    // held by group and shown, group after group, when the read ends.
     void begin_reminders();
     void add_read(std::vector<CallReminder> read);
     void finish_reminders();
@@ -49,7 +49,8 @@ private:
 
     QVector<CallReminder> reminders_;
     CallSearchTexts texts_;
-    std::vector<CallReminder> held_;  // read, not in the first group, waiting for the end
+    // Read, not in the first group: per group of the order, waiting for the end of the read.
+    std::vector<std::vector<CallReminder>> held_;
     CallReminder last_read_;
     bool complete_ = true;
     QVector<int> rows_;

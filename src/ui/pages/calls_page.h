@@ -41,7 +41,7 @@ public:
 
     // Reminders read for the first screen and for each later piece.
     int first_screen_rows = 60;
-    int chunk_rows = 1000;
+    int chunk_rows = 400;
 
     QLineEdit* call_search = nullptr;
     NoWheelComboBox* call_status_filter = nullptr;

@@ -32,7 +32,7 @@ public:
 
     // Rows read for the first screen and for each later piece.
     int first_screen_rows = 100;
-    int chunk_rows = 1500;
+    int chunk_rows = 1000;
 
     QLineEdit* job_search = nullptr;
     QPushButton* add_job_button = nullptr;
