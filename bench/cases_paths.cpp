@@ -53,9 +53,16 @@ void save_in_editor(MainWindow& window, long long job, const QString& comment) {
 }
 
 bool list_loading(MainWindow& window, int row) {
-    if (row == MainWindow::JOBS) return window.jobs_page->loading();
-    if (row == MainWindow::CALLS) return window.calls_page->loading();
+    // Pages not built yet are left unbuilt.
+    if (row == MainWindow::JOBS) return window.jobs_page.if_built() && window.jobs_page->loading();
+    if (row == MainWindow::CALLS)
+        return window.calls_page.if_built() && window.calls_page->loading();
     return false;
+}
+
+void settle_lists(MainWindow& window) {
+    while (list_loading(window, MainWindow::JOBS) || list_loading(window, MainWindow::CALLS))
+        QApplication::processEvents();
 }
 
 void show_row(MainWindow& window, int row) {
@@ -115,7 +122,10 @@ void path_cases(const SetContext& ctx) {
             continue;
         const int target = row;
         measure({QStringLiteral("save a job in the editor until painted, on ") + name,
-                 [&window, target] { show_row(window, target); },
+                 [&window, target] {
+                     show_row(window, target);
+                     settle_lists(window);
+                 },
                  [&] { save_in_editor(window, job, next_comment()); }, aim,
                  QStringLiteral("editor opened, comment typed, Сохранить; the flow selects the "
                                 "client; until painted"),
@@ -131,6 +141,7 @@ void path_cases(const SetContext& ctx) {
                  [&, from] {
                      show_row(window, from);
                      save_in_editor(window, job, next_comment());
+                     settle_lists(window);
                  },
                  [&window, target] { show_row(window, target); }, aim,
                  QStringLiteral("side-bar row + until painted"), false},
@@ -146,6 +157,7 @@ void path_cases(const SetContext& ctx) {
                      show_row(window, target);
                      field->clear();
                      save_in_editor(window, job, next_comment());
+                     settle_lists(window);
                  },
                  [&window, field] {
                      field->setText(QStringLiteral("о"));
@@ -158,6 +170,7 @@ void path_cases(const SetContext& ctx) {
     }
 
     show_row(window, MainWindow::JOBS);
+    settle_lists(window);
     measure(
         {QStringLiteral("open the job editor (shown, painted, closed)"), nullptr,
          [&] {
@@ -205,7 +218,7 @@ void path_cases(const SetContext& ctx) {
                  },
                  [&fresh, target] {
                      show_row(*fresh, target);
-                     while (list_loading(*fresh, target)) QApplication::processEvents();
+                     settle_lists(*fresh);
                      until_painted(*fresh);
                  },
                  aim, QStringLiteral("page built, every piece read, painted"), false,

@@ -97,10 +97,6 @@ void JobsTableModel::refilter(bool narrowing) {
     shown_ = std::move(kept);
 }
 
-bool JobsTableModel::found(int index, const SearchPieces::Finder& finder) const {
-    return needle_.isEmpty() || finder(index);
-}
-
 void JobsTableModel::insert_sorted(JobRecord job) {
     // Jobs after the last one read are not kept yet: the next piece of the read brings them.
     if (!complete_ && job_listed_before(last_read_, job)) return;
@@ -121,7 +117,7 @@ void JobsTableModel::update_job(long long id, const std::optional<JobRecord>& jo
         search_.replace(offset, JOB_SEARCH_PIECES((*job)));
         const auto shown_at = std::find(shown_.begin(), shown_.end(), offset);
         const bool was_shown = shown_at != shown_.end();
-        const bool is_shown = found(offset, search_.contains(needle_));
+        const bool is_shown = needle_.isEmpty() || search_.contains(needle_)(offset);
         if (was_shown && is_shown) {
             const int row = int(shown_at - shown_.begin());
             Q_EMIT dataChanged(index(row, 0), index(row, COLUMN_COUNT - 1));

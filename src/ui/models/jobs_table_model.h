@@ -49,7 +49,6 @@ public:
 
 private:
     void refilter(bool narrowing);
-    bool found(int index, const SearchPieces::Finder& finder) const;
     // Inserts a record at its place in the store's order, unless a later piece of the read
     // will bring it.
     void insert_sorted(JobRecord job);
