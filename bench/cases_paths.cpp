@@ -189,17 +189,20 @@ void path_cases(const SetContext& ctx) {
     for (const auto& [name, row] : PAGES) {
         if (row == MainWindow::TODAY) continue;
         const int target = row;
-        measure(
-            {QStringLiteral("first visit of ") + name + QStringLiteral(" in a fresh window"),
-             [&fresh] {
-                 fresh.reset();
-                 fresh = std::make_unique<MainWindow>();
-                 fresh->show();
-                 until_painted(*fresh);
-             },
-             [&fresh, target] { show_row(*fresh, target); }, aim,
-             QStringLiteral("page built, read and painted"), false, [&fresh] { fresh.reset(); }},
-            ctx.set, &ctx.floor);
+        measure({QStringLiteral("first visit of ") + name + QStringLiteral(" in a fresh window"),
+                 [&fresh] {
+                     fresh.reset();
+                     fresh = std::make_unique<MainWindow>();
+                     fresh->show();
+                     until_painted(*fresh);
+                 },
+                 [&fresh, target] { show_row(*fresh, target); }, aim,
+                 target == MainWindow::JOBS || target == MainWindow::CALLS
+                     ? QStringLiteral("page built, first screen read and painted, with the pieces "
+                                      "that the event passes of until painted read (two)")
+                     : QStringLiteral("page built, read and painted"),
+                 false, [&fresh] { fresh.reset(); }},
+                ctx.set, &ctx.floor);
     }
 
     // The lists shown at once and read on in pieces from the event loop: the first visit above
