@@ -60,8 +60,9 @@ struct Only {
     int limit = -1;
 };
 
+// Texts shared through pool when one is given (lists kept for long), else read one by one.
 std::vector<CallReminder> read_in_date_order(const QSqlDatabase& db, const Only& only,
-                                             TextPool& pool) {
+                                             TextPool* pool) {
     // One pass; the saved outcome comes through the index on the four identifying columns.
     // Should an old table hold two rows of one identity, the sub-select takes one, so each job
     // still gives one reminder.
@@ -98,32 +99,34 @@ std::vector<CallReminder> read_in_date_order(const QSqlDatabase& db, const Only&
 
     std::vector<CallReminder> records;
     if (only.limit > 0) records.reserve(std::size_t(only.limit));
+    const auto text = [&st, pool](int column) {
+        return pool ? st.shared_text(column, *pool) : st.text(column);
+    };
     while (st.next()) {
         CallReminder r;
         r.job_id = st.integer(0);
         r.client_id = st.integer(1);
-        r.date = st.shared_text(2, pool);
-        r.title = st.shared_text(3, pool);
-        r.client_name = st.shared_text(6, pool);
-        r.phone = st.shared_text(7, pool);
-        r.town = st.shared_text(8, pool);
-        r.trees = st.shared_text(9, pool);
-        const QString details = st.shared_text(4, pool);
-        const QString comment = st.shared_text(5, pool);
+        r.date = text(2);
+        r.title = text(3);
+        r.client_name = text(6);
+        r.phone = text(7);
+        r.town = text(8);
+        r.trees = text(9);
+        const QString details = text(4);
+        const QString comment = text(5);
         r.details = !details.isEmpty() ? details : !comment.isEmpty() ? comment : r.trees;
-        r.call_status = st.shared_text(10, pool);
-        r.processed_at = st.shared_text(11, pool);
-        r.last_call_at = st.shared_text(12, pool);
-        r.result = st.shared_text(13, pool);
-        r.comment = st.shared_text(14, pool);
+        r.call_status = text(10);
+        r.processed_at = text(11);
+        r.last_call_at = text(12);
+        r.result = text(13);
+        r.comment = text(14);
         records.push_back(std::move(r));
     }
     return records;
 }
 
 QVector<CallReminder> read_call_reminders(const QSqlDatabase& db, const Only& only) {
-    TextPool pool;
-    std::vector<CallReminder> records = read_in_date_order(db, only, pool);
+    std::vector<CallReminder> records = read_in_date_order(db, only, nullptr);
     // The sort moves small keys, not whole records.
     struct Key {
         int rank;
@@ -187,7 +190,7 @@ std::vector<CallReminder> Storage::call_reminders_after(const CallReminder* afte
         only.id = after->job_id;
     }
     only.limit = limit;
-    return read_in_date_order(conn, only, pool);
+    return read_in_date_order(conn, only, &pool);
 }
 
 QVector<CallReminder> Storage::call_reminders_between(const QString& from,
