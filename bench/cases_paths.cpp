@@ -19,6 +19,8 @@
 #include "support/dialog_catcher.h"
 #include "ui/kit/prompt.h"
 #include "ui/main_window.h"
+#include "ui/pages/calls_page.h"
+#include "ui/pages/jobs_page.h"
 #include "ui/pages/page_widget.h"
 
 namespace bench {
@@ -48,6 +50,19 @@ void save_in_editor(MainWindow& window, long long job, const QString& comment) {
     });
     window.open_job_dialog(job);
     until_painted(window);
+}
+
+bool list_loading(MainWindow& window, int row) {
+    // Pages not built yet are left unbuilt.
+    if (row == MainWindow::JOBS) return window.jobs_page.if_built() && window.jobs_page->loading();
+    if (row == MainWindow::CALLS)
+        return window.calls_page.if_built() && window.calls_page->loading();
+    return false;
+}
+
+void settle_lists(MainWindow& window) {
+    while (list_loading(window, MainWindow::JOBS) || list_loading(window, MainWindow::CALLS))
+        QApplication::processEvents();
 }
 
 void show_row(MainWindow& window, int row) {
@@ -107,7 +122,10 @@ void path_cases(const SetContext& ctx) {
             continue;
         const int target = row;
         measure({QStringLiteral("save a job in the editor until painted, on ") + name,
-                 [&window, target] { show_row(window, target); },
+                 [&window, target] {
+                     show_row(window, target);
+                     settle_lists(window);
+                 },
                  [&] { save_in_editor(window, job, next_comment()); }, aim,
                  QStringLiteral("editor opened, comment typed, Сохранить; the flow selects the "
                                 "client; until painted"),
@@ -123,6 +141,7 @@ void path_cases(const SetContext& ctx) {
                  [&, from] {
                      show_row(window, from);
                      save_in_editor(window, job, next_comment());
+                     settle_lists(window);
                  },
                  [&window, target] { show_row(window, target); }, aim,
                  QStringLiteral("side-bar row + until painted"), false},
@@ -138,6 +157,7 @@ void path_cases(const SetContext& ctx) {
                      show_row(window, target);
                      field->clear();
                      save_in_editor(window, job, next_comment());
+                     settle_lists(window);
                  },
                  [&window, field] {
                      field->setText(QStringLiteral("о"));
@@ -150,6 +170,7 @@ void path_cases(const SetContext& ctx) {
     }
 
     show_row(window, MainWindow::JOBS);
+    settle_lists(window);
     measure(
         {QStringLiteral("open the job editor (shown, painted, closed)"), nullptr,
          [&] {
@@ -168,17 +189,44 @@ void path_cases(const SetContext& ctx) {
     for (const auto& [name, row] : PAGES) {
         if (row == MainWindow::TODAY) continue;
         const int target = row;
-        measure(
-            {QStringLiteral("first visit of ") + name + QStringLiteral(" in a fresh window"),
-             [&fresh] {
-                 fresh.reset();
-                 fresh = std::make_unique<MainWindow>();
-                 fresh->show();
-                 until_painted(*fresh);
-             },
-             [&fresh, target] { show_row(*fresh, target); }, aim,
-             QStringLiteral("page built, read and painted"), false, [&fresh] { fresh.reset(); }},
-            ctx.set, &ctx.floor);
+        measure({QStringLiteral("first visit of ") + name + QStringLiteral(" in a fresh window"),
+                 [&fresh] {
+                     fresh.reset();
+                     fresh = std::make_unique<MainWindow>();
+                     fresh->show();
+                     until_painted(*fresh);
+                 },
+                 [&fresh, target] { show_row(*fresh, target); }, aim,
+                 target == MainWindow::JOBS || target == MainWindow::CALLS
+                     ? QStringLiteral("page built, first screen read and painted, with the pieces "
+                                      "that the event passes of until painted read (two)")
+                     : QStringLiteral("page built, read and painted"),
+                 false, [&fresh] { fresh.reset(); }},
+                ctx.set, &ctx.floor);
+    }
+
+    // The lists shown at once and read on in pieces from the event loop: the first visit above
+    // stops once painted (until_painted runs a few pieces, not the whole read); these rows go
+    // on until the last piece is in and painted.
+    for (const auto& [name, row] : PAGES) {
+        if (row != MainWindow::JOBS && row != MainWindow::CALLS) continue;
+        const int target = row;
+        measure({QStringLiteral("first visit of ") + name +
+                     QStringLiteral(" in a fresh window, until the whole list is read"),
+                 [&fresh] {
+                     fresh.reset();
+                     fresh = std::make_unique<MainWindow>();
+                     fresh->show();
+                     until_painted(*fresh);
+                 },
+                 [&fresh, target] {
+                     show_row(*fresh, target);
+                     settle_lists(*fresh);
+                     until_painted(*fresh);
+                 },
+                 aim, QStringLiteral("page built, every piece read, painted"), false,
+                 [&fresh] { fresh.reset(); }},
+                ctx.set, &ctx.floor);
     }
     show_row(window, MainWindow::TODAY);
 }

@@ -51,13 +51,18 @@ QString mirror_filter(const CallReminder& r, QVariantList& params) {
 // holds every job with a next-contact date, so a QVariant per cell would dominate the time.
 // Narrowed by `only`: the dates from..to (text comparison, both ends included), or the job or
 // the client of that id.
+// AFTER: the reminders that follow the date `from` and job `id` in the order of the read
+// (date text, then job id), at most `limit` of them, left in that order.
 struct Only {
-    enum { ALL, DATES, JOB, CLIENT } kind = ALL;
+    enum { ALL, DATES, JOB, CLIENT, AFTER } kind = ALL;
     QString from, to;
     long long id = 0;
+    int limit = -1;
 };
 
-QVector<CallReminder> read_call_reminders(const QSqlDatabase& db, const Only& only) {
+// Texts shared through pool when one is given (lists kept for long), else read one by one.
+std::vector<CallReminder> read_in_date_order(const QSqlDatabase& db, const Only& only,
+                                             TextPool* pool) {
     // One pass; the saved outcome comes through the index on the four identifying columns.
     // Should an old table hold two rows of one identity, the sub-select takes one, so each job
     // still gives one reminder.
@@ -74,7 +79,9 @@ QVector<CallReminder> read_call_reminders(const QSqlDatabase& db, const Only& on
     if (only.kind == Only::DATES) sql += "AND j.next_contact >= ?3 AND j.next_contact <= ?4 ";
     if (only.kind == Only::JOB) sql += "AND j.id = ?3 ";
     if (only.kind == Only::CLIENT) sql += "AND j.client_id = ?3 ";
-    sql += "ORDER BY j.next_contact, j.id";
+    if (only.kind == Only::AFTER)
+        sql += "AND (j.next_contact > ?3 OR (j.next_contact = ?3 AND j.id > ?4)) ";
+    sql += "ORDER BY j.next_contact, j.id LIMIT ?5";
 
     SqliteReader st(db, sql.constData());
     st.bind(1, QStringLiteral("Работа"));
@@ -82,11 +89,44 @@ QVector<CallReminder> read_call_reminders(const QSqlDatabase& db, const Only& on
     if (only.kind == Only::DATES) {
         st.bind(3, nonnull(only.from));
         st.bind(4, nonnull(only.to));
+    } else if (only.kind == Only::AFTER) {
+        st.bind(3, nonnull(only.from));
+        st.bind(4, only.id);
     } else if (only.kind != Only::ALL) {
         st.bind(3, only.id);
     }
+    st.bind(5, static_cast<long long>(only.limit));
 
     std::vector<CallReminder> records;
+    if (only.limit > 0) records.reserve(std::size_t(only.limit));
+    const auto text = [&st, pool](int column) {
+        return pool ? st.shared_text(column, *pool) : st.text(column);
+    };
+    while (st.next()) {
+        CallReminder r;
+        r.job_id = st.integer(0);
+        r.client_id = st.integer(1);
+        r.date = text(2);
+        r.title = text(3);
+        r.client_name = text(6);
+        r.phone = text(7);
+        r.town = text(8);
+        r.trees = text(9);
+        const QString details = text(4);
+        const QString comment = text(5);
+        r.details = !details.isEmpty() ? details : !comment.isEmpty() ? comment : r.trees;
+        r.call_status = text(10);
+        r.processed_at = text(11);
+        r.last_call_at = text(12);
+        r.result = text(13);
+        r.comment = text(14);
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
+QVector<CallReminder> read_call_reminders(const QSqlDatabase& db, const Only& only) {
+    std::vector<CallReminder> records = read_in_date_order(db, only, nullptr);
     // The sort moves small keys, not whole records.
     struct Key {
         int rank;
@@ -95,27 +135,11 @@ QVector<CallReminder> read_call_reminders(const QSqlDatabase& db, const Only& on
         std::size_t index;
     };
     std::vector<Key> keys;
-    while (st.next()) {
-        CallReminder r;
-        r.job_id = st.integer(0);
-        r.client_id = st.integer(1);
-        r.date = st.text(2);
-        r.title = st.text(3);
-        r.client_name = st.text(6);
-        r.phone = st.text(7);
-        r.town = st.text(8);
-        r.trees = st.text(9);
-        const QString details = st.text(4);
-        const QString comment = st.text(5);
-        r.details = !details.isEmpty() ? details : !comment.isEmpty() ? comment : r.trees;
-        r.call_status = st.text(10);
-        r.processed_at = st.text(11);
-        r.last_call_at = st.text(12);
-        r.result = st.text(13);
-        r.comment = st.text(14);
+    keys.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const CallReminder& r = records[i];
         keys.push_back({status_rank(r.call_status), parse_iso(r.date) ? 0 : 1,
-                        r.date.isEmpty() ? NO_DATE_KEY : r.date, records.size()});
-        records.push_back(std::move(r));
+                        r.date.isEmpty() ? NO_DATE_KEY : r.date, i});
     }
     std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         if (a.rank != b.rank) return a.rank < b.rank;
@@ -128,6 +152,10 @@ QVector<CallReminder> read_call_reminders(const QSqlDatabase& db, const Only& on
     return out;
 }
 }  // namespace
+
+int call_group(const CallReminder& reminder) {
+    return status_rank(reminder.call_status) * 2 + (parse_iso(reminder.date) ? 0 : 1);
+}
 
 bool call_listed_before(const CallReminder& a, const CallReminder& b) {
     const int rank_a = status_rank(a.call_status), rank_b = status_rank(b.call_status);
@@ -151,6 +179,18 @@ OptRow Storage::call_status(const QString& kind, long long client_id, long long 
 
 QVector<CallReminder> Storage::call_reminders() const {
     return read_call_reminders(conn, Only{});
+}
+
+std::vector<CallReminder> Storage::call_reminders_after(const CallReminder* after, int limit,
+                                                        TextPool& pool) const {
+    Only only;
+    if (after) {
+        only.kind = Only::AFTER;
+        only.from = after->date;
+        only.id = after->job_id;
+    }
+    only.limit = limit;
+    return read_in_date_order(conn, only, &pool);
 }
 
 QVector<CallReminder> Storage::call_reminders_between(const QString& from,

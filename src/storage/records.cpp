@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QHash>
 #include <algorithm>
+#include <limits>
 
 #include "app/values.h"
 #include "storage/sqlite_reader.h"
@@ -17,28 +18,38 @@ constexpr const char* JOB_COLUMNS =
     " j.next_contact, j.paid, j.expenses, c.name, c.town, c.trees"
     " FROM jobs j JOIN clients c ON c.id = j.client_id";
 
-JobRecord read_job(const SqliteReader& r) {
+JobRecord read_job(const SqliteReader& r, TextPool& pool) {
     JobRecord job;
     job.id = r.integer(0);
     job.client_id = r.integer(1);
-    job.job_date = r.text(2);
+    job.job_date = r.shared_text(2, pool);
     job.job_date_null = r.is_null(2);
-    job.status = r.text(3);
-    job.work_type = r.text(4);
-    job.details = r.text(5);
-    job.comment = r.text(6);
-    job.next_contact = r.text(7);
+    job.status = r.shared_text(3, pool);
+    job.work_type = r.shared_text(4, pool);
+    job.details = r.shared_text(5, pool);
+    job.comment = r.shared_text(6, pool);
+    job.next_contact = r.shared_text(7, pool);
     job.paid = r.whole(8);
     job.expenses = r.whole(9);
-    job.client_name = r.text(10);
-    job.town = r.text(11);
-    job.trees = r.text(12);
+    job.client_name = r.shared_text(10, pool);
+    job.town = r.shared_text(11, pool);
+    job.trees = r.shared_text(12, pool);
     return job;
 }
 
+JobRecord read_job(const SqliteReader& r) {
+    TextPool pool;
+    return read_job(r, pool);
+}
+
+void read_jobs(SqliteReader& r, TextPool& pool, std::vector<JobRecord>& jobs) {
+    while (r.next()) jobs.push_back(read_job(r, pool));
+}
+
 std::vector<JobRecord> read_jobs(SqliteReader& r) {
+    TextPool pool;
     std::vector<JobRecord> jobs;
-    while (r.next()) jobs.push_back(read_job(r));
+    read_jobs(r, pool, jobs);
     return jobs;
 }
 
@@ -92,6 +103,46 @@ std::vector<JobRecord> Storage::job_records(long long client_id) const {
     }
     SqliteReader r(conn, sql(JOB_COLUMNS, " ORDER BY j.job_date DESC, j.id DESC").c_str());
     return read_jobs(r);
+}
+
+std::vector<JobRecord> Storage::job_records_after(const JobRecord* after, int limit,
+                                                  TextPool& pool) const {
+    std::vector<JobRecord> jobs;
+    jobs.reserve(limit);
+    if (!after) {
+        SqliteReader r(conn,
+                       sql(JOB_COLUMNS, " ORDER BY j.job_date DESC, j.id DESC LIMIT ?1").c_str());
+        r.bind(1, static_cast<long long>(limit));
+        read_jobs(r, pool, jobs);
+        return jobs;
+    }
+    // Where the last piece ended, by the order's own key, so each piece reads only its rows
+    // from the date index. Dated jobs come first, then those without a date.
+    if (!after->job_date_null) {
+        SqliteReader r(conn, sql(JOB_COLUMNS,
+                                 " WHERE j.job_date < ?1 OR (j.job_date = ?1 AND j.id < ?2)"
+                                 " ORDER BY j.job_date DESC, j.id DESC LIMIT ?3")
+                                 .c_str());
+        r.bind(1, after->job_date);
+        r.bind(2, after->id);
+        r.bind(3, static_cast<long long>(limit));
+        read_jobs(r, pool, jobs);
+    }
+    const int left = limit - int(jobs.size());
+    if (left <= 0) return jobs;
+    SqliteReader r(conn, sql(JOB_COLUMNS,
+                             " WHERE j.job_date IS NULL AND j.id < ?1"
+                             " ORDER BY j.id DESC LIMIT ?2")
+                             .c_str());
+    r.bind(1, after->job_date_null ? after->id : std::numeric_limits<long long>::max());
+    r.bind(2, static_cast<long long>(left));
+    read_jobs(r, pool, jobs);
+    return jobs;
+}
+
+long long Storage::job_count() const {
+    SqliteReader r(conn, "SELECT count(*) FROM jobs");
+    return r.next() ? r.integer(0) : 0;
 }
 
 std::optional<JobRecord> Storage::job_record(long long id) const {

@@ -1,9 +1,15 @@
 #pragma once
 // Typed records of the lists that pages keep in memory, read straight from SQLite.
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <optional>
 #include <utility>
 #include <vector>
+
+// Texts of one read, one shared copy per distinct value (by their UTF-8 bytes): the texts of a
+// long list repeat (dates, statuses, work types, a client's name on each of its jobs).
+using TextPool = QHash<QByteArray, QString>;
 
 // One job as the lists show it, with its client's name, town and trees.
 struct JobRecord {

@@ -38,6 +38,7 @@ struct CallReminder {
     QString last_call_at;
     QString result;
     QString comment;
+    bool operator==(const CallReminder&) const = default;
 };
 
 // A job as the calendar lists it on its day.
@@ -53,6 +54,10 @@ struct DayJob {
 // The order of call_reminders(): unprocessed, booked, declined, other outcomes; within each,
 // valid dates before invalid ones, then by date text, then by job id.
 bool call_listed_before(const CallReminder& a, const CallReminder& b);
+// The groups of that order, 0 to 7: by outcome (none, booked, declined, other), within each
+// valid dates before invalid ones. Read by date text and job id (call_reminders_after), the
+// reminders of group 0 come in the list's order.
+int call_group(const CallReminder& reminder);
 
 inline const QStringList CLIENT_FIELDS = {
     "name",         "phone", "phone2", "town",       "address", "contact_method", "contact_details",
@@ -129,6 +134,12 @@ public:
     // clients(), only the columns the lists use).
     std::vector<JobRecord> job_records(long long client_id = 0) const;
     std::optional<JobRecord> job_record(long long id) const;
+    // job_records() read in pieces: at most limit jobs that follow `after` in its order (from
+    // the first when null), their repeated texts shared through pool.
+    std::vector<JobRecord> job_records_after(const JobRecord* after, int limit,
+                                             TextPool& pool) const;
+    // Every stored job, whether its client is listed or not: room to keep for job_records().
+    long long job_count() const;
     // Jobs dated from first to last (both included) that are not cancelled, by date.
     std::vector<JobRecord> job_records_between(const QString& first, const QString& last) const;
     std::vector<ClientRecord> client_records(bool archived) const;
@@ -183,6 +194,11 @@ public:
     void set_call_status(const CallReminder& reminder, const QString& status);
     void hide_call_reminder(const CallReminder& reminder);
     QVector<CallReminder> call_reminders() const;
+    // call_reminders() read in pieces: at most limit reminders that follow `after` (from the
+    // first when null) in the order of their date text, then job id, and left in that order
+    // (call_listed_before gives the list's), their repeated texts shared through pool.
+    std::vector<CallReminder> call_reminders_after(const CallReminder* after, int limit,
+                                                   TextPool& pool) const;
     // The reminders dated from..to (ISO texts, both included), in the order of call_reminders.
     QVector<CallReminder> call_reminders_between(const QString& from, const QString& to) const;
     // The reminders of one job (none or one) or of one client's jobs, in the list's order.

@@ -134,8 +134,8 @@ private Q_SLOTS:
             reminder("Борис", "Клиент отказался"),
             reminder("Пётр", "", "Ёлки", "Обрезка"),
         };
-        QVector<CallSearchText> texts;
-        for (const CallReminder& r : list) texts << call_search_text(r);
+        CallSearchTexts texts;
+        for (const CallReminder& r : list) texts.append(r);
         QCOMPARE(filter_calls(list, texts, status, search), expected);
     }
 

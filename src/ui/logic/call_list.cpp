@@ -5,9 +5,45 @@
 #include "app/search_fold.h"
 #include "app/values.h"
 
-CallSearchText call_search_text(const CallReminder& r) {
-    const QStringList parts = {r.client_name, r.title, r.details, r.trees, r.town, r.phone};
-    return {fold_for_search(parts.join(QLatin1Char(' '))), phone_search_digits(r.phone)};
+CallSearchTexts::CallSearchTexts() : folded_(6, fold_for_search), phones_(1, phone_search_digits) {}
+
+void CallSearchTexts::clear() {
+    folded_.clear();
+    phones_.clear();
+}
+
+void CallSearchTexts::reserve(qsizetype count) {
+    folded_.reserve(std::size_t(count));
+    phones_.reserve(std::size_t(count));
+}
+
+void CallSearchTexts::insert(int at, const CallReminder& r) {
+    folded_.insert(at, {r.client_name, r.title, r.details, r.trees, r.town, r.phone});
+    phones_.insert(at, {r.phone});
+}
+
+void CallSearchTexts::erase(int at) {
+    folded_.erase(at);
+    phones_.erase(at);
+}
+
+CallSearchTexts::Finder CallSearchTexts::find(const QString& search) const {
+    Finder f;
+    const QString needle = fold_for_search(search.trimmed());
+    if (needle.isEmpty()) return f;
+    f.all_ = false;
+    f.text_ = folded_.contains(needle);
+    const QString needle_digits = digits_only(needle);
+    f.any_digits_ = !needle_digits.isEmpty();
+    if (f.any_digits_)
+        f.digits_ = phones_.any_piece([&needle_digits](const QString& digits) {
+            return phone_digits_match(digits, needle_digits);
+        });
+    return f;
+}
+
+bool CallSearchTexts::Finder::operator()(int index) const {
+    return all_ || text_(index) || (any_digits_ && digits_(index));
 }
 
 bool call_passes_status(const CallReminder& reminder, const QString& status_filter) {
@@ -16,20 +52,13 @@ bool call_passes_status(const CallReminder& reminder, const QString& status_filt
     return reminder.call_status == status_filter;
 }
 
-QVector<int> filter_calls(const QVector<CallReminder>& reminders,
-                          const QVector<CallSearchText>& texts, const QString& status_filter,
-                          const QString& search) {
-    const QString needle = fold_for_search(search.trimmed());
-    const QString needle_digits = digits_only(needle);
+QVector<int> filter_calls(const QVector<CallReminder>& reminders, const CallSearchTexts& texts,
+                          const QString& status_filter, const QString& search, int first) {
+    const CallSearchTexts::Finder found = texts.find(search);
     QVector<int> out;
-    out.reserve(reminders.size());
-    for (int i = 0; i < reminders.size(); ++i) {
-        if (!call_passes_status(reminders[i], status_filter)) continue;
-        if (!needle.isEmpty() && !texts[i].folded.contains(needle) &&
-            !phone_digits_match(texts[i].phone_digits, needle_digits))
-            continue;
-        out.append(i);
-    }
+    out.reserve(reminders.size() - first);
+    for (int i = first; i < reminders.size(); ++i)
+        if (call_passes_status(reminders[i], status_filter) && found(i)) out.append(i);
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include "storage/storage.h"
+#include "ui/logic/search_pieces.h"
 
 inline const QString CALL_BOOKED = QStringLiteral("Работа назначена");
 inline const QString CALL_DECLINED = QStringLiteral("Клиент отказался");
@@ -18,20 +19,43 @@ inline const QString DEFAULT_CALL_MESSAGE_TEMPLATE = QStringLiteral(
     "Здравствуйте, {Имя}! Напоминаю о сезонных работах в саду. {Описание}. Если актуально, "
     "можем подобрать удобную дату.");
 
-// What a search looks in, made once per read: the folded text of client name, work, details,
-// trees, town and phone, and the phone's digits (the rules of every search of the program).
-struct CallSearchText {
-    QString folded;
-    QString phone_digits;
+// What a search looks in, made once per read and kept small: per reminder, the pieces client
+// name, work, details, trees, town and phone (their folded text joined by blanks) and the
+// phone's digits (the rules of every search of the program); a distinct piece is folded once.
+class CallSearchTexts {
+public:
+    CallSearchTexts();
+    void clear();
+    void reserve(qsizetype count);
+    int size() const { return folded_.size(); }
+    void append(const CallReminder& reminder) { insert(size(), reminder); }
+    void insert(int at, const CallReminder& reminder);
+    void erase(int at);
+
+    // Which reminders a search (as typed) finds: contained in the folded text, or its digits
+    // in the phone's. An empty search finds every reminder.
+    class Finder {
+    public:
+        bool operator()(int index) const;
+
+    private:
+        friend class CallSearchTexts;
+        bool all_ = true;
+        SearchPieces::Finder text_, digits_;
+        bool any_digits_ = false;
+    };
+    Finder find(const QString& search) const;
+
+private:
+    SearchPieces folded_;
+    SearchPieces phones_;
 };
-CallSearchText call_search_text(const CallReminder& reminder);
 // Whether the reminder passes a status filter item of CALL_STATUS_FILTERS.
 bool call_passes_status(const CallReminder& reminder, const QString& status_filter);
-// Positions of the reminders that pass the status filter and match the search (trimmed):
-// contained in the folded text, or its digits in the phone's; texts[i] belongs to reminders[i].
-QVector<int> filter_calls(const QVector<CallReminder>& reminders,
-                          const QVector<CallSearchText>& texts, const QString& status_filter,
-                          const QString& search);
+// Positions of the reminders from `first` on that pass the status filter and match the search;
+// texts hold the search texts of the reminders, in the same order.
+QVector<int> filter_calls(const QVector<CallReminder>& reminders, const CallSearchTexts& texts,
+                          const QString& status_filter, const QString& search, int first = 0);
 
 // The template with its placeholders filled in order ({Имя}, {ВидРаботы}, {Описание}, {Дата}),
 // trimmed.

@@ -25,11 +25,6 @@ QString job_search_text(const Row& job) {
                    job.text(QStringLiteral("trees"))});
 }
 
-QString job_search_text(const JobRecord& job) {
-    return joined({job.client_name, job.work_type, job.details, job.comment, job.status, job.town,
-                   job.trees});
-}
-
 QString job_search_needle(const QString& search) {
     return fold_for_search(search.trimmed());
 }

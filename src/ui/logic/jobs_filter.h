@@ -2,13 +2,12 @@
 // The jobs table's search rule, apart from any widget.
 #include <QString>
 
-#include "storage/records.h"
 #include "storage/row.h"
 
 // The text a job is found by: client name, work type, details, comment, status, the client's
 // town and trees, joined by one blank and folded for search (fold_for_search: case, ё = е).
+// The jobs table keeps the same pieces folded one by one (JobsTableModel).
 QString job_search_text(const Row& job);
-QString job_search_text(const JobRecord& job);
 
 // The search as it is compared: trimmed and folded.
 QString job_search_needle(const QString& search);

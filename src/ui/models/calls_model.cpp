@@ -9,9 +9,66 @@ void CallsModel::set_reminders(QVector<CallReminder> reminders) {
     reminders_ = std::move(reminders);
     texts_.clear();
     texts_.reserve(reminders_.size());
-    for (const CallReminder& r : reminders_) texts_ << call_search_text(r);
+    for (const CallReminder& r : reminders_) texts_.append(r);
+    held_.clear();
+    complete_ = true;
     rows_ = filter_calls(reminders_, texts_, status_filter_, search_);
     endResetModel();
+}
+
+void CallsModel::begin_reminders() {
+    set_reminders({});
+    complete_ = false;
+    last_read_ = CallReminder{};
+}
+
+void CallsModel::add_read(std::vector<CallReminder> read) {
+    if (read.empty()) return;
+    last_read_ = read.back();
+    const int first = int(reminders_.size());
+    for (CallReminder& r : read) {
+        const int group = call_group(r);
+        if (group != 0) {
+            if (held_.size() <= std::size_t(group)) held_.resize(group + 1);
+            held_[group].push_back(std::move(r));
+            continue;
+        }
+        texts_.append(r);
+        reminders_.append(std::move(r));
+    }
+    append_rows(first);
+}
+
+void CallsModel::finish_reminders() {
+    if (complete_) return;
+    complete_ = true;
+    last_read_ = CallReminder{};
+    const int first = int(reminders_.size());
+    for (std::vector<CallReminder>& group : held_) {
+        // Read by date text as SQLite compares it; the list compares the texts as Qt does,
+        // which differs only for unusual characters of an invalid date.
+        const auto by_date = [](const CallReminder& a, const CallReminder& b) {
+            return a.date < b.date;
+        };
+        if (!std::is_sorted(group.begin(), group.end(), by_date))
+            std::stable_sort(group.begin(), group.end(), by_date);
+        for (CallReminder& r : group) {
+            texts_.append(r);
+            reminders_.append(std::move(r));
+        }
+    }
+    held_.clear();
+    held_.shrink_to_fit();
+    append_rows(first);
+}
+
+void CallsModel::append_rows(int first) {
+    // Reminders appended at the end of the list: their rows, if shown, follow every shown one.
+    const QVector<int> added = filter_calls(reminders_, texts_, status_filter_, search_, first);
+    if (added.isEmpty()) return;
+    beginInsertRows({}, int(rows_.size()), int(rows_.size() + added.size()) - 1);
+    rows_ += added;
+    endInsertRows();
 }
 
 void CallsModel::set_filter(const QString& status_filter, const QString& search) {
@@ -29,13 +86,13 @@ bool CallsModel::replace_reminder(long long job_id, const std::optional<CallRemi
     beginResetModel();
     const auto at = it - reminders_.begin();
     reminders_.remove(at);
-    texts_.remove(at);
+    texts_.erase(int(at));
     if (updated) {
         const auto place =
             std::lower_bound(reminders_.begin(), reminders_.end(), *updated, call_listed_before) -
             reminders_.begin();
         reminders_.insert(place, *updated);
-        texts_.insert(place, call_search_text(*updated));
+        texts_.insert(int(place), *updated);
     }
     rows_ = filter_calls(reminders_, texts_, status_filter_, search_);
     endResetModel();
@@ -49,14 +106,14 @@ void CallsModel::replace_reminders(long long id, bool by_client,
         const CallReminder& r = reminders_[i];
         if ((by_client ? r.client_id : r.job_id) != id) continue;
         reminders_.remove(i);
-        texts_.remove(i);
+        texts_.erase(int(i));
     }
     for (const CallReminder& r : fresh) {
         const auto place =
             std::lower_bound(reminders_.begin(), reminders_.end(), r, call_listed_before) -
             reminders_.begin();
         reminders_.insert(place, r);
-        texts_.insert(place, call_search_text(r));
+        texts_.insert(int(place), r);
     }
     rows_ = filter_calls(reminders_, texts_, status_filter_, search_);
     endResetModel();

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVector>
 #include <optional>
+#include <vector>
 
 #include "storage/storage.h"
 #include "ui/logic/call_list.h"
@@ -19,6 +20,15 @@ public:
 
     // A new read; the filter stays.
     void set_reminders(QVector<CallReminder> reminders);
+    // A read in pieces, in the order of date text and job id (call_reminders_after): the
+    // reminders of the list's first group (call_group) are shown as they come, the others are
+    // held by group and shown, group after group, when the read ends.
+    void begin_reminders();
+    void add_read(std::vector<CallReminder> read);
+    void finish_reminders();
+    bool complete() const { return complete_; }
+    // While incomplete: the last reminder read, after which the next piece begins.
+    const CallReminder& last_read() const { return last_read_; }
     void set_filter(const QString& status_filter, const QString& search);
     // The reminder of that job with its new saved outcome (hidden: taken off the list), put
     // where a new read would list it. False when the list holds no reminder of that job.
@@ -35,9 +45,14 @@ public:
     const QVector<CallReminder>& all() const { return reminders_; }
 
 private:
-    void apply_filter();
+    void append_rows(int first);
+
     QVector<CallReminder> reminders_;
-    QVector<CallSearchText> texts_;
+    CallSearchTexts texts_;
+    // Read, not in the first group: per group of the order, waiting for the end of the read.
+    std::vector<std::vector<CallReminder>> held_;
+    CallReminder last_read_;
+    bool complete_ = true;
     QVector<int> rows_;
     QString status_filter_ = QStringLiteral("Все");
     QString search_;

@@ -68,16 +68,62 @@ CallsPage::CallsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
     open_on_enter(calls_list, [this](const QModelIndex& index) {
         run_card_action(index.row(), CallCard::OpenClient);
     });
+    load_timer_.setSingleShot(true);
+    load_timer_.setInterval(0);
+    connect(&load_timer_, &QTimer::timeout, this, [this] {
+        // The database closed meanwhile (a restore replaces the file): the news of the new
+        // data follows and the page is read again then.
+        if (!storage().conn.isOpen()) {
+            stale = true;
+            return;
+        }
+        // A failed piece leaves the list short: read it again when next shown.
+        if (!run_page_action(this, QStringLiteral("Call list read"), [this] { read_next_chunk(); }))
+            stale = true;
+    });
 }
 
 void CallsPage::refresh_calls() {
     if (!calls_model) return;
     // The model keeps the filter of the widgets and applies it to the new read.
-    calls_model->set_reminders(storage().call_reminders());
+    load_timer_.stop();
+    pool_.clear();
+    calls_model->begin_reminders();
+    std::vector<CallReminder> first =
+        storage().call_reminders_after(nullptr, first_screen_rows, pool_);
+    const bool complete = int(first.size()) < first_screen_rows;
+    calls_model->add_read(std::move(first));
+    if (complete) {
+        calls_model->finish_reminders();
+        pool_ = TextPool();
+    } else {
+        load_timer_.start();
+    }
+    show_empty_state();
+}
+
+void CallsPage::read_next_chunk() {
+    if (calls_model->complete()) return;
+    std::vector<CallReminder> next =
+        storage().call_reminders_after(&calls_model->last_read(), chunk_rows, pool_);
+    const bool done = int(next.size()) < chunk_rows;
+    calls_model->add_read(std::move(next));
+    if (done) {
+        calls_model->finish_reminders();
+        pool_ = TextPool();
+    } else {
+        load_timer_.start();
+    }
     show_empty_state();
 }
 
 bool CallsPage::apply_change(const DataChange& change) {
+    if (loading()) {
+        // Part of the list is not read yet and the held reminders are not in their places:
+        // the page reads again (the window refreshes it when shown).
+        load_timer_.stop();
+        return false;
+    }
     if (change.kind == DataChange::JOB || change.kind == DataChange::CLIENT) {
         const bool by_client = change.kind == DataChange::CLIENT;
         Storage& store = storage();
@@ -114,7 +160,8 @@ void CallsPage::apply_filter() {
 }
 
 void CallsPage::show_empty_state() {
-    const bool empty = calls_model->rowCount() == 0;
+    // While the list is read, reminders held for later places may still show up.
+    const bool empty = calls_model->rowCount() == 0 && calls_model->complete();
     calls_list->setVisible(!empty);
     calls_empty->setVisible(empty);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QTimer>
 
 #include "storage/storage.h"
 #include "ui/models/call_card.h"
@@ -14,7 +15,8 @@ class NoWheelComboBox;
 
 // "Сезонный обзвон": every call reminder as a card with the ready-made message, the outcome of
 // the call, its removal from the list and the way to the client's card. The list is read on
-// refresh; the search and the status filter work over that read.
+// refresh, the first screen at once and the rest in pieces from the event loop; the search and
+// the status filter work over that read as it arrives.
 class CallsPage : public PageWidget {
     Q_OBJECT
 public:
@@ -34,6 +36,12 @@ public:
     void open_call_client(long long client_id);
     // A card's button, pressed for the reminder of that row of the list.
     void run_card_action(int row, CallCard::Action action);
+    // Whether reminders of the last refresh are still being read.
+    bool loading() const { return load_timer_.isActive(); }
+
+    // Reminders read for the first screen and for each later piece.
+    int first_screen_rows = 60;
+    int chunk_rows = 400;
 
     QLineEdit* call_search = nullptr;
     NoWheelComboBox* call_status_filter = nullptr;
@@ -43,7 +51,11 @@ public:
     QLabel* calls_empty = nullptr;
 
 private:
+    void read_next_chunk();
     void apply_filter();
     // "Пока ничего нет" in place of the list when no reminder is shown.
     void show_empty_state();
+
+    QTimer load_timer_;
+    TextPool pool_;  // texts of the read under way, shared across its pieces
 };

@@ -38,20 +38,61 @@ JobsPage::JobsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
     open_on_enter(jobs_table, [this](const QModelIndex& index) {
         open_job_from_table(index.row(), index.column());
     });
+    load_timer_.setSingleShot(true);
+    load_timer_.setInterval(0);
+    connect(&load_timer_, &QTimer::timeout, this, [this] {
+        // The database closed meanwhile (a restore replaces the file): the news of the new
+        // data follows and the page is read again then.
+        if (!storage().conn.isOpen()) {
+            stale = true;
+            return;
+        }
+        // A failed piece leaves the list short: read it again when next shown.
+        if (!run_page_action(this, QStringLiteral("Jobs list read"), [this] { read_next_chunk(); }))
+            stale = true;
+    });
 }
 
 void JobsPage::apply_jobs_table_widths() {
     using C = JobsTableModel;
-    apply_table_widths(
-        jobs_table, {{C::DATE, 96}, {C::STATUS, 150}, {C::CALL, 108}, {C::PAID, header_fit_width(jobs_table, C::PAID, 96)},
-                    {C::NET, 104}},
-        {C::CLIENT, C::WORK});
+    apply_table_widths(jobs_table,
+                       {{C::DATE, 96},
+                        {C::STATUS, 150},
+                        {C::CALL, 108},
+                        {C::PAID, header_fit_width(jobs_table, C::PAID, 96)},
+                        {C::NET, 104}},
+                       {C::CLIENT, C::WORK});
 }
 
 void JobsPage::refresh_jobs() {
-    jobs_model->set_jobs(storage().job_records());
+    load_timer_.stop();
+    pool_.clear();
+    std::vector<JobRecord> first = storage().job_records_after(nullptr, first_screen_rows, pool_);
+    const bool complete = int(first.size()) < first_screen_rows;
     jobs_model->set_search(job_search->text());
+    jobs_model->begin_jobs(std::move(first), complete);
     loaded_ = true;
+    if (complete)
+        pool_ = TextPool();
+    else
+        load_timer_.start();
+}
+
+void JobsPage::read_next_chunk() {
+    if (jobs_model->complete()) return;
+    // The first piece after the first screen makes room for the whole list.
+    if (jobs_model->jobs().size() <= std::size_t(first_screen_rows))
+        jobs_model->reserve(std::size_t(storage().job_count()));
+    std::vector<JobRecord> next =
+        storage().job_records_after(&jobs_model->last_read(), chunk_rows, pool_);
+    const bool done = int(next.size()) < chunk_rows;
+    jobs_model->append_jobs(std::move(next));
+    if (done) {
+        jobs_model->finish_jobs();
+        pool_ = TextPool();
+        return;
+    }
+    load_timer_.start();
 }
 
 bool JobsPage::apply_change(const DataChange& change) {
@@ -67,6 +108,7 @@ bool JobsPage::apply_change(const DataChange& change) {
         case DataChange::CALL:
             return true;  // call outcomes are not shown here
         case DataChange::EVERYTHING:
+            load_timer_.stop();  // the page is read again
             return false;
     }
     return false;
