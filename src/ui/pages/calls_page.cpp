@@ -68,19 +68,7 @@ CallsPage::CallsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
     open_on_enter(calls_list, [this](const QModelIndex& index) {
         run_card_action(index.row(), CallCard::OpenClient);
     });
-    load_timer_.setSingleShot(true);
-    load_timer_.setInterval(0);
-    connect(&load_timer_, &QTimer::timeout, this, [this] {
-        // The database closed meanwhile (a restore replaces the file): the news of the new
-        // data follows and the page is read again then.
-        if (!storage().conn.isOpen()) {
-            stale = true;
-            return;
-        }
-        // A failed piece leaves the list short: read it again when next shown.
-        if (!run_page_action(this, QStringLiteral("Call list read"), [this] { read_next_chunk(); }))
-            stale = true;
-    });
+    read_pieces_on(load_timer_, QStringLiteral("Call list read"), [this] { read_next_chunk(); });
 }
 
 void CallsPage::refresh_calls() {

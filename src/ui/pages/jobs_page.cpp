@@ -38,19 +38,7 @@ JobsPage::JobsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
     open_on_enter(jobs_table, [this](const QModelIndex& index) {
         open_job_from_table(index.row(), index.column());
     });
-    load_timer_.setSingleShot(true);
-    load_timer_.setInterval(0);
-    connect(&load_timer_, &QTimer::timeout, this, [this] {
-        // The database closed meanwhile (a restore replaces the file): the news of the new
-        // data follows and the page is read again then.
-        if (!storage().conn.isOpen()) {
-            stale = true;
-            return;
-        }
-        // A failed piece leaves the list short: read it again when next shown.
-        if (!run_page_action(this, QStringLiteral("Jobs list read"), [this] { read_next_chunk(); }))
-            stale = true;
-    });
+    read_pieces_on(load_timer_, QStringLiteral("Jobs list read"), [this] { read_next_chunk(); });
 }
 
 void JobsPage::apply_jobs_table_widths() {

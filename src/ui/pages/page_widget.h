@@ -2,12 +2,14 @@
 // Common ground of the eight pages: a widget that reads the store through the context, follows
 // the context's news of changes, and leads elsewhere through the navigator.
 #include <QWidget>
+#include <functional>
 
 #include "ui/context/app_context.h"
 #include "ui/context/data_change.h"
 #include "ui/context/navigator.h"
 
 class QLineEdit;
+class QTimer;
 class QVBoxLayout;
 class Storage;
 
@@ -37,6 +39,11 @@ protected:
     const Storage& storage() const { return context.storage(); }
     // The page's vertical layout, header already in it (kit's page()).
     QVBoxLayout* layout = nullptr;
+    // For a list read in pieces: each time `timer` (single shot, zero interval) fires,
+    // `read_piece` reads the next piece. A piece that fails, or falls due while the database
+    // is closed (a restore replaces the file; the news of the new data follows), leaves the
+    // page stale, to be read again when next shown.
+    void read_pieces_on(QTimer& timer, const QString& action, std::function<void()> read_piece);
 
 private:
     void follow(const DataChange& change);
