@@ -104,6 +104,17 @@ private Q_SLOTS:
         root.reset();
     }
 
+    // The week's list starts visible; a window whose first read finds no job this week must
+    // still hide it for the empty label.
+    void a_window_opened_on_an_empty_week_shows_the_empty_label() {
+        // A client keeps the store from being filled with examples when opened again.
+        window->storage().add_client({{"name", "Анна"}});
+        window = std::make_unique<MainWindow>();
+        QCOMPARE(page()->upcoming_model->rowCount(), 0);
+        QVERIFY(page()->upcoming_empty->isVisibleTo(page()));
+        QVERIFY(!page()->upcoming_list->isVisibleTo(page()));
+    }
+
     void empty_database_shows_zeros_and_empty_lists() {
         QCOMPARE(figures(), QStringList({"0", "0", "0", "0\u00A0₽"}));
         QCOMPARE(page()->upcoming_model->rowCount(), 0);

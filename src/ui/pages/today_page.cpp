@@ -159,14 +159,13 @@ void TodayPage::refresh_today() {
     std::vector<JobRecord> week;
     for (const JobRecord& job : month)
         if (job.job_date <= week_end) week.push_back(job);
-    if (upcoming_model->set_jobs(std::move(week))) {
-        const int cards = upcoming_model->rowCount();
-        upcoming_list->setVisible(cards > 0);
-        upcoming_empty->setVisible(cards == 0);
-        // As tall as its cards: the page scrolls, not the list.
-        upcoming_list->setFixedHeight(
-            cards * (TodayCardDelegate::CARD_HEIGHT + TodayCardDelegate::SPACING));
-    }
+    upcoming_model->set_jobs(std::move(week));
+    const int cards = upcoming_model->rowCount();
+    upcoming_list->setVisible(cards > 0);
+    upcoming_empty->setVisible(cards == 0);
+    // As tall as its cards: the page scrolls, not the list.
+    upcoming_list->setFixedHeight(cards *
+                                  (TodayCardDelegate::CARD_HEIGHT + TodayCardDelegate::SPACING));
 
     // Most changes leave these cards as they are; new word-wrapped cards cost a layout pass.
     std::vector<OverdueClient> overdue = store.overdue_clients(today, TODAY_CALLS_LIMIT);
