@@ -27,12 +27,12 @@ void run_job_editor(QWidget* parent, AppContext& context, std::optional<long lon
             prompt::warning(parent, QStringLiteral("Сначала добавьте клиента."));
             return;
         }
-        // Whose jobs the change touches: the job's client now and after the save.
-        long long former_client = 0;
-        if (job_id)
-            if (const OptRow job = storage.job(*job_id))
-                former_client = job->integer(QStringLiteral("client_id"));
         JobDialog dialog(parent, storage, job_id, client_id, defaults);
+        // Whose jobs the change touches: the job's client as loaded, and after the save.
+        const long long former_client =
+            job_id && dialog._initial_values
+                ? dialog._initial_values->value(QStringLiteral("client_id")).toLongLong()
+                : 0;
         const int result = dialog.exec();
 
         if (result == JobDialog::DELETED && job_id) {

@@ -77,25 +77,20 @@ void CallsPage::refresh_calls() {
     load_timer_.stop();
     pool_.clear();
     calls_model->begin_reminders();
-    std::vector<CallReminder> first =
-        storage().call_reminders_after(nullptr, first_screen_rows, pool_);
-    const bool complete = int(first.size()) < first_screen_rows;
-    calls_model->add_read(std::move(first));
-    if (complete) {
-        calls_model->finish_reminders();
-        pool_ = TextPool();
-    } else {
-        load_timer_.start();
-    }
-    show_empty_state();
+    take_piece(storage().call_reminders_after(nullptr, first_screen_rows, pool_),
+               first_screen_rows);
 }
 
 void CallsPage::read_next_chunk() {
     if (calls_model->complete()) return;
-    std::vector<CallReminder> next =
-        storage().call_reminders_after(&calls_model->last_read(), chunk_rows, pool_);
-    const bool done = int(next.size()) < chunk_rows;
-    calls_model->add_read(std::move(next));
+    take_piece(storage().call_reminders_after(&calls_model->last_read(), chunk_rows, pool_),
+               chunk_rows);
+}
+
+void CallsPage::take_piece(std::vector<CallReminder> piece, int asked) {
+    // A piece shorter than asked for is the last one.
+    const bool done = int(piece.size()) < asked;
+    calls_model->add_read(std::move(piece));
     if (done) {
         calls_model->finish_reminders();
         pool_ = TextPool();

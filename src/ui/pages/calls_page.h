@@ -52,6 +52,8 @@ public:
 
 private:
     void read_next_chunk();
+    // Adds a piece of `asked` rows at most; ends the read or asks for the next piece.
+    void take_piece(std::vector<CallReminder> piece, int asked);
     void apply_filter();
     // "Пока ничего нет" in place of the list when no reminder is shown.
     void show_empty_state();
