@@ -154,6 +154,33 @@ private Q_SLOTS:
         }
     }
 
+    // A job saved before the clients page was ever shown makes its client the one the page
+    // opens on: the card shows that client, not an empty form.
+    void clients_page_first_shown_after_a_save_shows_the_saved_jobs_client() {
+        window = std::make_unique<MainWindow>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const long long job = storage()
+                                  .row("SELECT id FROM jobs WHERE client_id = ? LIMIT 1", {boris})
+                                  ->integer("id");
+        {
+            prompt::Script script;
+            DialogCatcher catcher([](QDialog* d) {
+                auto* editor = qobject_cast<JobDialog*>(d);
+                editor->comment_edit->setPlainText(QStringLiteral("Осмотр"));
+                editor->save_button->click();
+            });
+            window->open_job_dialog(job);
+            QCOMPARE(catcher.shown, QStringList({"JobDialog"}));
+        }
+        QListWidget* nav = window->nav;
+        QTest::mouseClick(nav->viewport(), Qt::LeftButton, {},
+                          nav->visualItemRect(nav->item(MainWindow::CLIENTS)).center());
+        ClientsPage* page = window->clients_page;
+        QCOMPARE(page->selected_client_id, std::optional<long long>(boris));
+        QCOMPARE(page->client_name->text(), QStringLiteral("Борис"));
+    }
+
     // Every kind of change, applied to the kept jobs without a full read, gives what a full
     // read gives: same records, same order.
     void kept_jobs_equal_a_fresh_read() {

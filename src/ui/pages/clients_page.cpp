@@ -280,6 +280,10 @@ void ClientsPage::filter_clients() {
     if (any && !selected_client_id && search.isEmpty()) {
         selected_client_id = client_model->client_id_at(0);
         load_client(*selected_client_id);
+    } else if (selected_client_id && !card_client_id_ && !client_dirty) {
+        // Chosen before the card was ever filled (a job saved before the page was first
+        // shown): the card shows that client.
+        load_client(*selected_client_id);
     }
     sync_highlight();
 }
