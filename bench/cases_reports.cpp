@@ -40,10 +40,29 @@ void reports_cases(const bench::SetContext& context) {
 
     window.nav->setCurrentRow(MainWindow::REPORTS);
     QApplication::processEvents();
+    const auto jobs_in_memory = [&] {
+        while (!page->figures_in_memory()) QApplication::processEvents();
+    };
+    // What a period change costs before the jobs are in memory, and what reading them costs.
+    bench::measure(
+        {QStringLiteral("ReportsPage: \"Обновить отчеты\", then every job read into "
+                        "memory in pieces"),
+         [&] { QApplication::processEvents(); },
+         [&] {
+             page->refresh();
+             jobs_in_memory();
+             window.repaint();
+         },
+         std::nullopt,
+         QStringLiteral(
+             "wall time: the store's figures shown, a 150 ms pause, then the pieces from the event "
+             "loop")},
+        context.set, &context.floor);
     bench::measure({QStringLiteral("ReportsPage: period \"Месяц\" → \"Год\" until painted"),
                     [&] {
                         page->report_period->setCurrentText(REPORT_MONTH);
                         QApplication::processEvents();
+                        jobs_in_memory();  // the user looks at the month first
                     },
                     bench::with_events([&] { page->report_period->setCurrentText(REPORT_YEAR); }),
                     page_aim, painted},

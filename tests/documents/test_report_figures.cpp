@@ -70,6 +70,16 @@ class TestReportFigures : public QObject {
                                {"paid", paid}});
     }
 
+    ReportFigures index_figures(int piece, const QString& start, const QString& end,
+                                bool hide_zero) {
+        ReportIndex index;
+        int pieces = 1;
+        while (!index.read_piece(*store, piece)) ++pieces;
+        // Twenty-odd jobs and four clients in pieces of two: many pieces, each after the last.
+        if (piece == 2 && pieces < 10) qFatal("the jobs were read in %d pieces", pieces);
+        return index.figures(start, end, hide_zero);
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         root = std::make_unique<TestDataRoot>();
@@ -132,6 +142,11 @@ private Q_SLOTS:
         QTest::newRow("all time") << "2000-01-01"
                                   << "2099-12-31" << 10420LL << 5LL << 3LL << QStringList{"Анна"}
                                   << QStringList{"Спил", "Кронирование", "Стрижка", "Обследование"};
+        // The first date after the period is a client's first.
+        QTest::newRow("up to the day before a first job")
+            << "2025-05-01"
+            << "2025-05-09" << 2000LL << 1LL << 0LL << QStringList{"Анна"}
+            << QStringList{"Кронирование"};
         QTest::newRow("nothing") << "2030-01-01"
                                  << "2030-12-31" << 0LL << 0LL << 0LL << QStringList{}
                                  << QStringList{};
@@ -164,6 +179,12 @@ private Q_SLOTS:
         QCOMPARE(sql.months.size(), std::size_t(12));
         QCOMPARE(sql.months.front(), (std::pair<QString, long long>{"2024-04", 10}));
         QCOMPARE(sql.months.back(), (std::pair<QString, long long>{"2025-06", 700}));
+
+        // The same figures from the jobs held in memory, read in small pieces and in one.
+        for (const int piece : {2, 1000})
+            for (const bool hide_zero : {false, true})
+                QCOMPARE(index_figures(piece, start, end, hide_zero),
+                         report_figures(*store, start, end, hide_zero, false));
     }
     void anna_as_a_repeat_client() {
         const ReportSums sql = store->report_sums("2025-05-01", "2025-05-31", REPORT_MONTHS_SHOWN);
@@ -304,6 +325,22 @@ private Q_SLOTS:
         const std::optional<ReportPeriod> period = report_period_for(preset, today);
         QCOMPARE(period.has_value(), start.isValid());
         if (period) QCOMPARE(*period, (ReportPeriod{start, today}));
+    }
+
+    // Last: it adds clients. Repeat clients in the store's order: names by their bytes (no
+    // name first, Latin before Cyrillic), then id.
+    void index_orders_repeat_clients_as_the_store() {
+        for (const QString& name : {QString("Юрий"), QString("Zed"), QString(), QString("Zed")}) {
+            const long long id = store->add_client({{"name", name}});
+            for (const char* date : {"2031-01-02", "2031-01-03"})
+                add_job(id, date, DONE, "Спил", 100);
+        }
+        const ReportFigures sql = report_figures(*store, "2031-01-01", "2031-01-31", true, false);
+        QStringList names;
+        for (const RepeatClientItem& item : sql.repeat_list) names << item.text.section('\n', 0, 0);
+        QCOMPARE(names, QStringList({"", "Zed", "Zed", "Юрий"}));
+        QVERIFY(sql.repeat_list.at(1).client_id < sql.repeat_list.at(2).client_id);
+        QCOMPARE(index_figures(3, "2031-01-01", "2031-01-31", true), sql);
     }
 };
 

@@ -180,6 +180,37 @@ private Q_SLOTS:
         QCOMPARE(window->selected_client_id(), std::optional<long long>(anna));
     }
 
+    // Once every job is held in memory, a period's figures come from there: the same as the
+    // store's, and never from what was held before a change of the data.
+    void figures_in_memory_equal_the_stores() {
+        const auto shown = [this] {
+            return QStringList() << cards() << bars(page()->work_report_layout) << repeat_names();
+        };
+        for (const char* preset : {"Год", "Сегодня", "Неделя", "Месяц"}) {
+            QTRY_VERIFY(page()->figures_in_memory());
+            page()->report_period->setCurrentText(preset);
+            const QStringList from_memory = shown();
+            page()->refresh();  // "Обновить отчеты": the store's figures, the jobs read anew
+            QVERIFY(!page()->figures_in_memory());
+            QCOMPARE(shown(), from_memory);
+        }
+
+        QTRY_VERIFY(page()->figures_in_memory());
+        window->nav->setCurrentRow(MainWindow::TODAY);
+        Storage& s = window->storage();
+        s.add_job({{"client_id", vera},
+                   {"job_date", "2025-01-15"},
+                   {"status", "Выполнено"},
+                   {"work_type", "Спил"},
+                   {"paid", 700}});
+        window->refresh_all();
+        window->nav->setCurrentRow(MainWindow::REPORTS);
+        QTRY_VERIFY(page()->figures_in_memory());
+        page()->report_period->setCurrentText("Год");
+        QCOMPARE(cards(), QStringList({"9 200 ₽", "5", "1 840 ₽", "2", "2"}));
+        QCOMPARE(repeat_names(), QStringList({"Анна Петрова", "Вера Соколова"}));
+    }
+
     // A change made elsewhere shows once the page is seen again.
     void change_elsewhere_shows_when_seen() {
         window->nav->setCurrentRow(MainWindow::TODAY);

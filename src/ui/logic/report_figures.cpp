@@ -9,6 +9,7 @@
 
 #include "app/values.h"
 #include "documents/core/document_rows.h"
+#include "storage/sqlite_reader.h"
 #include "storage/storage.h"
 
 namespace {
@@ -186,4 +187,209 @@ ReportFigures report_figures(const Storage& storage, const QString& start, const
                              bool hide_zero, bool with_months) {
     return figures_of(storage.report_sums(start, end, with_months ? REPORT_MONTHS_SHOWN : 0),
                       hide_zero);
+}
+
+bool ReportIndex::read_piece(const Storage& storage, int piece) {
+    if (phase_ == Phase::JOBS) {
+        // Jobs whose client is gone stay out, as in the store's sums. Each piece starts after
+        // the last job read, over the table's own order.
+        SqliteReader r(
+            storage.conn,
+            "SELECT j.id, j.client_id, j.job_date, ifnull(j.status, '') = 'Выполнено',"
+            " ifnull(j.work_type, ''), CAST(ifnull(j.paid, 0) AS INTEGER) FROM jobs j"
+            " WHERE j.id > ?1 AND EXISTS (SELECT 1 FROM clients c WHERE c.id = j.client_id)"
+            " ORDER BY j.id LIMIT ?2");
+        r.bind(1, last_id_);
+        r.bind(2, static_cast<long long>(piece));
+        int read = 0;
+        while (r.next()) {
+            ++read;
+            Job job;
+            job.id = r.integer(0);
+            last_id_ = job.id;
+            const long long client_id = r.integer(1);
+            auto client = client_at_.constFind(client_id);
+            if (client == client_at_.constEnd()) {
+                client = client_at_.insert(client_id, static_cast<int>(clients_.size()));
+                clients_.push_back({client_id});
+            }
+            job.client = *client;
+            const QByteArray date = r.raw(2);
+            if (!date.isEmpty()) {
+                auto at = date_at_.constFind(date);
+                if (at == date_at_.constEnd()) {
+                    at = date_at_.insert(QByteArray(date.constData(), date.size()),
+                                         static_cast<int>(dates_.size()));
+                    dates_.push_back(at.key());
+                }
+                job.date = *at;
+            }
+            job.done = r.integer(3) != 0;
+            const QByteArray type = r.raw(4);
+            auto at = work_type_at_.constFind(type);
+            if (at == work_type_at_.constEnd()) {
+                at = work_type_at_.insert(QByteArray(type.constData(), type.size()),
+                                          static_cast<int>(work_types_.size()));
+                work_types_.push_back(QString::fromUtf8(type));
+            }
+            job.work_type = *at;
+            job.paid = r.integer(5);
+            jobs_.push_back(job);
+        }
+        if (read == piece) return false;
+        // Dates in the store's order (bytes), and every job's date turned into its rank.
+        std::vector<int> order(dates_.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+        std::sort(order.begin(), order.end(),
+                  [this](int a, int b) { return dates_[std::size_t(a)] < dates_[std::size_t(b)]; });
+        std::vector<int> rank(dates_.size());
+        std::vector<QByteArray> sorted;
+        sorted.reserve(dates_.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            rank[std::size_t(order[i])] = static_cast<int>(i);
+            sorted.push_back(dates_[std::size_t(order[i])]);
+        }
+        dates_ = std::move(sorted);
+        date_at_ = {};
+        work_type_at_ = {};
+        for (Job& job : jobs_) {
+            if (job.date >= 0) job.date = rank[std::size_t(job.date)];
+            Client& c = clients_[std::size_t(job.client)];
+            if (job.date >= 0 && (c.first_dated < 0 || job.date < c.first_dated))
+                c.first_dated = job.date;
+            if (job.done) {
+                ++c.completed;
+                c.paid += job.paid;
+                c.latest = std::max(c.latest, job.date);
+            }
+        }
+        last_id_ = 0;
+        phase_ = Phase::CLIENTS;
+        return false;
+    }
+    if (phase_ == Phase::CLIENTS) {
+        // The repeat-client candidates: active clients with two completed jobs or more.
+        SqliteReader r(
+            storage.conn,
+            "SELECT c.id, c.name, c.phone, c.town, c.next_contact FROM clients c"
+            " WHERE c.id > ?1 AND ifnull(c.archived_at, '') = '' ORDER BY c.id LIMIT ?2");
+        r.bind(1, last_id_);
+        r.bind(2, static_cast<long long>(piece));
+        int read = 0;
+        while (r.next()) {
+            ++read;
+            last_id_ = r.integer(0);
+            const auto at = client_at_.constFind(last_id_);
+            if (at == client_at_.constEnd()) continue;
+            Client& c = clients_[std::size_t(*at)];
+            if (c.completed < 2) continue;
+            ReportSums::RepeatClient repeat;
+            repeat.client.id = last_id_;
+            repeat.client.name = r.text(1);
+            repeat.client.phone = r.text(2);
+            repeat.client.town = r.text(3);
+            repeat.client.next_contact = r.text(4);
+            repeat.completed = c.completed;
+            repeat.paid = c.paid;
+            if (c.latest >= 0) repeat.latest = QString::fromUtf8(dates_[std::size_t(c.latest)]);
+            c.candidate = static_cast<int>(candidates_.size());
+            candidates_.push_back({last_id_, repeat_client_text(repeat)});
+            const QByteArray name = r.raw(1);
+            names_.emplace_back(name.constData(), name.size());
+        }
+        if (read == piece) return false;
+        finish();
+        return true;
+    }
+    return true;
+}
+
+void ReportIndex::finish() {
+    // Candidates in the store's client order: name bytes (no name first), then id.
+    std::vector<int> order(candidates_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::sort(order.begin(), order.end(), [this](int a, int b) {
+        const QByteArray& x = names_[std::size_t(a)];
+        const QByteArray& y = names_[std::size_t(b)];
+        return x != y
+                   ? x < y
+                   : candidates_[std::size_t(a)].client_id < candidates_[std::size_t(b)].client_id;
+    });
+    std::vector<int> place(order.size());
+    std::vector<RepeatClientItem> sorted;
+    sorted.reserve(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        place[std::size_t(order[i])] = static_cast<int>(i);
+        sorted.push_back(std::move(candidates_[std::size_t(order[i])]));
+    }
+    candidates_ = std::move(sorted);
+    names_ = {};
+    for (Client& c : clients_) {
+        if (c.candidate >= 0) c.candidate = place[std::size_t(c.candidate)];
+        if (c.first_dated >= 0) first_dates_.push_back(c.first_dated);
+    }
+    std::sort(first_dates_.begin(), first_dates_.end());
+    // A period is then one stretch of jobs.
+    std::stable_sort(jobs_.begin(), jobs_.end(),
+                     [](const Job& a, const Job& b) { return a.date < b.date; });
+    jobs_.shrink_to_fit();
+    phase_ = Phase::READY;
+}
+
+ReportFigures ReportIndex::figures(const QString& start, const QString& end, bool hide_zero) const {
+    ReportFigures f;
+    const QByteArray first = start.toUtf8();
+    const QByteArray last = end.toUtf8();
+    // Ranks lo..hi-1 are the dates within the period; an empty period has none.
+    const int lo =
+        static_cast<int>(std::lower_bound(dates_.begin(), dates_.end(), first) - dates_.begin());
+    const int hi =
+        static_cast<int>(std::upper_bound(dates_.begin(), dates_.end(), last) - dates_.begin());
+    std::vector<char> repeat(candidates_.size(), 0);
+    struct TypeSum {
+        long long paid = 0;
+        int newest = -1;
+        long long newest_id = 0;
+        bool met = false;
+    };
+    std::vector<TypeSum> types(work_types_.size());
+    if (lo < hi) {
+        const auto begin = std::lower_bound(jobs_.begin(), jobs_.end(), lo,
+                                            [](const Job& j, int rank) { return j.date < rank; });
+        for (auto it = begin; it != jobs_.end() && it->date < hi; ++it) {
+            f.income += it->paid;
+            TypeSum& t = types[std::size_t(it->work_type)];
+            t.paid += it->paid;
+            if (!t.met || it->date > t.newest || (it->date == t.newest && it->id > t.newest_id)) {
+                t.met = true;
+                t.newest = it->date;
+                t.newest_id = it->id;
+            }
+            if (!it->done) continue;
+            ++f.completed;
+            const int candidate = clients_[std::size_t(it->client)].candidate;
+            if (candidate >= 0) repeat[std::size_t(candidate)] = 1;
+        }
+        f.new_clients = std::upper_bound(first_dates_.begin(), first_dates_.end(), hi - 1) -
+                        std::lower_bound(first_dates_.begin(), first_dates_.end(), lo);
+    }
+    f.average = f.completed > 0 ? f.income / f.completed : 0;
+    for (std::size_t i = 0; i < candidates_.size(); ++i)
+        if (repeat[i]) f.repeat_list.push_back(candidates_[i]);
+    f.repeat_clients = static_cast<long long>(f.repeat_list.size());
+    if (f.repeat_list.empty()) f.repeat_list.push_back({0, REPORT_NO_DATA});
+
+    // The work types in the order a newest-first reading meets them.
+    std::vector<int> met;
+    for (std::size_t i = 0; i < types.size(); ++i)
+        if (types[i].met) met.push_back(static_cast<int>(i));
+    std::sort(met.begin(), met.end(), [&types](int a, int b) {
+        const TypeSum& x = types[std::size_t(a)];
+        const TypeSum& y = types[std::size_t(b)];
+        return x.newest != y.newest ? x.newest > y.newest : x.newest_id > y.newest_id;
+    });
+    std::vector<std::pair<QString, long long>> sums;
+    for (int i : met) sums.emplace_back(work_types_[std::size_t(i)], types[std::size_t(i)].paid);
+    f.work_types = work_type_bars(std::move(sums), hide_zero);
+    return f;
 }

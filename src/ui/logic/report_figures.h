@@ -3,7 +3,9 @@
 // bars of the best work types and of income by month, and the repeat-client list. All money is
 // whole roubles (a job's `paid`); the period is two ISO dates, both included, and an empty job
 // date never lies in it.
+#include <QByteArray>
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -87,3 +89,49 @@ ReportFigures report_figures(const std::vector<JobSummary>& jobs,
 // Without with_months the months are not read and stay empty.
 ReportFigures report_figures(const Storage& storage, const QString& start, const QString& end,
                              bool hide_zero, bool with_months = true);
+
+// Every job and repeat-client candidate held in memory, so that a new period costs a walk over
+// its own stretch of jobs instead of the store's sums. Read in pieces from the event loop;
+// whoever holds it clears it at any change of the data. Gives what report_figures(storage, …)
+// gives without the months.
+class ReportIndex {
+public:
+    // Reads the next piece of at most `piece` rows; true once everything is read.
+    bool read_piece(const Storage& storage, int piece = 5000);
+    bool ready() const { return phase_ == Phase::READY; }
+    void clear() { *this = ReportIndex(); }
+    // Only when ready().
+    ReportFigures figures(const QString& start, const QString& end, bool hide_zero) const;
+
+private:
+    enum class Phase { JOBS, CLIENTS, READY };
+    struct Job {
+        long long id = 0;
+        long long paid = 0;
+        int date = -1;      // rank among the distinct dates; -1 for none
+        int client = 0;     // dense client index
+        int work_type = 0;  // index into work_types_
+        bool done = false;
+    };
+    struct Client {
+        long long id = 0;
+        int first_dated = -1;  // date rank of its earliest dated job
+        long long completed = 0;
+        long long paid = 0;  // over the completed jobs
+        int latest = -2;     // the greatest date rank of its completed jobs; -1: no date
+        int candidate = -1;  // place in candidates_ when it can be a repeat client
+    };
+    void finish();
+    Phase phase_ = Phase::JOBS;
+    long long last_id_ = 0;
+    std::vector<Job> jobs_;  // by date rank once ready; undated ones first
+    std::vector<Client> clients_;
+    QHash<long long, int> client_at_;
+    QHash<QByteArray, int> date_at_;  // while reading: each distinct date's first index
+    std::vector<QByteArray> dates_;   // sorted once ready (UTF-8, as the store compares)
+    std::vector<QString> work_types_;
+    QHash<QByteArray, int> work_type_at_;
+    std::vector<int> first_dates_;              // every client's first dated rank, sorted
+    std::vector<RepeatClientItem> candidates_;  // in the store's client order once ready
+    std::vector<QByteArray> names_;             // the candidates' names while reading
+};

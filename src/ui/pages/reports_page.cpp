@@ -23,6 +23,7 @@
 namespace {
 
 constexpr int CLIENT_ID_ROLE = Qt::UserRole;
+constexpr int FIRST_PIECE_MS = 150;
 
 QFrame* report_panel(const QString& heading, QVBoxLayout*& inner) {
     auto* frame = new QFrame;
@@ -123,6 +124,16 @@ ReportsPage::ReportsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav)
     });
     connect(repeat_report_list, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { open_report_client_item(item); });
+
+    read_pieces_on(index_timer_, QStringLiteral("Reports figures read"), [this] {
+        if (!report_index_.read_piece(storage())) index_timer_.start(0);
+    });
+    const auto drop_index = [this] {
+        index_timer_.stop();
+        report_index_.clear();
+    };
+    connect(&context, &AppContext::changed, this, drop_index);
+    connect(&context, &AppContext::data_replaced, this, drop_index);
 }
 
 std::pair<QString, QString> ReportsPage::report_bounds() const {
@@ -200,14 +211,20 @@ void ReportsPage::fill_bars(QVBoxLayout* target, const std::vector<ReportBar>& b
 }
 
 void ReportsPage::refresh() {
+    // "Обновить отчеты" reads everything again, whatever is held.
+    index_timer_.stop();
+    report_index_.clear();
     months_current_ = false;
     refresh_reports();
 }
 
 void ReportsPage::refresh_reports() {
     const auto [start, end] = report_bounds();
+    const bool hide_zero = report_hide_zero->isChecked();
     ReportFigures figures =
-        report_figures(storage(), start, end, report_hide_zero->isChecked(), !months_current_);
+        months_current_ && report_index_.ready()
+            ? report_index_.figures(start, end, hide_zero)
+            : report_figures(storage(), start, end, hide_zero, !months_current_);
     r_income->value_label->setText(display_money(figures.income));
     r_done->value_label->setText(QString::number(figures.completed));
     r_avg->value_label->setText(display_money(figures.average));
@@ -230,6 +247,9 @@ void ReportsPage::refresh_reports() {
         shown_repeat_list_ = std::move(figures.repeat_list);
     }
     stale = false;
+    // Every job is then read into memory from the event loop, for the next periods; the first
+    // piece waits until the page has been painted and looked at.
+    if (!report_index_.ready() && !index_timer_.isActive()) index_timer_.start(FIRST_PIECE_MS);
 }
 
 void ReportsPage::open_report_client_item(QListWidgetItem* item) {

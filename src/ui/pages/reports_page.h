@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QTimer>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     void open_report_client_item(QListWidgetItem* item);
     void open_print_export();
 
+    // True once every job is held in memory, and the period's figures no longer ask the store.
+    bool figures_in_memory() const { return report_index_.ready(); }
+
     // A title with "value ₽ · share%" beside it above a progress bar without text.
     static QWidget* report_bar(const ReportBar& bar);
     // Gives a widget made by report_bar another bar's figures.
@@ -62,4 +66,7 @@ private:
     // What the repeat-client list holds; empty until it was first filled.
     std::vector<RepeatClientItem> shown_repeat_list_;
     bool months_current_ = false;
+    // Read in pieces after the page was first filled, dropped at any change of the data.
+    ReportIndex report_index_;
+    QTimer index_timer_;
 };
