@@ -274,7 +274,9 @@ bool ReportIndex::read_piece(const Storage& storage, int piece) {
             "SELECT c.id, c.name, c.phone, c.town, c.next_contact FROM clients c"
             " WHERE c.id > ?1 AND ifnull(c.archived_at, '') = '' ORDER BY c.id LIMIT ?2");
         r.bind(1, last_id_);
-        r.bind(2, static_cast<long long>(piece));
+        // A client costs a text of four lines: smaller pieces.
+        const int clients = std::max(1, piece / 5);
+        r.bind(2, static_cast<long long>(clients));
         int read = 0;
         while (r.next()) {
             ++read;
@@ -297,7 +299,7 @@ bool ReportIndex::read_piece(const Storage& storage, int piece) {
             const QByteArray name = r.raw(1);
             names_.emplace_back(name.constData(), name.size());
         }
-        if (read == piece) return false;
+        if (read == clients) return false;
         finish();
         return true;
     }

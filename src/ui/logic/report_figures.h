@@ -96,7 +96,8 @@ ReportFigures report_figures(const Storage& storage, const QString& start, const
 // gives without the months.
 class ReportIndex {
 public:
-    // Reads the next piece of at most `piece` rows; true once everything is read.
+    // Reads the next piece of at most `piece` jobs (a fifth as many clients); true once
+    // everything is read.
     bool read_piece(const Storage& storage, int piece = 5000);
     bool ready() const { return phase_ == Phase::READY; }
     void clear() { *this = ReportIndex(); }
