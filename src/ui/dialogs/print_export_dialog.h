@@ -9,6 +9,7 @@
 
 #include "documents/core/built_document.h"
 #include "documents/core/document_rows.h"
+#include "documents/core/document_source.h"
 
 class DateEdit;
 class NoWheelComboBox;
@@ -103,6 +104,9 @@ private:
     // Follows the scroll once the pane has its rows laid out (queued).
     void check_preview_filled();
     Storage& storage_;
+    // What the preview's builds have read: the dialog is modal, so only a new period (or
+    // "Обновить") reads the database again.
+    DocumentSource source_;
     // The document the preview shows, and how many of its rows are laid out.
     PrintableDocument preview_document_;
     qsizetype preview_rows_shown_ = 0;
