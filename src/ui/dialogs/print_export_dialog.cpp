@@ -257,7 +257,7 @@ PrintExportDialog::PrintExportDialog(QWidget* parent, Storage& storage, const QD
     connect(excel_button, &QPushButton::clicked, this, [this] { save_csv(); });
     connect(word_button, &QPushButton::clicked, this, [this] { save_word(); });
     connect(refresh_button, &QPushButton::clicked, this, [this] {
-        source_.forget();
+        forget_reads();
         rebuild();
     });
 

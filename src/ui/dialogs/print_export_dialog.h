@@ -49,6 +49,9 @@ public:
     QString preview_html();
     // Rebuilds the preview now (a pending rebuild is dropped).
     void refresh_preview();
+    // Forgets what the preview's builds have read, so that the next one reads the database
+    // again ("Обновить" does this before it rebuilds).
+    void forget_reads() { source_.forget(); }
     // Adds the next PREVIEW_ROWS rows of the document last built to the preview's table, from
     // the rows already built; false when every row is shown.
     bool show_more_preview_rows();
