@@ -129,6 +129,8 @@ void reports_cases(const bench::SetContext& context) {
                         [&] {
                             dialog.doc_type->setCurrentText(other);
                             QApplication::processEvents();
+                            // As the first choice of the period: nothing read is kept.
+                            dialog.forget_reads();
                         },
                         [&] {
                             dialog.doc_type->setCurrentText(name);
@@ -136,10 +138,29 @@ void reports_cases(const bench::SetContext& context) {
                             dialog.preview->viewport()->repaint();
                         },
                         document_aim,
-                        QStringLiteral("columns listed, every row built, the first %1 laid out")
+                        QStringLiteral("columns listed, the period read, every row built, the "
+                                       "first %1 laid out")
                             .arg(PrintExportDialog::PREVIEW_ROWS)},
                        context.set, &context.floor);
     }
+    // The usual switch: another document over the period the dialog has already read.
+    bench::measure({QStringLiteral("PrintExportDialog: \"%1\" chosen after \"%2\" of the same "
+                                   "year until its preview is painted")
+                        .arg(DOC_JOBS, DOC_COMPLETED),
+                    [&] {
+                        dialog.doc_type->setCurrentText(DOC_COMPLETED);
+                        QApplication::processEvents();
+                    },
+                    [&] {
+                        dialog.doc_type->setCurrentText(DOC_JOBS);
+                        QApplication::processEvents();
+                        dialog.preview->viewport()->repaint();
+                    },
+                    Aim{50.0, std::nullopt},
+                    QStringLiteral("columns listed, rows formed from the jobs already read, the "
+                                   "first %1 laid out")
+                        .arg(PrintExportDialog::PREVIEW_ROWS)},
+                   context.set, &context.floor);
     dialog.reject();
 }
 

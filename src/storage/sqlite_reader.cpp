@@ -63,6 +63,12 @@ QString SqliteReader::text(int column) const {
     return QString::fromUtf8(data, sqlite3_column_bytes(stmt_, column));
 }
 
+QByteArrayView SqliteReader::bytes(int column) const {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    if (!data) return {};
+    return QByteArrayView(data, sqlite3_column_bytes(stmt_, column));
+}
+
 QString SqliteReader::shared_text(int column, QHash<QByteArray, QString>& seen) const {
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
     if (!data) return QString();

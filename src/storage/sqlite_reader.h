@@ -3,6 +3,7 @@
 // integers into typed records, without a QVariant per cell. For the lists that are read
 // whole (every job, every client); everything else goes through sql.h.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
@@ -23,6 +24,8 @@ public:
     // The next row; false at the end. Throws StorageError on a failed step.
     bool next();
     QString text(int column) const;  // NULL gives empty text
+    // The column's UTF-8 bytes, valid until the next step; NULL gives an empty view.
+    QByteArrayView bytes(int column) const;
     // The same text as text(), one shared copy per distinct value in `seen`: for columns whose
     // values repeat across many rows (dates, names, statuses), one allocation per value.
     QString shared_text(int column, QHash<QByteArray, QString>& seen) const;

@@ -1,11 +1,13 @@
 // The ten documents built from a small database: every document's rows and cells, the job
 // filter and the seasonal call filters, the statement's total, the period presets, the stored
-// column order and the identity line. Expected rows are written out by hand.
+// column order and the identity line; builds over reads kept between builds match fresh ones.
+// Expected rows are written out by hand.
 #include <QtTest>
 #include <memory>
 
 #include "documents/core/column_order.h"
 #include "documents/core/document_rows.h"
+#include "documents/core/document_source.h"
 #include "storage/sql.h"
 #include "storage/storage.h"
 #include "support/test_env.h"
@@ -187,6 +189,9 @@ private Q_SLOTS:
     void job_filter_data();
     void job_filter();
     void chosen_columns_shape_every_row();
+    void kept_reads_data();
+    void kept_reads();
+    void period_change_reads_again();
     void period_presets_data();
     void period_presets();
     void column_order_data();
@@ -438,6 +443,79 @@ void TestDocuments::chosen_columns_shape_every_row() {
     QStringList dates;
     for (const DocumentJob& job : all_jobs_for_client(*store, anna)) dates << job.job_date;
     QCOMPARE(dates, QStringList({"2025-06-05", "2025-05-10", "2025-03-01"}));
+}
+
+void TestDocuments::kept_reads_data() {
+    QTest::addColumn<DocumentChoice>("before");  // built first over the same source
+    QTest::addColumn<DocumentChoice>("chosen");
+
+    DocumentChoice jobs_in_luga = choice(DOC_JOBS);
+    jobs_in_luga.town = "ЛУГА";
+    QTest::newRow("jobs, then a town") << choice(DOC_JOBS) << jobs_in_luga;
+    DocumentChoice paid = choice(DOC_COMPLETED);
+    paid.status = PAYMENT_PAID;
+    QTest::newRow("jobs, then completed and paid") << jobs_in_luga << paid;
+    DocumentChoice anna_expenses = choice(DOC_MONEY);
+    anna_expenses.operation_kind = OPERATIONS_EXPENSES;
+    anna_expenses.client_filter = "анна";
+    QTest::newRow("statement, then expenses of a client") << choice(DOC_MONEY) << anna_expenses;
+    DocumentChoice due_in_luga = choice(DOC_SEASONAL_CALL_LIST);
+    due_in_luga.town = "луга";
+    due_in_luga.only_due = true;
+    QTest::newRow("calls, then the other call list by town and due")
+        << choice(DOC_SEASONAL_CALLS) << due_in_luga;
+    DocumentChoice regular = choice(DOC_CLIENTS);
+    regular.client_kind = CLIENTS_REGULAR;
+    regular.town = "луга";
+    QTest::newRow("repeat clients, then regular clients by town")
+        << choice(DOC_REPEAT_CLIENTS) << regular;
+    DocumentChoice shares = choice(DOC_WORK_TYPES);
+    shares.columns = {"Доля в общем доходе", "Название работы"};
+    QTest::newRow("planned, then work types in two columns") << choice(DOC_PLANNED) << shares;
+}
+
+void TestDocuments::kept_reads() {
+    QFETCH(DocumentChoice, before);
+    QFETCH(DocumentChoice, chosen);
+    DocumentSource source(*store);
+    build_rows(source, before);
+    const BuiltDocument kept = build_rows(source, chosen);
+    const BuiltDocument fresh = build_rows(*store, chosen);
+    QVERIFY(!fresh.rows.isEmpty());
+    QCOMPARE(kept.title, fresh.title);
+    QCOMPARE(kept.headers, fresh.headers);
+    QCOMPARE(kept.rows, fresh.rows);
+    QCOMPARE(kept.total, fresh.total);
+}
+
+void TestDocuments::period_change_reads_again() {
+    DocumentSource source(*store);
+    DocumentChoice jobs = choice(DOC_JOBS);
+    jobs.town = "кинг";
+    jobs.columns = {"Дата", "Клиент"};
+    DocumentChoice money = choice(DOC_MONEY);
+    money.town = "кинг";
+    money.columns = {"Дата", "Расход"};
+    const Table before = {{"02.06.2025", "Фёдор Новиков"}};
+    QCOMPARE(build_rows(source, jobs).rows, before);
+    QVERIFY(build_rows(source, money).rows.isEmpty());
+
+    const long long fedor =
+        store->row("SELECT id FROM clients WHERE name = 'Фёдор Новиков'")->integer("id");
+    const long long added = add_job(fedor, "2025-06-10", "Запланировано", "Осмотр", 0, 0, "");
+    const auto remove = qScopeGuard([&] { store->delete_job(added); });
+    store->add_work_expense(added, 50000, std::nullopt, "");
+
+    // Another filter over the same period builds from what was read.
+    jobs.client_filter = "фёдор";
+    money.operation_kind = OPERATIONS_EXPENSES;
+    QCOMPARE(build_rows(source, jobs).rows, before);
+    QVERIFY(build_rows(source, money).rows.isEmpty());
+    // Another period is read anew.
+    jobs.end = money.end = "2025-06-15";
+    QCOMPARE(build_rows(source, jobs).rows,
+             Table({{"10.06.2025", "Фёдор Новиков"}, {"02.06.2025", "Фёдор Новиков"}}));
+    QCOMPARE(build_rows(source, money).rows, Table({{"10.06.2025", "500 ₽"}}));
 }
 
 void TestDocuments::period_presets_data() {

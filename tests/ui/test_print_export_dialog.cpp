@@ -282,6 +282,23 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), 0);
     }
 
+    // A filter change builds from what the dialog has read; "Обновить" reads the database again.
+    void refresh_reads_again() {
+        auto dialog = open_dialog(DOC_JOBS);
+        const long long ivan = storage().clients().first().integer("id");
+        storage().add_job({{"client_id", ivan},
+                           {"job_date", "2025-03-20"},
+                           {"status", "Запланировано"},
+                           {"work_type", "Осмотр"}});
+        dialog->town->setText("луга");
+        QVERIFY(dialog->flush_preview());
+        QVERIFY(dialog->preview->toPlainText().contains("Обрезка"));
+        QVERIFY(!dialog->preview->toPlainText().contains("Осмотр"));
+        dialog->refresh_button->click();
+        QVERIFY(dialog->preview->toPlainText().contains("Осмотр"));
+        QVERIFY(dialog->html().contains("Осмотр"));
+    }
+
     void data_shown_as_text() {
         auto dialog = open_dialog();
         const QString text = dialog->preview->toPlainText();

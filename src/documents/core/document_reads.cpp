@@ -7,11 +7,9 @@
 
 namespace {
 
-// The jobs query's join: a job whose client is gone is not listed.
-constexpr const char* DOCUMENT_JOB_SELECT =
+constexpr const char* DOCUMENT_JOB_COLUMNS =
     "SELECT j.id, j.client_id, j.job_date, j.status, j.work_type, j.details, j.comment,"
-    " j.payment_method, j.price, j.paid, j.paid_kopecks, c.name, c.phone, c.address, c.town"
-    " FROM jobs j JOIN clients c ON c.id = j.client_id";
+    " j.payment_method, j.price, j.paid, j.paid_kopecks";
 
 // An empty or missing date passes any period; others are compared as text.
 constexpr const char* IN_PERIOD_OR_UNDATED =
@@ -19,15 +17,39 @@ constexpr const char* IN_PERIOD_OR_UNDATED =
 
 constexpr const char* NEWEST_FIRST = " ORDER BY j.job_date DESC, j.id DESC";
 
-std::vector<DocumentJob> read_document_jobs(SqliteReader& r) {
-    // Dates, statuses, work types and the client columns repeat across rows: one copy each.
+// The previous row's text of one column: a list read in date order repeats each date over many
+// rows, and comparing with the last bytes is cheaper than looking the shared copy up.
+struct LastText {
+    bool set = false;
+    QByteArray bytes;
+    QString text;
+};
+
+QString repeated_text(const SqliteReader& r, int column, LastText& last,
+                      QHash<QByteArray, QString>& seen) {
+    const QByteArrayView bytes = r.bytes(column);
+    if (last.set && bytes == last.bytes) return last.text;
+    last.set = true;
+    last.bytes = bytes.toByteArray();
+    last.text = r.shared_text(column, seen);
+    return last.text;
+}
+
+// Reads the job columns of DOCUMENT_JOB_COLUMNS; the client's texts come from `client` (a job
+// for which it gives nothing is not listed).
+template <typename ClientOf>
+std::vector<DocumentJob> read_document_jobs(SqliteReader& r, ClientOf client) {
+    // Dates, statuses, work types and payment methods repeat across rows: one copy each.
     QHash<QByteArray, QString> seen;
+    LastText date;
     std::vector<DocumentJob> jobs;
     while (r.next()) {
         DocumentJob job;
-        job.id = r.integer(0);
         job.client_id = r.integer(1);
-        job.job_date = r.shared_text(2, seen);
+        const ClientTexts* texts = client(job.client_id);
+        if (!texts) continue;
+        job.id = r.integer(0);
+        job.job_date = repeated_text(r, 2, date, seen);
         job.status = r.shared_text(3, seen);
         job.work_type = r.shared_text(4, seen);
         job.details = r.text(5);
@@ -36,10 +58,10 @@ std::vector<DocumentJob> read_document_jobs(SqliteReader& r) {
         job.price = r.whole(8);
         job.paid = r.whole(9);
         job.paid_kopecks = r.integer(10);
-        job.client_name = r.shared_text(11, seen);
-        job.phone = r.shared_text(12, seen);
-        job.address = r.shared_text(13, seen);
-        job.town = r.shared_text(14, seen);
+        job.client_name = texts->name;
+        job.phone = texts->phone;
+        job.address = texts->address;
+        job.town = texts->town;
         jobs.push_back(std::move(job));
     }
     return jobs;
@@ -47,22 +69,44 @@ std::vector<DocumentJob> read_document_jobs(SqliteReader& r) {
 
 }  // namespace
 
+ClientTextMap read_client_texts(const Storage& storage) {
+    SqliteReader r(storage.conn, "SELECT id, name, phone, address, town FROM clients");
+    ClientTextMap clients;
+    while (r.next()) clients.insert(r.integer(0), {r.text(1), r.text(2), r.text(3), r.text(4)});
+    return clients;
+}
+
 std::vector<DocumentJob> read_period_jobs(const Storage& storage, const QString& start,
                                           const QString& end) {
-    const std::string sql =
-        std::string(DOCUMENT_JOB_SELECT) + " WHERE" + IN_PERIOD_OR_UNDATED + NEWEST_FIRST;
+    return read_period_jobs(storage, start, end, read_client_texts(storage));
+}
+
+std::vector<DocumentJob> read_period_jobs(const Storage& storage, const QString& start,
+                                          const QString& end, const ClientTextMap& clients) {
+    // The clients' texts are joined here from one read of the clients rather than by SQL: a
+    // lookup of the client per job costs more than reading every client once.
+    const std::string sql = std::string(DOCUMENT_JOB_COLUMNS) + " FROM jobs j WHERE" +
+                            IN_PERIOD_OR_UNDATED + NEWEST_FIRST;
     SqliteReader r(storage.conn, sql.c_str());
     r.bind(1, start);
     r.bind(2, end);
-    return read_document_jobs(r);
+    return read_document_jobs(r, [&clients](long long id) -> const ClientTexts* {
+        const auto it = clients.constFind(id);
+        return it == clients.constEnd() ? nullptr : &*it;
+    });
 }
 
 std::vector<DocumentJob> read_client_jobs(const Storage& storage, long long client_id) {
+    // One client: its texts are read once, and a client that is gone has no jobs listed.
+    SqliteReader c(storage.conn, "SELECT name, phone, address, town FROM clients WHERE id = ?1");
+    c.bind(1, client_id);
+    if (!c.next()) return {};
+    const ClientTexts texts{c.text(0), c.text(1), c.text(2), c.text(3)};
     const std::string sql =
-        std::string(DOCUMENT_JOB_SELECT) + " WHERE j.client_id = ?1" + NEWEST_FIRST;
+        std::string(DOCUMENT_JOB_COLUMNS) + " FROM jobs j WHERE j.client_id = ?1" + NEWEST_FIRST;
     SqliteReader r(storage.conn, sql.c_str());
     r.bind(1, client_id);
-    return read_document_jobs(r);
+    return read_document_jobs(r, [&texts](long long) { return &texts; });
 }
 
 QHash<long long, std::vector<ExpenseLine>> read_period_expense_lines(const Storage& storage,

@@ -31,10 +31,25 @@ struct DocumentJob {
     bool operator==(const DocumentJob&) const = default;
 };
 
+// The texts a document shows of a client.
+struct ClientTexts {
+    QString name;
+    QString phone;
+    QString address;
+    QString town;
+};
+using ClientTextMap = QHash<long long, ClientTexts>;
+
+// Every client, archived ones included, by id.
+ClientTextMap read_client_texts(const Storage& storage);
+
 // Jobs whose date lies in start..end (text comparison, both included) or is empty, in the
-// store's order: date descending, then id descending.
+// store's order: date descending, then id descending. A job whose client is gone (not in
+// clients) is not listed.
 std::vector<DocumentJob> read_period_jobs(const Storage& storage, const QString& start,
                                           const QString& end);
+std::vector<DocumentJob> read_period_jobs(const Storage& storage, const QString& start,
+                                          const QString& end, const ClientTextMap& clients);
 // Every job of one client, archived or not, in the same order.
 std::vector<DocumentJob> read_client_jobs(const Storage& storage, long long client_id);
 

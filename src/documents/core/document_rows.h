@@ -9,6 +9,7 @@
 #include "documents/core/catalogue.h"
 #include "documents/core/document_reads.h"
 
+class DocumentSource;
 class Storage;
 
 // What the builder's widgets hold when a document is built.
@@ -41,6 +42,8 @@ std::vector<DocumentJob> all_jobs_for_client(const Storage& storage, long long c
 // Builds the chosen document afresh from the database; today comes from the project clock.
 // An unknown document name gives its title with no rows.
 BuiltDocument build_rows(const Storage& storage, const DocumentChoice& choice);
+// The same document from what the source has read (it reads what it lacks).
+BuiltDocument build_rows(DocumentSource& source, const DocumentChoice& choice);
 
 // "Кронлист" and the arborist's company, name and specialization joined by " · ", each left
 // out when blank; an absent name setting counts as "Григорий".
@@ -52,6 +55,7 @@ QString period_text(const QString& start, const QString& end);
 // Everything an output writes for the choice: identity, the built document, the period text
 // and today's date in the short display form.
 PrintableDocument printable_document(const Storage& storage, const DocumentChoice& choice);
+PrintableDocument printable_document(DocumentSource& source, const DocumentChoice& choice);
 
 // value / total * 100, truncated toward zero; 0 when the total is 0.
 long long share_percent(long long value, long long total);

@@ -104,7 +104,7 @@ QPushButton* tool_button(const QString& text, const QString& tip) {
 
 PrintExportDialog::PrintExportDialog(QWidget* parent, Storage& storage, const QDate& start,
                                      const QDate& end)
-    : QDialog(parent), storage_(storage) {
+    : QDialog(parent), storage_(storage), source_(storage) {
     setWindowTitle(QStringLiteral("Печать и выгрузка"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setSizeGripEnabled(true);
@@ -256,7 +256,10 @@ PrintExportDialog::PrintExportDialog(QWidget* parent, Storage& storage, const QD
     connect(pdf_button, &QPushButton::clicked, this, [this] { save_pdf(); });
     connect(excel_button, &QPushButton::clicked, this, [this] { save_csv(); });
     connect(word_button, &QPushButton::clicked, this, [this] { save_word(); });
-    connect(refresh_button, &QPushButton::clicked, this, [this] { rebuild(); });
+    connect(refresh_button, &QPushButton::clicked, this, [this] {
+        forget_reads();
+        rebuild();
+    });
 
     run_page_action(this, QStringLiteral("Document columns"), [this] { load_columns(); });
     rebuild();
@@ -365,7 +368,7 @@ QString PrintExportDialog::preview_html() {
 void PrintExportDialog::refresh_preview() {
     if (!preview) return;
     if (preview_timer) preview_timer->stop();
-    preview_document_ = printable();
+    preview_document_ = printable_document(source_, choice());
     preview_rows_shown_ = std::min(PREVIEW_ROWS, preview_document_.document.rows.size());
     preview->setHtml(document_html(preview_document_, PREVIEW_ROWS));
     check_preview_filled();

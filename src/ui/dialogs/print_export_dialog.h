@@ -9,6 +9,7 @@
 
 #include "documents/core/built_document.h"
 #include "documents/core/document_rows.h"
+#include "documents/core/document_source.h"
 
 class DateEdit;
 class NoWheelComboBox;
@@ -48,6 +49,9 @@ public:
     QString preview_html();
     // Rebuilds the preview now (a pending rebuild is dropped).
     void refresh_preview();
+    // Forgets what the preview's builds have read, so that the next one reads the database
+    // again ("Обновить" does this before it rebuilds).
+    void forget_reads() { source_.forget(); }
     // Adds the next PREVIEW_ROWS rows of the document last built to the preview's table, from
     // the rows already built; false when every row is shown.
     bool show_more_preview_rows();
@@ -103,6 +107,9 @@ private:
     // Follows the scroll once the pane has its rows laid out (queued).
     void check_preview_filled();
     Storage& storage_;
+    // What the preview's builds have read: the dialog is modal, so only a new period (or
+    // "Обновить") reads the database again.
+    DocumentSource source_;
     // The document the preview shows, and how many of its rows are laid out.
     PrintableDocument preview_document_;
     qsizetype preview_rows_shown_ = 0;
