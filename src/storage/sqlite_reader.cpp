@@ -80,12 +80,6 @@ QString SqliteReader::shared_text(int column, QHash<QByteArray, QString>& seen) 
     return value;
 }
 
-QByteArray SqliteReader::raw(int column) const {
-    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    if (!data) return QByteArray();
-    return QByteArray::fromRawData(data, sqlite3_column_bytes(stmt_, column));
-}
-
 bool SqliteReader::is_null(int column) const {
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }

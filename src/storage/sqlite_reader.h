@@ -29,9 +29,6 @@ public:
     // The same text as text(), one shared copy per distinct value in `seen`: for columns whose
     // values repeat across many rows (dates, names, statuses), one allocation per value.
     QString shared_text(int column, QHash<QByteArray, QString>& seen) const;
-    // The column's UTF-8 bytes, valid until the next step; NULL gives empty bytes. For keys and
-    // for comparing as the store does (byte order).
-    QByteArray raw(int column) const;
     bool is_null(int column) const;
     long long integer(int column) const;
     // A rouble figure as a whole number: a fraction is cut toward zero (1500.7 → 1500), NULL

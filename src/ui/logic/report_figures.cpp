@@ -201,6 +201,11 @@ bool ReportIndex::read_piece(const Storage& storage, int piece) {
             " ORDER BY j.id LIMIT ?2");
         r.bind(1, last_id_);
         r.bind(2, static_cast<long long>(piece));
+        // The row's bytes, for looking up the copies kept.
+        const auto key = [&r](int column) {
+            const QByteArrayView bytes = r.bytes(column);
+            return QByteArray::fromRawData(bytes.data(), bytes.size());
+        };
         int read = 0;
         while (r.next()) {
             ++read;
@@ -214,7 +219,7 @@ bool ReportIndex::read_piece(const Storage& storage, int piece) {
                 clients_.push_back({client_id});
             }
             job.client = *client;
-            const QByteArray date = r.raw(2);
+            const QByteArray date = key(2);
             if (!date.isEmpty()) {
                 auto at = date_at_.constFind(date);
                 if (at == date_at_.constEnd()) {
@@ -225,7 +230,7 @@ bool ReportIndex::read_piece(const Storage& storage, int piece) {
                 job.date = *at;
             }
             job.done = r.integer(3) != 0;
-            const QByteArray type = r.raw(4);
+            const QByteArray type = key(4);
             auto at = work_type_at_.constFind(type);
             if (at == work_type_at_.constEnd()) {
                 at = work_type_at_.insert(QByteArray(type.constData(), type.size()),
@@ -296,8 +301,7 @@ bool ReportIndex::read_piece(const Storage& storage, int piece) {
             if (c.latest >= 0) repeat.latest = QString::fromUtf8(dates_[std::size_t(c.latest)]);
             c.candidate = static_cast<int>(candidates_.size());
             candidates_.push_back({last_id_, repeat_client_text(repeat)});
-            const QByteArray name = r.raw(1);
-            names_.emplace_back(name.constData(), name.size());
+            names_.push_back(r.bytes(1).toByteArray());
         }
         if (read == clients) return false;
         finish();
