@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -178,6 +180,23 @@ private Q_SLOTS:
         click_item(0);
         QCOMPARE(window->nav->currentRow(), int(MainWindow::REPORTS));
         QCOMPARE(window->selected_client_id(), std::optional<long long>(anna));
+    }
+
+    // A figure of many digits in the smallest window: the cards' figures are drawn smaller and
+    // the page does not scroll sideways.
+    void large_figures_fit_a_small_window() {
+        window->resize(1200, 660);  // what a 1280 × 720 screen leaves the window
+        window->storage().add_job({{"client_id", vera},
+                                   {"job_date", "2025-03-30"},
+                                   {"status", "Выполнено"},
+                                   {"work_type", "Спил"},
+                                   {"paid", 213500500}});
+        window->refresh_all();
+        QTest::qWait(50);  // the layouts settle
+        QCOMPARE(cards().first(), QString("213 509 000 ₽"));
+        auto* area = qobject_cast<QScrollArea*>(page()->parentWidget()->parentWidget());
+        QVERIFY(area);
+        QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
     }
 
     // Once every job is held in memory, a period's figures come from there: the same as the

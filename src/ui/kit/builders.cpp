@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPainter>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -39,6 +40,43 @@ private:
     QAbstractItemView* view_;
     std::function<void(const QModelIndex&)> open_;
 };
+
+// A card's figure: at full size where the card has room, in a smaller font where it has not
+// (five cards side by side in a narrow window, a figure of many digits), so that the page never
+// grows wider than the window.
+class FittedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override {
+        const QSize full = QLabel::minimumSizeHint();
+        return {std::min(full.width(), NARROWEST), full.height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const QRect area = contentsRect();
+        QFont shown = font();
+        int width = QFontMetrics(shown).horizontalAdvance(text());
+        if (width <= area.width()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        int pixels = QFontInfo(shown).pixelSize();
+        while (width > area.width() && pixels > SMALLEST_PX) {
+            pixels = std::max(SMALLEST_PX, std::min(pixels - 1, pixels * area.width() / width));
+            shown.setPixelSize(pixels);
+            width = QFontMetrics(shown).horizontalAdvance(text());
+        }
+        QPainter painter(this);
+        painter.setFont(shown);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(area, int(alignment()), text());
+    }
+
+private:
+    static constexpr int NARROWEST = 60;
+    static constexpr int SMALLEST_PX = 12;
+};
 }  // namespace
 
 MetricCard::MetricCard(const QString& title, const QString& value, QWidget* parent)
@@ -52,7 +90,7 @@ MetricCard::MetricCard(const QString& title, const QString& value, QWidget* pare
     title_label = new QLabel(title);
     title_label->setObjectName(QStringLiteral("metricTitle"));
     title_label->setWordWrap(true);
-    value_label = new QLabel(value);
+    value_label = new FittedLabel(value);
     value_label->setObjectName(QStringLiteral("metricValue"));
     layout->addWidget(title_label);
     layout->addWidget(value_label);
