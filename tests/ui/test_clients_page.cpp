@@ -429,6 +429,40 @@ private Q_SLOTS:
         if (edited) QCOMPARE(stored(anna, "note"), QStringLiteral("Новая заметка"));
     }
 
+    // Jobs saved on another page while the card is out of sight: shown again, the card is the
+    // last saved job's client, with that job in its history.
+    void card_catches_up_with_saves_made_elsewhere() {
+        const auto save_job_for = [&](long long client, const QString& work) {
+            prompt::Script script;
+            DialogCatcher catcher([&](QDialog* d) {
+                auto* editor = qobject_cast<JobDialog*>(d);
+                editor->client_combo->setCurrentIndex(editor->client_combo->findData(client));
+                editor->work_type_combo->setEditText(work);
+                editor->save_button->click();
+            });
+            window->open_job_dialog(std::nullopt, client);
+            QCOMPARE(catcher.shown, QStringList({"JobDialog"}));
+        };
+        click_nav(MainWindow::TODAY);
+        save_job_for(boris, QStringLiteral("Полив"));
+        save_job_for(vera, QStringLiteral("Осмотр"));
+        save_job_for(anna, QStringLiteral("Побелка"));
+        save_job_for(vera, QStringLiteral("Обрезка"));
+        QCOMPARE(window->selected_client_id(), std::optional<long long>(vera));
+        click_nav(MainWindow::CLIENTS);
+        QCOMPARE(page()->card_client_id(), std::optional<long long>(vera));
+        QCOMPARE(page()->client_name->text(), QStringLiteral("Вера Соколова"));
+        QCOMPARE(highlighted(), QStringLiteral("Вера Соколова"));
+        QCOMPARE(layout_widgets(page()->client_jobs_layout).size(), 2);
+        QVERIFY(!page()->client_dirty);
+
+        // Another job of the client shown, saved elsewhere, is in the history when it is back.
+        click_nav(MainWindow::JOBS);
+        save_job_for(vera, QStringLiteral("Вырубка"));
+        click_nav(MainWindow::CLIENTS);
+        QCOMPARE(layout_widgets(page()->client_jobs_layout).size(), 3);
+    }
+
     void save_goes_to_the_card_client_whatever_is_selected() {
         page()->client_name->setText(QStringLiteral("Анна Иванова"));
         window->clients_page->selected_client_id =

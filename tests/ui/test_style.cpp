@@ -139,6 +139,44 @@ private Q_SLOTS:
                                     .arg(then.pixelColor(p).name())));
         }
     }
+
+    // The shadow is put together from pieces: no seam or step where they meet. Along a straight
+    // edge every line is the same, left and right mirror each other, and it fades out to the
+    // page within its reach.
+    void soft_shadow_has_no_seams() {
+        QWidget host;
+        host.setAutoFillBackground(true);
+        host.setPalette(QPalette(Qt::white));
+        host.resize(400, 300);
+        const QRect box(60, 50, 231, 141);
+        auto* card = new QFrame(&host);
+        card->setAutoFillBackground(true);
+        card->setGeometry(box);
+        add_soft_shadow(card);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QImage image = host.grab().toImage();
+        const auto at = [&](int x, int y) { return image.pixelColor(x, y); };
+        const auto where = [](int x, int y) {
+            return qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y));
+        };
+        // Below the card, from just under it to the end of the shadow.
+        for (int y = box.bottom() + 1; y <= box.bottom() + 14; ++y) {
+            for (int x = box.left() + 20; x <= box.right() - 20; ++x)
+                QVERIFY2(at(x, y) == at(box.center().x(), y), where(x, y));
+            for (int d = 0; d <= 19; ++d)
+                QVERIFY2(at(box.left() + d, y) == at(box.right() - d, y), where(box.left() + d, y));
+        }
+        // Beside it, down the whole height, both sides alike.
+        for (int y = box.top() - 4; y <= box.bottom() + 14; ++y)
+            for (int d = 1; d <= 9; ++d)
+                QVERIFY2(at(box.left() - d, y) == at(box.right() + d, y), where(box.left() - d, y));
+        for (int y = box.top() + 30; y <= box.bottom() - 20; ++y)
+            QVERIFY2(at(box.left() - 3, y) == at(box.left() - 3, box.center().y()), where(60, y));
+        QVERIFY(at(box.center().x(), box.bottom() + 3).lightness() < 250);
+        QCOMPARE(at(box.center().x(), box.bottom() + 15), QColor(Qt::white));
+        QCOMPARE(at(box.left() - 10, box.center().y()), QColor(Qt::white));
+    }
 };
 
 QTEST_MAIN(TestStyle)

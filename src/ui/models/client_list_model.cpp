@@ -13,7 +13,7 @@ void ClientListModel::set_clients(std::vector<ClientRecord> clients) {
     clients_ = std::move(clients);
     job_texts_.clear();
     job_texts_loaded_ = false;
-    rebuild_search_texts();
+    drop_search_texts();
     refilter();
     endResetModel();
 }
@@ -22,7 +22,7 @@ void ClientListModel::set_job_texts(const QHash<long long, QString>& texts) {
     beginResetModel();
     job_texts_ = texts;
     job_texts_loaded_ = true;
-    rebuild_search_texts();
+    drop_search_texts();
     refilter();
     endResetModel();
 }
@@ -32,7 +32,15 @@ void ClientListModel::drop_job_texts() {
     job_texts_loaded_ = false;
 }
 
-void ClientListModel::rebuild_search_texts() {
+void ClientListModel::drop_search_texts() {
+    // Folded when a search first needs them: a list read and shown without a search (a page's
+    // first visit, a refresh) folds nothing.
+    search_texts_.clear();
+    phone_digits_.clear();
+}
+
+void ClientListModel::ensure_search_texts() {
+    if (search_texts_.size() == clients_.size()) return;
     search_texts_.clear();
     phone_digits_.clear();
     search_texts_.reserve(clients_.size());
@@ -59,8 +67,9 @@ void ClientListModel::update_job_texts(const QHash<long long, QString>& texts) {
         else
             job_texts_.insert(it.key(), it.value());
     }
-    for (int i = 0; i < int(clients_.size()); ++i)
-        if (texts.contains(clients_[i].id)) search_texts_[i] = search_text(clients_[i]);
+    if (search_texts_.size() == clients_.size())
+        for (int i = 0; i < int(clients_.size()); ++i)
+            if (texts.contains(clients_[i].id)) search_texts_[i] = search_text(clients_[i]);
     if (needle_.isEmpty()) return;
     beginResetModel();
     refilter();
@@ -84,6 +93,7 @@ void ClientListModel::refilter() {
         std::iota(shown_.begin(), shown_.end(), 0);
         return;
     }
+    ensure_search_texts();
     for (int i = 0; i < int(clients_.size()); ++i)
         if (search_texts_[i].contains(needle_) ||
             phone_digits_match(phone_digits_[i], needle_digits_))

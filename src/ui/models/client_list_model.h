@@ -40,7 +40,8 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
-    void rebuild_search_texts();
+    void drop_search_texts();
+    void ensure_search_texts();
     QString search_text(const ClientRecord& client) const;  // folded
     void refilter();
 

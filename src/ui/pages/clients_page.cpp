@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -150,6 +151,11 @@ ClientsPage::ClientsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav)
         client_dirty = false;
     });
     connect(&context, &AppContext::settled, this, [this] {
+        // A card nobody sees is brought into step when it is next shown, not after every save.
+        if (!isVisibleTo(window())) {
+            card_behind_ = true;
+            return;
+        }
         run_page_action(this, QStringLiteral("Client card sync"), [this] { keep_card_in_step(); });
     });
 }
@@ -395,15 +401,17 @@ void ClientsPage::show_client(long long client_id, bool from_calls) {
 }
 
 void ClientsPage::follow_saved_job(long long client_id) {
-    if (client_dirty) return;
-    selected_client_id = client_id;
-    try {
-        load_client(client_id);
-    } catch (const std::exception& e) {
-        diagnostic_log(QStringLiteral("Client card reload failed: id=%1; error=%2")
-                           .arg(client_id)
-                           .arg(QString::fromStdString(e.what())));
+    // The card follows once the change is announced (keep_card_in_step): loaded there once,
+    // its job history included, instead of here and then again.
+    if (!client_dirty) selected_client_id = client_id;
+}
+
+void ClientsPage::showEvent(QShowEvent* event) {
+    if (card_behind_) {
+        card_behind_ = false;
+        run_page_action(this, QStringLiteral("Client card sync"), [this] { keep_card_in_step(); });
     }
+    PageWidget::showEvent(event);
 }
 
 void ClientsPage::hideEvent(QHideEvent* event) {

@@ -118,6 +118,7 @@ public:
     QGridLayout* photo_grid = nullptr;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -132,4 +133,6 @@ private:
     void set_tabs_checked();
 
     std::optional<long long> card_client_id_;
+    // Changes came while the page was hidden: the card catches up when it is shown.
+    bool card_behind_ = false;
 };
