@@ -207,7 +207,7 @@ void path_cases(const SetContext& ctx) {
 
     // The lists shown at once and read on in pieces from the event loop: the first visit above
     // stops once painted (until_painted runs a few pieces, not the whole read); these rows go
-    // on until the last piece is in and painted.
+    // on until the last piece is in and painted: what reading the whole list costs in all.
     for (const auto& [name, row] : PAGES) {
         if (row != MainWindow::JOBS && row != MainWindow::CALLS) continue;
         const int target = row;
@@ -224,8 +224,12 @@ void path_cases(const SetContext& ctx) {
                      settle_lists(*fresh);
                      until_painted(*fresh);
                  },
-                 aim, QStringLiteral("page built, every piece read, painted"), false,
-                 [&fresh] { fresh.reset(); }},
+                 // No aim: the user waits for the first screen (the row above), the pieces
+                 // run between the user's events.
+                 std::nullopt,
+                 QStringLiteral("page built, every piece read, painted; the pieces run from the "
+                                "event loop, between the user's events"),
+                 false, [&fresh] { fresh.reset(); }},
                 ctx.set, &ctx.floor);
     }
     show_row(window, MainWindow::TODAY);
