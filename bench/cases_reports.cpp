@@ -43,7 +43,7 @@ void reports_cases(const bench::SetContext& context) {
     const auto jobs_in_memory = [&] {
         while (!page->figures_in_memory()) QApplication::processEvents();
     };
-    // What a period change costs before the jobs are in memory, and what reading them costs.
+    // What reading every job into memory costs, from "Обновить отчеты" until the last piece.
     bench::measure(
         {QStringLiteral("ReportsPage: \"Обновить отчеты\", then every job read into "
                         "memory in pieces"),

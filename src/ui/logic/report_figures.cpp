@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <numeric>
 
 #include "app/values.h"
 #include "documents/core/document_rows.h"
@@ -75,16 +76,30 @@ QString repeat_client_text(const ReportSums::RepeatClient& repeat) {
         .join(QLatin1Char('\n'));
 }
 
+// What follows from the income, the completed count and the repeat clients listed.
+void finish_counts(ReportFigures& f) {
+    f.average = f.completed > 0 ? f.income / f.completed : 0;
+    f.repeat_clients = static_cast<long long>(f.repeat_list.size());
+    if (f.repeat_list.empty()) f.repeat_list.push_back({0, REPORT_NO_DATA});
+}
+
+// The positions 0..n-1 in the order `less` gives them.
+template <typename Less>
+std::vector<int> sorted_order(std::size_t n, Less less) {
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), less);
+    return order;
+}
+
 ReportFigures figures_of(const ReportSums& sums, bool hide_zero) {
     ReportFigures f;
     f.income = sums.income;
     f.completed = sums.completed;
-    f.average = f.completed > 0 ? f.income / f.completed : 0;
     f.new_clients = sums.new_clients;
     for (const ReportSums::RepeatClient& repeat : sums.repeat_clients)
         f.repeat_list.push_back({repeat.client.id, repeat_client_text(repeat)});
-    f.repeat_clients = static_cast<long long>(f.repeat_list.size());
-    if (f.repeat_list.empty()) f.repeat_list.push_back({0, REPORT_NO_DATA});
+    finish_counts(f);
     f.work_types = work_type_bars(sums.work_types, hide_zero);
     f.months = month_bars(sums);
     return f;
@@ -243,10 +258,9 @@ bool ReportIndex::read_piece(const Storage& storage, int piece) {
         }
         if (read == piece) return false;
         // Dates in the store's order (bytes), and every job's date turned into its rank.
-        std::vector<int> order(dates_.size());
-        for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-        std::sort(order.begin(), order.end(),
-                  [this](int a, int b) { return dates_[std::size_t(a)] < dates_[std::size_t(b)]; });
+        const std::vector<int> order = sorted_order(dates_.size(), [this](int a, int b) {
+            return dates_[std::size_t(a)] < dates_[std::size_t(b)];
+        });
         std::vector<int> rank(dates_.size());
         std::vector<QByteArray> sorted;
         sorted.reserve(dates_.size());
@@ -312,9 +326,7 @@ bool ReportIndex::read_piece(const Storage& storage, int piece) {
 
 void ReportIndex::finish() {
     // Candidates in the store's client order: name bytes (no name first), then id.
-    std::vector<int> order(candidates_.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-    std::sort(order.begin(), order.end(), [this](int a, int b) {
+    const std::vector<int> order = sorted_order(candidates_.size(), [this](int a, int b) {
         const QByteArray& x = names_[std::size_t(a)];
         const QByteArray& y = names_[std::size_t(b)];
         return x != y
@@ -379,11 +391,9 @@ ReportFigures ReportIndex::figures(const QString& start, const QString& end, boo
         f.new_clients = std::upper_bound(first_dates_.begin(), first_dates_.end(), hi - 1) -
                         std::lower_bound(first_dates_.begin(), first_dates_.end(), lo);
     }
-    f.average = f.completed > 0 ? f.income / f.completed : 0;
     for (std::size_t i = 0; i < candidates_.size(); ++i)
         if (repeat[i]) f.repeat_list.push_back(candidates_[i]);
-    f.repeat_clients = static_cast<long long>(f.repeat_list.size());
-    if (f.repeat_list.empty()) f.repeat_list.push_back({0, REPORT_NO_DATA});
+    finish_counts(f);
 
     // The work types in the order a newest-first reading meets them.
     std::vector<int> met;

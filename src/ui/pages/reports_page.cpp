@@ -128,12 +128,8 @@ ReportsPage::ReportsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav)
     read_pieces_on(index_timer_, QStringLiteral("Reports figures read"), [this] {
         if (!report_index_.read_piece(storage())) index_timer_.start(0);
     });
-    const auto drop_index = [this] {
-        index_timer_.stop();
-        report_index_.clear();
-    };
-    connect(&context, &AppContext::changed, this, drop_index);
-    connect(&context, &AppContext::data_replaced, this, drop_index);
+    connect(&context, &AppContext::changed, this, [this] { forget_jobs_in_memory(); });
+    connect(&context, &AppContext::data_replaced, this, [this] { forget_jobs_in_memory(); });
 }
 
 std::pair<QString, QString> ReportsPage::report_bounds() const {
@@ -210,10 +206,14 @@ void ReportsPage::fill_bars(QVBoxLayout* target, const std::vector<ReportBar>& b
     }
 }
 
-void ReportsPage::refresh() {
-    // "Обновить отчеты" reads everything again, whatever is held.
+void ReportsPage::forget_jobs_in_memory() {
     index_timer_.stop();
     report_index_.clear();
+}
+
+void ReportsPage::refresh() {
+    // "Обновить отчеты" reads everything again, whatever is held.
+    forget_jobs_in_memory();
     months_current_ = false;
     refresh_reports();
 }

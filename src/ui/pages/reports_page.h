@@ -67,6 +67,7 @@ private:
     std::vector<RepeatClientItem> shown_repeat_list_;
     bool months_current_ = false;
     // Read in pieces after the page was first filled, dropped at any change of the data.
+    void forget_jobs_in_memory();
     ReportIndex report_index_;
     QTimer index_timer_;
 };
