@@ -23,7 +23,9 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTextStream>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -40,6 +42,8 @@
 #include "exchange/auto_copies.h"
 #include "storage/storage.h"
 
+#include "ui/kit/builders.h"
+#include "ui/kit/style.h"
 #include "ui/main_window.h"
 #include "ui/pages/calendar_page.h"
 #include "ui/pages/calls_page.h"
@@ -402,6 +406,48 @@ ProbeResult probe_once(const QString& probe, const QString& program, const QStri
     return r;
 }
 
+constexpr int START_RUNS = 7;
+
+// The same kind of work as the rows, done on nothing of the program's: an empty page framed and
+// styled as the program's pages, shown and painted, and an empty Qt window started as the
+// program is. Printed above the table, so a reader tells a slower machine from a slower program.
+QString yardstick(const QString& probe, const QString& empty_window, XServer* x) {
+    const int runs = std::max(START_RUNS, runs_wanted);
+    std::vector<double> page_ms;
+    for (int i = 0; i <= runs; ++i) {
+        std::unique_ptr<QWidget> shown;
+        const double ms = time_once([&] {
+            shown = std::make_unique<QWidget>();
+            shown->resize(1280, 820);
+            apply_style(shown.get());
+            QVBoxLayout* layout = page(shown.get(), QStringLiteral("Пустая страница"));
+            layout->addWidget(make_card(QStringLiteral("Показатель"), QStringLiteral("0")));
+            layout->addStretch(1);
+            shown->show();
+            QApplication::processEvents();
+            shown->repaint();
+        });
+        if (i > 0) page_ms.push_back(ms);  // the first one loads fonts and the style
+    }
+    QString text = QStringLiteral("yardstick: empty styled page shown and painted %1 ms")
+                       .arg(num(stats_of(page_ms).median));
+    if (x) {
+        QTemporaryDir home;
+        std::vector<double> start_ms;
+        try {
+            probe_once(probe, empty_window, x->display(), home.path());
+            for (int i = 0; i < runs; ++i)
+                start_ms.push_back(
+                    probe_once(probe, empty_window, x->display(), home.path()).painted_ms);
+            text += QStringLiteral(", empty Qt window start to first paint %1 ms")
+                        .arg(num(stats_of(start_ms).median));
+        } catch (const std::exception& e) {
+            text += QStringLiteral(", empty window start failed: ") + QString::fromUtf8(e.what());
+        }
+    }
+    return text + QStringLiteral(" (medians of %1)").arg(runs);
+}
+
 void start_cases(const QString& set, const QString& work, const QString& probe,
                  const QString& kronlist, const QString& empty_window, XServer& x) {
     const QString operation = QStringLiteral("process start → first painted window (kronlist)");
@@ -413,8 +459,10 @@ void start_cases(const QString& set, const QString& work, const QString& probe,
         const ProbeResult warm = probe_once(probe, kronlist, x.display(), work);
         const ProbeResult warm_empty = probe_once(probe, empty_window, x.display(), work);
         const double one_start = warm.painted_ms + 600;  // each start also waits 0.3 s twice
+        // Starts vary by tens of milliseconds from one to the next on a shared machine: at
+        // least seven of each, interleaved, compared by their medians.
         const bool single = one_start >= ROW_BUDGET_MS;
-        const int runs = single ? 1 : runs_for(one_start);
+        const int runs = single ? 1 : std::max(START_RUNS, runs_wanted);
         std::vector<double> paint, paint_empty, rss, rss_empty, mapped, mapped_empty;
         for (int i = 0; i < runs; ++i) {
             const ProbeResult a = single ? warm : probe_once(probe, kronlist, x.display(), work);
@@ -436,10 +484,8 @@ void start_cases(const QString& set, const QString& work, const QString& probe,
             QStringLiteral("floor = empty Qt window started the same way (Xvfb, Xlib probe)");
         start.note = QStringLiteral("window mapped at %1 ms (empty: %2 ms), medians")
                          .arg(num(stats_of(mapped).median), num(stats_of(mapped_empty).median));
-        if (runs < runs_wanted)
-            start.note += single ? QStringLiteral("; 1 run (slow)")
-                                 : QStringLiteral("; %1 runs (slow)").arg(runs);
-        if (is_large(set)) start.aim = Aim{std::nullopt, 2.0};
+        start.note += single ? QStringLiteral("; 1 run (slow)") : QStringLiteral("; %1 runs").arg(runs);
+        if (set != QLatin1String("S")) start.aim = Aim{std::nullopt, 2.0};
         results.push_back(start);
         ResultRow mem;
         mem.operation = memory;
@@ -448,6 +494,7 @@ void start_cases(const QString& set, const QString& work, const QString& probe,
         mem.value = stats_of(rss);
         mem.floor = stats_of(rss_empty);
         mem.floor_kind = QStringLiteral("floor = empty Qt window");
+        if (set != QLatin1String("S")) mem.aim = Aim{is_large(set) ? 80.0 : 55.0, std::nullopt};
         results.push_back(mem);
         err << "  start to first paint: " << num(start.value->median) << " ms (empty window "
             << num(start.floor->median) << " ms), max RSS " << num(mem.value->median) << " MB"
@@ -469,7 +516,7 @@ void start_cases(const QString& set, const QString& work, const QString& probe,
     try {
         const ProbeResult warm = probe_due();
         const double one_start = warm.painted_ms + 600;
-        const int runs = one_start >= ROW_BUDGET_MS ? 1 : runs_for(one_start);
+        const int runs = one_start >= ROW_BUDGET_MS ? 1 : std::max(START_RUNS, runs_wanted);
         std::vector<double> paint, paint_empty;
         for (int i = 0; i < runs; ++i) {
             paint.push_back(runs == 1 ? warm.painted_ms : probe_due().painted_ms);
@@ -482,7 +529,7 @@ void start_cases(const QString& set, const QString& work, const QString& probe,
         row.floor = stats_of(paint_empty);
         row.floor_kind = QStringLiteral("floor = empty Qt window started the same way");
         row.note = QStringLiteral("compare with the start row above (copy made already)");
-        if (is_large(set)) row.aim = Aim{std::nullopt, 2.0};
+        if (set != QLatin1String("S")) row.aim = Aim{std::nullopt, 2.0};
         results.push_back(row);
         err << "  start with the copy due: " << num(row.value->median) << " ms" << Qt::endl;
     } catch (const std::exception& e) {
@@ -550,6 +597,11 @@ int main(int argc, char** argv) {
                                         : QStringLiteral("--no-start");
     }
 
+    // The working-day child process measures only its day.
+    const QString measured_yardstick = parser.isSet(QStringLiteral("working-day"))
+                                           ? QString()
+                                           : yardstick(probe, empty_window, x.get());
+    if (!measured_yardstick.isEmpty()) err << measured_yardstick << Qt::endl;
     for (const QString& name :
          parser.value(QStringLiteral("sets")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const std::optional<DataSetSize> size = data_set_size(name.trimmed());
@@ -590,6 +642,7 @@ int main(int argc, char** argv) {
            "own type), "
            "in one transaction that is rolled back; ratio = median / floor median; aims judged on "
            "medians\n";
+    out << measured_yardstick << "\n";
     if (!start_skipped.isEmpty()) out << "note: " << start_skipped << "\n";
     print_table();
     out << QStringLiteral("\nbench wall time %1 s\n")

@@ -77,7 +77,10 @@ void document_output_cases(const bench::SetContext& context) {
                         preview->preview->repaint();
                         bench::sink = bench::sink + preview->preview->pageCount();
                     },
-                    std::nullopt, size + QStringLiteral("; show + processEvents + repaint"), false,
+                    bench::is_large(context.set)
+                        ? std::optional<bench::Aim>(bench::Aim{300.0, std::nullopt})
+                        : std::nullopt,
+                    size + QStringLiteral("; show + processEvents + repaint"), false,
                     [&] { preview.reset(); }},
                    context.set, &context.floor);
 }

@@ -5,6 +5,7 @@
 // runs is the code a click runs.
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -22,6 +23,7 @@
 #include "ui/pages/calls_page.h"
 #include "ui/pages/jobs_page.h"
 #include "ui/pages/page_widget.h"
+#include "ui/pages/reports_page.h"
 
 namespace bench {
 
@@ -45,6 +47,8 @@ void save_in_editor(MainWindow& window, long long job, const QString& comment) {
     DialogCatcher catcher([&](QDialog* dialog) {
         auto* editor = qobject_cast<JobDialog*>(dialog);
         if (!editor) return;
+        // The catcher answers before the dialog is exposed; a user sees it painted first.
+        editor->repaint();
         editor->comment_edit->setPlainText(comment);
         editor->save_button->click();
     });
@@ -68,6 +72,44 @@ void settle_lists(MainWindow& window) {
 void show_row(MainWindow& window, int row) {
     window.nav->setCurrentRow(row);
     until_painted(window);
+}
+
+// Shows a page in a fresh window, then passes the event loop until the page's read in pieces
+// has ended, timing each pass; the row's figure is the longest pass of each run.
+void longest_piece_row(const QString& operation, const QString& set, std::optional<Aim> aim,
+                       const std::function<std::unique_ptr<MainWindow>()>& open) {
+    if (!wanted(operation)) return;
+    auto reading = [](MainWindow& window) {
+        if (list_loading(window, MainWindow::JOBS) || list_loading(window, MainWindow::CALLS))
+            return true;
+        return window.reports_page.if_built() && window.stack->currentIndex() == MainWindow::REPORTS &&
+               !window.reports_page->figures_in_memory();
+    };
+    std::vector<double> longest, passes;
+    for (int run = 0; run < std::max(runs_wanted, 3); ++run) {
+        std::unique_ptr<MainWindow> window = open();
+        double worst = 0;
+        int counted = 0;
+        QElapsedTimer limit;
+        limit.start();
+        while (reading(*window) && limit.elapsed() < 60000) {
+            const double ms = time_once([] { QApplication::processEvents(); });
+            worst = std::max(worst, ms);
+            if (ms > 1.0) ++counted;
+        }
+        longest.push_back(worst);
+        passes.push_back(counted);
+    }
+    ResultRow row;
+    row.operation = operation;
+    row.set = set;
+    row.value = stats_of(longest);
+    row.aim = aim;
+    row.note = QStringLiteral("fresh window, page shown, then every pass timed until the read "
+                              "ends; %1 passes over 1 ms (median)")
+                   .arg(stats_of(passes).median);
+    results.push_back(row);
+    err << "  " << operation << ": " << num(row.value->median) << " ms" << Qt::endl;
 }
 
 void working_day(MainWindow& window) {
@@ -208,6 +250,8 @@ void path_cases(const SetContext& ctx) {
     // The lists shown at once and read on in pieces from the event loop: the first visit above
     // stops once painted (until_painted runs a few pieces, not the whole read); these rows go
     // on until the last piece is in and painted: what reading the whole list costs in all.
+    const std::optional<Aim> whole_aim =
+        ctx.set == QLatin1String("S") ? std::nullopt : std::optional<Aim>(Aim{500.0, std::nullopt});
     for (const auto& [name, row] : PAGES) {
         if (row != MainWindow::JOBS && row != MainWindow::CALLS) continue;
         const int target = row;
@@ -224,13 +268,28 @@ void path_cases(const SetContext& ctx) {
                      settle_lists(*fresh);
                      until_painted(*fresh);
                  },
-                 // No aim: the user waits for the first screen (the row above), the pieces
-                 // run between the user's events.
-                 std::nullopt,
+                 whole_aim,
                  QStringLiteral("page built, every piece read, painted; the pieces run from the "
                                 "event loop, between the user's events"),
                  false, [&fresh] { fresh.reset(); }},
                 ctx.set, &ctx.floor);
+    }
+
+    // What one piece costs the user: the longest single pass of the event loop while a list
+    // (or the reports page's jobs in memory) is read on in pieces after the first screen.
+    for (const auto& [name, row] : PAGES) {
+        if (row != MainWindow::JOBS && row != MainWindow::CALLS && row != MainWindow::REPORTS)
+            continue;
+        const int target = row;
+        longest_piece_row(QStringLiteral("longest piece of the read on ") + name +
+                              QStringLiteral(" (one pass of the event loop)"),
+                          ctx.set, aim, [target] {
+                              auto window = std::make_unique<MainWindow>();
+                              window->show();
+                              until_painted(*window);
+                              show_row(*window, target);
+                              return window;
+                          });
     }
     show_row(window, MainWindow::TODAY);
 }
