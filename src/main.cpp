@@ -13,7 +13,6 @@
 #include "ui/kit/first_paint.h"
 #include "ui/kit/prompt.h"
 #include "ui/main_window.h"
-#include "ui/pages/settings_page.h"
 #include "ui/startup.h"
 #include "ui/translations.h"
 
@@ -47,16 +46,8 @@ int main(int argc, char** argv) {
     });
     // Today's automatic copy, on a worker thread once the first frame is painted, made only by
     // the process that holds the data lock; closing the window stops it and drops its file.
+    // The settings page's copies card follows the context's news of the copy's outcome.
     AutoCopyRunner copies(window->context(), window.get());
-    QObject::connect(&copies, &AutoCopyRunner::finished, window.get(), [&window] {
-        // A settings page not built yet reads the copy's line when it is first shown.
-        try {
-            if (SettingsPage* page = window->settings_page.if_built()) page->refresh_auto_copies();
-        } catch (const std::exception& e) {
-            diagnostic_log(QStringLiteral("Auto copies card not refreshed: ") +
-                           QString::fromUtf8(e.what()));
-        }
-    });
     watch_for_damage(window.get(), window->context(), &copies);
     if (data_lock) copies.start_after_first_paint();
     return app.exec();

@@ -87,11 +87,6 @@ bool job_listed_before(const JobRecord& a, const JobRecord& b) {
     return a.id > b.id;
 }
 
-bool client_listed_before(const ClientRecord& a, const ClientRecord& b) {
-    if (a.name != b.name) return a.name.toUtf8() < b.name.toUtf8();
-    return a.id < b.id;
-}
-
 std::vector<JobRecord> Storage::job_records(long long client_id) const {
     if (client_id != 0) {
         SqliteReader r(conn, sql(JOB_COLUMNS,

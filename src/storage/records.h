@@ -53,9 +53,6 @@ struct ClientRecord {
     bool operator==(const ClientRecord&) const = default;
 };
 
-// The store's order of clients: name in code-point order (NULL first), then id.
-bool client_listed_before(const ClientRecord& a, const ClientRecord& b);
-
 // What the Today page counts, summed by SQL over the date index.
 struct TodayFigures {
     int jobs_today = 0;

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <stdexcept>
 
 #include "exchange/universal_backup.h"
 
@@ -40,12 +41,18 @@ Result kronlist(const QStringList& args) {
 }
 
 // The rows of the user's data as sqlite3 prints them, for comparing two databases.
+// A failed read throws (the test fails), so two failures never compare equal as two "".
 QString data_of(const QString& db) {
     const QString sql = QStringLiteral(
         "SELECT * FROM clients ORDER BY id; SELECT * FROM jobs ORDER BY id;"
         "SELECT * FROM work_types ORDER BY id; SELECT * FROM settings ORDER BY key;"
-        "SELECT * FROM photos ORDER BY id;");
-    return run_program(QStringLiteral("sqlite3"), {db, sql}).out;
+        "SELECT * FROM photos ORDER BY id; SELECT * FROM work_expenses ORDER BY 1;"
+        "SELECT * FROM expense_categories ORDER BY 1; SELECT * FROM call_statuses ORDER BY 1;");
+    const Result r = run_program(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), db, sql});
+    if (r.code != 0 || r.out.isEmpty())
+        throw std::runtime_error("sqlite3 could not read " + db.toStdString() + ": " +
+                                 r.err.toStdString());
+    return r.out;
 }
 
 QString sql(const QString& db, const QString& statement) {

@@ -422,12 +422,11 @@ void TestDocuments::job_filter() {
     const BuiltDocument built = build_rows(*store, chosen);
     QCOMPARE(built.headers, chosen.columns);
     QCOMPARE(built.rows, rows);
-    // The same filter as a predicate over every job, and as the list of passing jobs.
+    // The same filter as a predicate over every job.
     int passing = 0;
     for (const DocumentJob& job : read_period_jobs(*store, "0000", "9999"))
         passing += row_passes(job, chosen) ? 1 : 0;
     QCOMPARE(passing, rows.size());
-    QCOMPARE(filtered_jobs(*store, chosen).size(), std::size_t(rows.size()));
 }
 
 void TestDocuments::chosen_columns_shape_every_row() {

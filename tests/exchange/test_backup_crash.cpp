@@ -77,9 +77,12 @@ private Q_SLOTS:
         QVERIFY(a != b);
         f.store.reset();
 
-        const quint32 seed = QRandomGenerator::global()->generate();
+        // KRONLIST_KILL_SEED=<n> repeats the kill times of an earlier run (its seed is printed).
+        bool seeded = false;
+        const quint32 given = qEnvironmentVariable("KRONLIST_KILL_SEED").toUInt(&seeded);
+        const quint32 seed = seeded ? given : QRandomGenerator::global()->generate();
         QRandomGenerator random(seed);
-        qInfo("seed %u", seed);
+        qInfo("seed %u (set KRONLIST_KILL_SEED=%u to repeat these kills)", seed, seed);
         int saw_a = 0, saw_b = 0;
         for (int kill = 0; kill < KILLS; ++kill) {
             QProcess child;

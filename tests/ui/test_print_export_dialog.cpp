@@ -276,7 +276,11 @@ private Q_SLOTS:
         dialog->resize(dialog->width(), 3000);
         QScrollBar* bar = dialog->preview->verticalScrollBar();
         QTRY_VERIFY(dialog->preview_rows_shown() > first && bar->maximum() > 0);
-        QTest::qWait(50);
+        // Whatever further fill the resize asked for has run: every posted event delivered.
+        for (int pass = 0; pass < 10; ++pass) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
         QVERIFY2(dialog->preview_rows_shown() < all,
                  qPrintable(QString::number(dialog->preview_rows_shown())));
         QCOMPARE(bar->value(), 0);

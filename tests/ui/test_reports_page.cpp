@@ -192,10 +192,15 @@ private Q_SLOTS:
                                    {"work_type", "Спил"},
                                    {"paid", 213500500}});
         window->refresh_all();
-        QTest::qWait(50);  // the layouts settle
         QCOMPARE(cards().first(), QString("213 509 000 ₽"));
         auto* area = qobject_cast<QScrollArea*>(page()->parentWidget()->parentWidget());
         QVERIFY(area);
+        // Layout requests are posted events: every one delivered, the page is as wide as it gets.
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(area->widget()->minimumSizeHint().width() <= area->viewport()->width());
         QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
     }
 

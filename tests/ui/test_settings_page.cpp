@@ -158,7 +158,8 @@ private Q_SLOTS:
     }
 
     // The card's switch and folder are settings of their own; the worker's outcome reaches the
-    // card's last line; switched off, no copy is started.
+    // card's last line through the context's news (nobody refreshes the card by hand); switched
+    // off, no copy is started.
     void auto_copies_card() {
         const QString today_copy =
             QDir(auto_copies::default_folder()).filePath(auto_copies::file_name(NOW.date()));
@@ -169,7 +170,6 @@ private Q_SLOTS:
         QCOMPARE(page()->auto_copies_last->text(), QStringLiteral("Автокопий ещё не было."));
 
         AutoCopyRunner runner(window->context(), window.get());
-        connect(&runner, &AutoCopyRunner::finished, page(), &SettingsPage::refresh_auto_copies);
         QVERIFY(runner.start_if_due());
         QVERIFY(!runner.start_if_due());  // one at a time
         runner.wait();

@@ -136,15 +136,6 @@ private Q_SLOTS:
         // A planned job in the future is the latest one.
         QCOMPARE(o.calls[2].text("call_reason"), QStringLiteral("Причина звонка: Стрижка туй"));
     }
-
-    void job_line_falls_back_from_details_to_comment() {
-        Row r = job(1, day(0), "Запланировано");
-        QCOMPARE(today_job_line(r), QStringLiteral("Анна. "));
-        r.set("comment", "Позвонить заранее");
-        QCOMPARE(today_job_line(r), QStringLiteral("Анна. Позвонить заранее"));
-        r.set("details", "Три яблони");
-        QCOMPARE(today_job_line(r), QStringLiteral("Анна. Три яблони"));
-    }
 };
 
 QTEST_MAIN(TestTodayOverview)

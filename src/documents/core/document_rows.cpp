@@ -274,13 +274,6 @@ bool row_passes(const DocumentJob& job, const DocumentChoice& choice) {
     return JobFilter(choice).passes(job);
 }
 
-std::vector<DocumentJob> filtered_jobs(const Storage& storage, const DocumentChoice& choice) {
-    std::vector<DocumentJob> jobs = read_period_jobs(storage, choice.start, choice.end);
-    const JobFilter filter(choice);
-    std::erase_if(jobs, [&](const DocumentJob& job) { return !filter.passes(job); });
-    return jobs;
-}
-
 std::vector<DocumentJob> all_jobs_for_client(const Storage& storage, long long client_id) {
     return read_client_jobs(storage, client_id);
 }

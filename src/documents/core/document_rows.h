@@ -33,9 +33,6 @@ struct DocumentChoice {
 // type, job status (the payment states do not narrow here) and client name.
 bool row_passes(const DocumentJob& job, const DocumentChoice& choice);
 
-// The jobs that pass the job filter, newest first (date descending, then id descending).
-std::vector<DocumentJob> filtered_jobs(const Storage& storage, const DocumentChoice& choice);
-
 // All of one client's jobs, unfiltered, newest first.
 std::vector<DocumentJob> all_jobs_for_client(const Storage& storage, long long client_id);
 

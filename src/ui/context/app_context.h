@@ -27,6 +27,8 @@ public:
     // The whole database was replaced (restore, import): data_replaced first, so that pages
     // drop what they hold by id, then everything is announced.
     void announce_data_replaced();
+    // An automatic copy ended and its outcome is stored in the settings.
+    void announce_auto_copy() { Q_EMIT auto_copy_recorded(); }
 
 Q_SIGNALS:
     void changed(const DataChange& change);
@@ -36,6 +38,8 @@ Q_SIGNALS:
     void job_saved(long long client_id);
     // The database was replaced or merged; ids held by pages may no longer exist.
     void data_replaced();
+    // The settings hold a new automatic-copy outcome (the copies card shows it).
+    void auto_copy_recorded();
 
 private:
     std::unique_ptr<Storage> storage_;

@@ -96,6 +96,7 @@ void AutoCopyRunner::worker_done() {
     // The copy read every page and found some damaged: the same news as a query meeting it.
     if (job->outcome.status == auto_copies::Outcome::Damaged)
         database_damage::note(SQLITE_CORRUPT, job->outcome.error);
+    context_.announce_auto_copy();
     Q_EMIT finished();
 }
 

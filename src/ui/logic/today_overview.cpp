@@ -38,12 +38,6 @@ long long job_net(const Row& job) {
            whole_number(job.value(QStringLiteral("expenses")));
 }
 
-QString today_job_line(const Row& job) {
-    QString tail = job.text(QStringLiteral("details"));
-    if (tail.isEmpty()) tail = job.text(QStringLiteral("comment"));
-    return job.text(QStringLiteral("client_name")) + QStringLiteral(". ") + tail;
-}
-
 TodayOverview today_overview(const Rows& jobs, const Rows& clients, const QDate& today_date) {
     // ISO dates compare as text; an empty job date is therefore earlier than any day.
     const QString today = iso_from_qdate(today_date);

@@ -27,5 +27,3 @@ TodayOverview today_overview(const Rows& jobs, const Rows& clients, const QDate&
 // Amount received minus expenses of a job, whole roubles, a missing value counting 0.
 long long job_net(const Row& job);
 
-// The line under a job card's title: the client's name, ". ", then details, else comment.
-QString today_job_line(const Row& job);

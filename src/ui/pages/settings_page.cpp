@@ -94,6 +94,14 @@ SettingsPage::SettingsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, na
     row->addWidget(build_left(), 1);
     row->addWidget(build_right(), 1);
     layout->addLayout(row);
+    connect(&ctx, &AppContext::auto_copy_recorded, this, [this] {
+        try {
+            refresh_auto_copies();
+        } catch (const std::exception& e) {
+            diagnostic_log(QStringLiteral("Auto copies card not refreshed: ") +
+                           QString::fromUtf8(e.what()));
+        }
+    });
 }
 
 QWidget* SettingsPage::build_left() {
