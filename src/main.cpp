@@ -10,6 +10,7 @@
 #include "app/paths.h"
 #include "cli/command_line.h"
 #include "ui/flows/auto_copy.h"
+#include "ui/flows/calendar_file.h"
 #include "ui/kit/first_paint.h"
 #include "ui/kit/prompt.h"
 #include "ui/main_window.h"
@@ -48,7 +49,9 @@ int main(int argc, char** argv) {
     // Today's automatic copy, on a worker thread once the first frame is painted, made only by
     // the process that holds the data lock; closing the window stops it and drops its file.
     AutoCopyRunner copies(window->context(), window.get());
-    QObject::connect(&copies, &AutoCopyRunner::finished, window.get(), [&window] {
+    // The phone calendar in the copies' folder, written after the day's copy and at closing.
+    CalendarFileRunner calendar(window->context(), window.get());
+    const auto refresh_card = [&window] {
         // A settings page not built yet reads the copy's line when it is first shown.
         try {
             if (SettingsPage* page = window->settings_page.if_built()) page->refresh_auto_copies();
@@ -56,8 +59,14 @@ int main(int argc, char** argv) {
             diagnostic_log(QStringLiteral("Auto copies card not refreshed: ") +
                            QString::fromUtf8(e.what()));
         }
-    });
+    };
+    QObject::connect(&copies, &AutoCopyRunner::finished, window.get(), refresh_card);
+    QObject::connect(&calendar, &CalendarFileRunner::finished, window.get(), refresh_card);
+    QObject::connect(&copies, &AutoCopyRunner::finished, &calendar,
+                     [&calendar] { calendar.start(); });
     watch_for_damage(window.get(), window->context(), &copies);
     if (data_lock) copies.start_after_first_paint();
-    return app.exec();
+    const int code = app.exec();
+    if (data_lock) calendar.write_on_close();
+    return code;
 }
