@@ -16,6 +16,9 @@
 #include "storage/storage.h"
 
 namespace icalendar {
+
+void append_line(QByteArray& out, const QString& line);
+
 namespace {
 
 constexpr int LINE_OCTETS = 75;
@@ -55,7 +58,7 @@ class Writer {
 public:
     explicit Writer(QByteArray& out) : out_(out) {}
 
-    void raw(const QString& line) { out_ += content_line(line); }
+    void raw(const QString& line) { append_line(out_, line); }
     // A text property; an empty value writes nothing (phones reject empty properties).
     void text(const char* name, const QString& value) {
         const QString trimmed = value.trimmed();
@@ -181,10 +184,8 @@ QString escape_text(const QString& text) {
     return out;
 }
 
-QByteArray content_line(const QString& line) {
+void append_line(QByteArray& out, const QString& line) {
     const QByteArray bytes = line.toUtf8();
-    QByteArray out;
-    out.reserve(bytes.size() + bytes.size() / 70 * 3 + 2);
     qsizetype start = 0;
     // The first piece holds 75 octets; each further one a leading blank and 74.
     int room = LINE_OCTETS;
@@ -199,6 +200,11 @@ QByteArray content_line(const QString& line) {
     }
     out += QByteArrayView(bytes).sliced(start);
     out += "\r\n";
+}
+
+QByteArray content_line(const QString& line) {
+    QByteArray out;
+    append_line(out, line);
     return out;
 }
 
@@ -218,7 +224,9 @@ Built build(const Storage& storage, const Period& period, const QDateTime& now) 
     w.text("X-WR-CALNAME", APP_NAME);
 
     const std::vector<CalendarJob> jobs = calendar_jobs(storage, from, to);
-    out.reserve(qsizetype(jobs.size()) * 700 + 4096);
+    const QVector<CallReminder> calls = storage.call_reminders_between(from, to);
+    // Room for every event at once: a year of a large business is megabytes.
+    out.reserve(qsizetype(jobs.size() + std::size_t(calls.size())) * 700 + 4096);
     for (const CalendarJob& job : jobs) {
         const std::optional<QDate> day = day_in(job.job_date, period, "job", job.id);
         if (!day) continue;
@@ -227,7 +235,6 @@ Built build(const Storage& storage, const Period& period, const QDateTime& now) 
     }
 
     // The reminders of the seasonal call list in the period, with the list's message.
-    const QVector<CallReminder> calls = storage.call_reminders_between(from, to);
     if (!calls.isEmpty()) {
         const QString message_template = call_message_template(storage);
         const QHash<long long, QString> phones = client_phones(storage);
