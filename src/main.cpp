@@ -10,6 +10,7 @@
 #include "app/paths.h"
 #include "cli/command_line.h"
 #include "ui/flows/auto_copy.h"
+#include "ui/flows/calendar_file.h"
 #include "ui/kit/first_paint.h"
 #include "ui/kit/prompt.h"
 #include "ui/main_window.h"
@@ -48,7 +49,13 @@ int main(int argc, char** argv) {
     // the process that holds the data lock; closing the window stops it and drops its file.
     // The settings page's copies card follows the context's news of the copy's outcome.
     AutoCopyRunner copies(window->context(), window.get());
+    // The phone calendar in the copies' folder, written after the day's copy and at closing.
+    CalendarFileRunner calendar(window->context(), window.get());
+    QObject::connect(&copies, &AutoCopyRunner::finished, &calendar,
+                     [&calendar] { calendar.start(); });
     watch_for_damage(window.get(), window->context(), &copies);
     if (data_lock) copies.start_after_first_paint();
-    return app.exec();
+    const int code = app.exec();
+    if (data_lock) calendar.write_on_close();
+    return code;
 }

@@ -102,6 +102,16 @@ const QList<Command>& commands() {
          Access::Read,
          true,
          export_document_command},
+        {QStringLiteral("export-calendar"),
+         QStringLiteral("ФАЙЛ.ics [--from ГГГГ-ММ-ДД] [--to ГГГГ-ММ-ДД]"),
+         QStringLiteral("сохранить календарь работ и звонков для телефона (.ics); без дат — "
+                        "за 30 дней назад и год вперёд"),
+         {opt(QStringLiteral("from"), QStringLiteral("начало периода"), QStringLiteral("ДАТА")),
+          opt(QStringLiteral("to"), QStringLiteral("конец периода"), QStringLiteral("ДАТА"))},
+         1,
+         Access::Read,
+         false,
+         export_calendar_command},
     };
     return list;
 }

@@ -34,5 +34,6 @@ int import_web_command(Invocation& in);
 int check_command(Invocation& in);
 int export_money_command(Invocation& in);
 int export_document_command(Invocation& in);
+int export_calendar_command(Invocation& in);
 
 }  // namespace cli

@@ -191,16 +191,33 @@ Outcome make_copy(const QString& db_path, const QString& folder, const QDateTime
 }
 
 void record(Storage& storage, const Outcome& outcome) {
-    QJsonObject last = QJsonDocument::fromJson(storage.setting(LAST_KEY).toUtf8()).object();
-    const QString at = outcome.at.toString(Qt::ISODate);
-    if (outcome.status == Outcome::Made) {
-        last = QJsonObject{{QStringLiteral("ok"), at}};
+    record_attempt(storage, LAST_KEY, outcome.status == Outcome::Made, outcome.at, outcome.error);
+}
+
+void record_attempt(Storage& storage, const QString& key, bool ok, const QDateTime& at,
+                    const QString& error) {
+    QJsonObject last = QJsonDocument::fromJson(storage.setting(key).toUtf8()).object();
+    const QString time = at.toString(Qt::ISODate);
+    if (ok) {
+        last = QJsonObject{{QStringLiteral("ok"), time}};
     } else {
-        last[QStringLiteral("failed")] = at;
-        last[QStringLiteral("error")] = outcome.error;
+        last[QStringLiteral("failed")] = time;
+        last[QStringLiteral("error")] = error;
     }
-    storage.set_setting(LAST_KEY,
-                        QString::fromUtf8(QJsonDocument(last).toJson(QJsonDocument::Compact)));
+    storage.set_setting(key, QString::fromUtf8(QJsonDocument(last).toJson(QJsonDocument::Compact)));
+}
+
+QStringList attempt_lines(const QString& value, const QString& failed_prefix,
+                          const QString& ok_prefix) {
+    const QJsonObject last = QJsonDocument::fromJson(value.toUtf8()).object();
+    const QString ok = last.value(QStringLiteral("ok")).toString();
+    const QString failed = last.value(QStringLiteral("failed")).toString();
+    QStringList lines;
+    if (!failed.isEmpty())
+        lines << failed_prefix + shown(failed) + QStringLiteral(": ") +
+                     last.value(QStringLiteral("error")).toString();
+    if (!ok.isEmpty()) lines << ok_prefix + shown(ok);
+    return lines;
 }
 
 void record_restored(Storage& storage, const QString& copy) {
@@ -211,14 +228,8 @@ void record_restored(Storage& storage, const QString& copy) {
 }
 
 QString status_text(const QString& last_value) {
-    const QJsonObject last = QJsonDocument::fromJson(last_value.toUtf8()).object();
-    const QString ok = last.value(QStringLiteral("ok")).toString();
-    const QString failed = last.value(QStringLiteral("failed")).toString();
-    QStringList lines;
-    if (!failed.isEmpty())
-        lines << QStringLiteral("Автокопия не сделана ") + shown(failed) + QStringLiteral(": ") +
-                     last.value(QStringLiteral("error")).toString();
-    if (!ok.isEmpty()) lines << QStringLiteral("Последняя автокопия: ") + shown(ok);
+    QStringList lines = attempt_lines(last_value, QStringLiteral("Автокопия не сделана "),
+                                      QStringLiteral("Последняя автокопия: "));
     if (lines.isEmpty()) lines << QStringLiteral("Автокопий ещё не было.");
     return lines.join(QLatin1Char('\n'));
 }

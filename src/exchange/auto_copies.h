@@ -63,6 +63,14 @@ Outcome make_copy(const QString& db_path, const QString& folder, const QDateTime
                   const Progress& progress = {});
 // Stores the outcome in auto_copies_last (a failure keeps the time of the last good copy).
 void record(Storage& storage, const Outcome& outcome);
+// The same record for any such attempt under key: {"ok": time} after a success; a failure adds
+// "failed" and "error" beside the last good time.
+void record_attempt(Storage& storage, const QString& key, bool ok, const QDateTime& at,
+                    const QString& error);
+// The lines of such a record: failed_prefix, the time shown, ": " and the error; then ok_prefix
+// and the time of the last success (each when there is one).
+QStringList attempt_lines(const QString& value, const QString& failed_prefix,
+                          const QString& ok_prefix);
 // After a copy was put in place: its file's time becomes the last copy, so that the card does
 // not show the older time the copy itself carries.
 void record_restored(Storage& storage, const QString& copy);

@@ -1,7 +1,5 @@
 #include "ui/logic/call_list.h"
 
-#include <QRegularExpression>
-
 #include "app/search_fold.h"
 #include "app/values.h"
 
@@ -60,22 +58,6 @@ QVector<int> filter_calls(const QVector<CallReminder>& reminders, const CallSear
     for (int i = first; i < reminders.size(); ++i)
         if (call_passes_status(reminders[i], status_filter) && found(i)) out.append(i);
     return out;
-}
-
-QString call_message(const QString& template_text, const CallReminder& r) {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QStringList words = r.client_name.split(blanks, Qt::SkipEmptyParts);
-    const QString name = words.isEmpty() ? r.client_name : words.first();
-    const QString work = r.title;
-    const QString description = !r.details.isEmpty() ? r.details : r.title;
-    const QString date = display_date(r.date);
-
-    QString text = template_text;
-    text.replace(QStringLiteral("{Имя}"), name);
-    text.replace(QStringLiteral("{ВидРаботы}"), work);
-    text.replace(QStringLiteral("{Описание}"), description);
-    text.replace(QStringLiteral("{Дата}"), date);
-    return text.trimmed();
 }
 
 QString call_card_title(const CallReminder& r) {

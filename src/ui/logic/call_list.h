@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include "storage/call_message.h"
 #include "storage/storage.h"
 #include "ui/logic/search_pieces.h"
 
@@ -14,10 +15,6 @@ inline const QString CALL_FILTER_ALL = QStringLiteral("Все");
 inline const QString CALL_FILTER_UNPROCESSED = QStringLiteral("Не обработано");
 inline const QStringList CALL_STATUS_FILTERS = {CALL_FILTER_ALL, CALL_FILTER_UNPROCESSED,
                                                 CALL_BOOKED, CALL_DECLINED};
-// The message when the settings hold no template at all (a stored empty one stays empty).
-inline const QString DEFAULT_CALL_MESSAGE_TEMPLATE = QStringLiteral(
-    "Здравствуйте, {Имя}! Напоминаю о сезонных работах в саду. {Описание}. Если актуально, "
-    "можем подобрать удобную дату.");
 
 // What a search looks in, made once per read and kept small: per reminder, the pieces client
 // name, work, details, trees, town and phone (their folded text joined by blanks) and the
@@ -56,10 +53,6 @@ bool call_passes_status(const CallReminder& reminder, const QString& status_filt
 // texts hold the search texts of the reminders, in the same order.
 QVector<int> filter_calls(const QVector<CallReminder>& reminders, const CallSearchTexts& texts,
                           const QString& status_filter, const QString& search, int first = 0);
-
-// The template with its placeholders filled in order ({Имя}, {ВидРаботы}, {Описание}, {Дата}),
-// trimmed.
-QString call_message(const QString& template_text, const CallReminder& reminder);
 
 // Card texts.
 QString call_card_title(const CallReminder& reminder);

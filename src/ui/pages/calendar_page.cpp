@@ -1,5 +1,7 @@
 #include "ui/pages/calendar_page.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,12 +10,15 @@
 #include <QVBoxLayout>
 
 #include "app/clock.h"
+#include "app/platform.h"
 #include "app/values.h"
 #include "editors/month_edit.h"
+#include "exchange/icalendar.h"
 #include "storage/storage.h"
 #include "ui/dialogs/calendar_day_dialog.h"
 #include "ui/kit/builders.h"
 #include "ui/kit/page_action.h"
+#include "ui/kit/prompt.h"
 #include "ui/pages/calendar_day_frame.h"
 
 namespace {
@@ -55,6 +60,11 @@ CalendarPage::CalendarPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, na
     top->addWidget(previous_month);
     top->addWidget(calendar_month, 1);
     top->addWidget(next_month);
+    phone_calendar_button = new QPushButton(QStringLiteral("Календарь для телефона…"));
+    phone_calendar_button->setToolTip(
+        QStringLiteral("Сохранить работы и звонки на год вперёд в файл .ics для календаря "
+                       "телефона"));
+    top->addWidget(phone_calendar_button);
     panel_layout->addLayout(top);
 
     auto* grid_box = new QWidget;
@@ -100,6 +110,9 @@ CalendarPage::CalendarPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, na
 
     connect(previous_month, &QPushButton::clicked, this, [this] { shift_calendar_month(-1); });
     connect(next_month, &QPushButton::clicked, this, [this] { shift_calendar_month(1); });
+    connect(phone_calendar_button, &QPushButton::clicked, this, [this] {
+        run_page_action(this, QStringLiteral("Phone calendar"), [this] { save_phone_calendar(); });
+    });
     connect(calendar_month, &QDateEdit::dateChanged, this, [this] {
         run_page_action(this, QStringLiteral("Calendar refresh"), [this] { refresh_calendar(); });
     });
@@ -135,4 +148,32 @@ void CalendarPage::open_calendar_day(const QString& iso_date, const QVector<DayJ
                                      const QVector<CallReminder>& calls) {
     CalendarDayDialog dialog(this, navigator, iso_date, jobs, calls);
     dialog.exec();
+}
+
+void CalendarPage::save_phone_calendar() {
+    const QString documents = platform::documents_dir();
+    const QString folder = QFileInfo(documents).isDir() ? documents : platform::home_dir();
+    const QString chosen = prompt::save_file(
+        this, QStringLiteral("Календарь для телефона"),
+        QDir(folder).filePath(QStringLiteral("Кронлист календарь.ics")),
+        QStringLiteral("Календарь (*.ics)"));
+    if (chosen.isEmpty()) return;
+    const QString path = icalendar::ics_file_name(chosen);
+    // The dialog asked about the name typed, not the one with the suffix added.
+    if (path != chosen && QFileInfo::exists(path) &&
+        !prompt::question(this, QStringLiteral("Файл с таким именем уже существует. Заменить его?"),
+                          APP_NAME, false))
+        return;
+    icalendar::Counts counts;
+    try {
+        counts = icalendar::write(storage(), path,
+                                  icalendar::default_period(clock_::today()), clock_::now());
+    } catch (const CalendarWriteError& e) {
+        prompt::critical(this, QStringLiteral("Не удалось сохранить календарь.\n\n") + e.message());
+        return;
+    }
+    prompt::information(this, QStringLiteral("Календарь для телефона сохранён.\n") +
+                                  icalendar::counts_text(counts) +
+                                  QStringLiteral("\n\nОткройте этот файл на телефоне или "
+                                                 "импортируйте его в календарь Google или iCloud."));
 }

@@ -23,11 +23,14 @@ public:
     // Runs the day dialog for that day.
     void open_calendar_day(const QString& iso_date, const QVector<DayJob>& jobs,
                            const QVector<CallReminder>& calls);
+    // Saves the jobs and calls from 30 days back to a year ahead as an .ics file for a phone.
+    void save_phone_calendar();
 
     DateEdit* calendar_month = nullptr;
     QGridLayout* calendar_grid = nullptr;
     QPushButton* previous_month = nullptr;
     QPushButton* next_month = nullptr;
+    QPushButton* phone_calendar_button = nullptr;
     // The 42 cells in grid order, and the days they show since the last refresh.
     QVector<CalendarDayFrame*> cells;
     QVector<CalendarDay> days;

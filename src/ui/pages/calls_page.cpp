@@ -176,9 +176,7 @@ void CallsPage::run_card_action(int row, CallCard::Action action) {
 }
 
 QString CallsPage::call_message(const CallReminder& reminder) const {
-    return ::call_message(
-        storage().setting(QStringLiteral("call_message_template"), DEFAULT_CALL_MESSAGE_TEMPLATE),
-        reminder);
+    return ::call_message(call_message_template(storage()), reminder);
 }
 
 void CallsPage::copy_call_message(const CallReminder& reminder) {

@@ -18,9 +18,11 @@
 
 #include "app/log.h"
 #include "app/paths.h"
+#include "exchange/auto_calendar.h"
 #include "exchange/auto_copies.h"
 #include "storage/storage.h"
 #include "ui/flows/backup_commands.h"
+#include "ui/flows/calendar_file.h"
 #include "ui/kit/builders.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/error_kind.h"
@@ -212,11 +214,21 @@ QWidget* SettingsPage::auto_copies_box() {
     auto_copies_last = named_label(QString(), QStringLiteral("muted"), true);
     auto_copies_last->setTextFormat(Qt::PlainText);
     box->addWidget(auto_copies_last);
+    auto_calendar_enabled = new QCheckBox(QStringLiteral("Обновлять файл календаря в папке копий"));
+    auto_calendar_enabled->setToolTip(auto_calendar::FILE_NAME);
+    box->addWidget(auto_calendar_enabled);
+    auto_calendar_last = named_label(QString(), QStringLiteral("muted"), true);
+    auto_calendar_last->setTextFormat(Qt::PlainText);
+    box->addWidget(auto_calendar_last);
 
     // clicked, not toggled: a refresh that sets the box must not write the setting back.
     connect(auto_copies_enabled, &QCheckBox::clicked, this, [this](bool on) {
         run_page_action(this, QStringLiteral("Auto copies switch"),
                         [this, on] { set_auto_copies_enabled(on); });
+    });
+    connect(auto_calendar_enabled, &QCheckBox::clicked, this, [this](bool on) {
+        run_page_action(this, QStringLiteral("Calendar file switch"),
+                        [this, on] { set_auto_calendar_enabled(on); });
     });
     connect(choose_auto_copies_folder_button, &QPushButton::clicked, this, [this] {
         act(QStringLiteral("Auto copies folder"), &SettingsPage::choose_auto_copies_folder);
@@ -231,12 +243,29 @@ void SettingsPage::refresh_auto_copies() {
     auto_copies_folder->setText(QStringLiteral("Папка: ") +
                                 QDir::toNativeSeparators(settings.folder));
     auto_copies_last->setText(auto_copies::status_text(s.setting(auto_copies::LAST_KEY)));
+    auto_calendar_enabled->setChecked(auto_calendar::enabled(s));
+    const QString calendar_last = auto_calendar::status_text(s.setting(auto_calendar::LAST_KEY));
+    auto_calendar_last->setText(calendar_last);
+    auto_calendar_last->setVisible(!calendar_last.isEmpty());
 }
 
 void SettingsPage::set_auto_copies_enabled(bool enabled) {
     storage().set_setting(auto_copies::ENABLED_KEY,
                           enabled ? QStringLiteral("1") : QStringLiteral("0"));
     refresh_auto_copies();
+}
+
+void SettingsPage::set_auto_calendar_enabled(bool enabled) {
+    storage().set_setting(auto_calendar::ENABLED_KEY,
+                          enabled ? QStringLiteral("1") : QStringLiteral("0"));
+    if (enabled) write_calendar_file();
+    refresh_auto_copies();
+}
+
+void SettingsPage::write_calendar_file() {
+    // The window keeps the runner; without one (a page alone) the switch is only stored. The
+    // runner itself writes only while the switch is on.
+    if (auto* runner = window()->findChild<CalendarFileRunner*>()) runner->start();
 }
 
 void SettingsPage::choose_auto_copies_folder() {
@@ -247,6 +276,7 @@ void SettingsPage::choose_auto_copies_folder() {
     const bool is_default = QFileInfo(folder).absoluteFilePath() ==
                             QFileInfo(auto_copies::default_folder()).absoluteFilePath();
     storage().set_setting(auto_copies::FOLDER_KEY, is_default ? QString() : folder);
+    write_calendar_file();
     refresh_auto_copies();
 }
 

@@ -33,6 +33,8 @@ public:
     // The automatic copies' part of the backup card: the switch, the folder, the last copy.
     void refresh_auto_copies();
     void set_auto_copies_enabled(bool enabled);
+    // The phone calendar kept in the copies' folder: on, the file is written at once.
+    void set_auto_calendar_enabled(bool enabled);
     void choose_auto_copies_folder();
 
     QLineEdit* arborist_name = nullptr;
@@ -49,6 +51,8 @@ public:
     QLabel* auto_copies_folder = nullptr;
     QPushButton* choose_auto_copies_folder_button = nullptr;
     QLabel* auto_copies_last = nullptr;
+    QCheckBox* auto_calendar_enabled = nullptr;
+    QLabel* auto_calendar_last = nullptr;
     QPushButton* check_updates_button = nullptr;
     QPushButton* about_backup_button = nullptr;
     QLabel* about_info = nullptr;
@@ -68,6 +72,8 @@ private:
     QWidget* backup_card(const QString& title, QLabel* text, QPushButton* first,
                          QPushButton* second);
     QWidget* auto_copies_box();
+    // The phone calendar in the copies' folder written again (on a worker thread).
+    void write_calendar_file();
     // Runs a button's action; an unexpected error is logged and shown, never left in the slot.
     void act(const QString& what, void (SettingsPage::*action)());
 };
