@@ -23,6 +23,8 @@
 #include "editors/money_fields.h"
 #include "editors/no_wheel.h"
 #include "ui/kit/builders.h"
+#include "ui/kit/display_text.h"
+#include "ui/kit/elided_label.h"
 #include "ui/kit/prompt.h"
 
 namespace {
@@ -58,13 +60,20 @@ QString on_one_line(QString amount) {
     return amount.replace(QLatin1Char(' '), QChar(0x00A0));
 }
 
-QString expense_line_text(const Row& expense) {
+QString expense_line_description(const Row& expense) {
     QString text = expense.text("category_name");
     const QString comment = expense.text("comment");
     if (!comment.isEmpty()) text += QStringLiteral(" — ") + comment;
-    return text + QStringLiteral(": ") +
-           on_one_line(expense_amount_text(expense.integer("amount_kopecks")) +
+    return text;
+}
+
+QString expense_line_amount(const Row& expense) {
+    return on_one_line(expense_amount_text(expense.integer("amount_kopecks")) +
                        QStringLiteral(" ₽"));
+}
+
+QString expense_line_text(const Row& expense) {
+    return expense_line_description(expense) + QStringLiteral(": ") + expense_line_amount(expense);
 }
 
 JobDialog::JobDialog(QWidget* parent, Storage& storage_, std::optional<long long> job_id_,
@@ -275,12 +284,20 @@ void JobDialog::refresh_expenses() {
         auto* row = new QWidget(expense_total_label->parentWidget());
         auto* row_layout = new QHBoxLayout(row);
         row_layout->setContentsMargins(0, 0, 0, 0);
-        auto* label = new QLabel(expense_line_text(line), row);
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
+        // The amount is what the user must see: a column of its own, never wrapped or cut;
+        // the category and comment give way, cut with "…" and whole in the tool tip.
+        auto* label = new ElidedLabel(expense_line_description(line), row);
+        label->setToolTip(plain_tool_tip(expense_line_text(line)));
         row_layout->addWidget(label, 1);
-        auto* edit = new QPushButton(QStringLiteral("Изменить"), row);
-        auto* remove = new QPushButton(QStringLiteral("Удалить"), row);
+        auto* amount = new QLabel(expense_line_amount(line), row);
+        amount->setObjectName(QStringLiteral("expenseAmount"));
+        amount->setTextFormat(Qt::PlainText);
+        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        amount->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+        row_layout->addWidget(amount);
+        // Small buttons: at the dialog's smallest width the description keeps a few words.
+        auto* edit = named_button(QStringLiteral("Изменить"), QStringLiteral("smallButton"));
+        auto* remove = named_button(QStringLiteral("Удалить"), QStringLiteral("smallButton"));
         row_layout->addWidget(edit);
         row_layout->addWidget(remove);
         connect(edit, &QPushButton::clicked, this, [this, line] { edit_expense(line); });

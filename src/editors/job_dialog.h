@@ -88,7 +88,10 @@ private:
     void run_expense_change(F&& change);
 };
 
-// Text of one expense line in the job editor: category, " — " comment when there is one, amount.
 // An amount with no-break spaces, as it is shown on screen.
 QString on_one_line(QString amount);
+// An expense line in the job editor: category and " — " comment when there is one; the amount;
+// both joined with ": " (the line's tool tip).
+QString expense_line_description(const Row& expense);
+QString expense_line_amount(const Row& expense);
 QString expense_line_text(const Row& expense);

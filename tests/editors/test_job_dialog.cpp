@@ -24,6 +24,8 @@
 #include "storage/storage.h"
 #include "support/dialog_catcher.h"
 #include "support/test_env.h"
+#include "ui/kit/elided_label.h"
+#include "ui/kit/style.h"
 #include "ui/kit/prompt.h"
 
 namespace {
@@ -34,8 +36,11 @@ QStringList expense_line_texts(const JobDialog& dialog) {
     for (int i = 0; i < dialog.expense_lines_layout->count(); ++i) {
         QWidget* row = dialog.expense_lines_layout->itemAt(i)->widget();
         if (!row) continue;
-        const auto labels = row->findChildren<QLabel*>();
-        if (!labels.isEmpty()) texts << labels.first()->text();
+        // The whole line as the user reads it: the description (its full text where it is
+        // cut) and the amount beside it.
+        const auto* description = row->findChild<ElidedLabel*>();
+        const auto* amount = row->findChild<QLabel*>(QStringLiteral("expenseAmount"));
+        if (description && amount) texts << description->full_text() + ": " + amount->text();
     }
     return texts;
 }
@@ -582,6 +587,52 @@ private Q_SLOTS:
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), JobDialog::DELETED);
         QCOMPARE(script.asked().size(), 2);
+    }
+
+    // A long comment never hides the amount: at the dialog's smallest size, in the program's
+    // style, the amount stands whole beside the cut comment and clear of the add button.
+    void expense_amount_shown_at_the_smallest_size() {
+        const long long id = stored_job();
+        const QString comment = "Бензин и масло для бензопилы, две канистры по 5 литров";
+        storage->add_work_expense(id, 125000, category, comment);
+        QWidget styled;  // as the window gives its dialogs the style sheet
+        apply_style(&styled);
+        JobDialog dialog(&styled, *storage, id);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.resize(dialog.minimumSize());
+        QTRY_COMPARE(dialog.size(), dialog.minimumSize());
+        QApplication::processEvents();
+
+        QWidget* row = dialog.expense_lines_layout->itemAt(0)->widget();
+        auto* amount = row->findChild<QLabel*>(QStringLiteral("expenseAmount"));
+        auto* description = row->findChild<ElidedLabel*>();
+        QVERIFY(amount && description);
+        dialog.findChild<QScrollArea*>()->ensureWidgetVisible(row);
+        QCOMPARE(amount->text(), QString("1\u00A0250.00\u00A0₽"));
+        QVERIFY(amount->isVisible());
+        QVERIFY2(amount->width() >= amount->fontMetrics().horizontalAdvance(amount->text()),
+                 qPrintable(QString::number(amount->width())));
+        QVERIFY(row->rect().contains(amount->geometry()));
+        // Right of the description, and inside the dialog's visible width.
+        QVERIFY(amount->geometry().left() >= description->geometry().right());
+        const QRect on_dialog(amount->mapTo(&dialog, QPoint(0, 0)), amount->size());
+        QVERIFY2(dialog.rect().contains(on_dialog), qPrintable(QString("%1,%2 %3x%4")
+                                                                .arg(on_dialog.x())
+                                                                .arg(on_dialog.y())
+                                                                .arg(on_dialog.width())
+                                                                .arg(on_dialog.height())));
+        const QRect button(dialog.add_expense_button->mapTo(&dialog, QPoint(0, 0)),
+                           dialog.add_expense_button->size());
+        QVERIFY(!button.intersects(on_dialog));
+        // The comment gives way, cut with "…", whole in the tool tip.
+        QVERIFY(description->elided());
+        QVERIFY2(description->text().size() >= 4 && description->text().endsWith("…"),
+                 qPrintable(description->text() + QString(" in %1, row %2, amount %3")
+                                                      .arg(description->width())
+                                                      .arg(row->width())
+                                                      .arg(amount->width())));
+        QVERIFY(description->toolTip().contains(comment));
     }
 };
 

@@ -123,6 +123,8 @@ private Q_SLOTS:
     void importing_twice_data();
     void importing_twice();
     void duplicates_match_letter_case_and_lowest_active_client();
+    void job_twice_in_one_file_data();
+    void job_twice_in_one_file();
     void summary_counts_blank_cards();
     void failure_in_the_merge_changes_nothing();
     void failed_backup_or_stop_changes_nothing();
@@ -553,6 +555,35 @@ void TestWebImport::duplicates_match_letter_case_and_lowest_active_client() {
     QCOMPARE(result.value("jobs").toLongLong(), 2LL);
     QCOMPARE(store->jobs(low).size(), 2);
     QCOMPARE(store->jobs(high).size(), 1);
+}
+
+// A job written twice in one file is added once: the second copy meets the key the first one
+// left. The copy may stand under the client's own twin in the file, in other letter case.
+void TestWebImport::job_twice_in_one_file_data() {
+    QTest::addColumn<QString>("second");
+    QTest::newRow("the same record") << R"({"clientId": 1, "date": "2025-05-07", "type": "Обрезка", "details": "Липа", "paid": 500})";
+    QTest::newRow("under the client's twin") << R"({"clientId": 2, "date": "07.05.2025", "type": "ОБРЕЗКА", "details": " липа ", "paid": "500"})";
+}
+
+void TestWebImport::job_twice_in_one_file() {
+    QFETCH(QString, second);
+    const json data = json::parse(QStringLiteral(R"({"workTypes": [], "clients": [
+        {"id": 1, "name": "Анна Петрова", "phone": "1"},
+        {"id": 2, "name": "анна петрова", "phone": "1"}],
+      "jobs": [{"clientId": 1, "date": "2025-05-07", "type": "Обрезка", "details": "Липа", "paid": 500},
+               %1]})").arg(second).toStdString());
+    const QString path = write_json(data);
+
+    const QVariantMap skipped = import_web_json_backup(*store, path);
+    QCOMPARE(skipped.value("jobs").toLongLong(), 1LL);
+    QCOMPARE(skipped.value("duplicate").toLongLong(), 2LL);  // the twin client and the copy
+    QCOMPARE(count("SELECT COUNT(*) FROM jobs"), 1LL);
+
+    // Without skipping both copies come in (and the file's clients again).
+    const QVariantMap all = import_web_json_backup(*store, path, false);
+    QCOMPARE(all.value("jobs").toLongLong(), 2LL);
+    QCOMPARE(all.value("duplicate").toLongLong(), 0LL);
+    QCOMPARE(count("SELECT COUNT(*) FROM jobs"), 3LL);
 }
 
 void TestWebImport::summary_counts_blank_cards() {

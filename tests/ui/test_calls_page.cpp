@@ -23,6 +23,7 @@
 #include "support/dialog_catcher.h"
 #include "support/test_env.h"
 #include "support/ui_helpers.h"
+#include "ui/kit/builders.h"
 #include "ui/kit/prompt.h"
 #include "ui/main_window.h"
 #include "ui/models/call_card.h"
@@ -402,6 +403,69 @@ private Q_SLOTS:
                  {petr_job});
         window->refresh_all();
         check_same_as_a_new_read();
+    }
+
+    // The list worked from the keyboard: Tab reaches the cards, the arrows pick one, which then
+    // shows a frame, and the keys named in the buttons' tool tips act on it.
+    void card_actions_on_keys() {
+        QGuiApplication::clipboard()->setText(QStringLiteral("прежний текст"));
+        QListView* list = page()->calls_list;
+        window->activateWindow();
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(list->hasFocus());
+        // The arrows to the card of that job, as the user moves.
+        const auto go_to = [&](long long job_id) {
+            const int row = row_of(job_id);
+            for (int i = 0; i < 10 && list->currentIndex().row() != row; ++i)
+                QTest::keyClick(list, list->currentIndex().row() < row ? Qt::Key_Down : Qt::Key_Up);
+            QCOMPARE(list->currentIndex().row(), row);
+        };
+        go_to(olga_job);
+
+        // The focused card's frame: the focus colour on its left edge, gone without the focus.
+        const QRect item = list->visualRect(list->currentIndex());
+        const QPoint edge(item.left() + 1, item.center().y());
+        const QColor framed = list->viewport()->grab().toImage().pixelColor(edge);
+
+        prompt::Script script;
+        script.press_no();
+        QTest::keyClick(list, Qt::Key_2);
+        QCOMPARE(listed(olga_job).call_status, BOOKED);
+        QCOMPARE(script.last().text, QStringLiteral("Создать работу для этого клиента?"));
+        go_to(olga_job);
+        QTest::keyClick(list, Qt::Key_3);
+        QCOMPARE(listed(olga_job).call_status, DECLINED);
+        go_to(olga_job);
+        QTest::keyClick(list, Qt::Key_1);
+        QCOMPARE(listed(olga_job).call_status, QString());
+
+        go_to(olga_job);
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), page()->call_message(listed(olga_job)));
+        QCOMPARE(script.last().text, QStringLiteral("Сообщение скопировано."));
+
+        script.press(QStringLiteral("Удалить из обзвона"));
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(script.last().text, QStringLiteral("Удалить эту запись из сезонного обзвона?"));
+        QCOMPARE(row_of(olga_job), -1);
+        QVERIFY(row_of(petr_job) >= 0);
+        QCOMPARE(script.unanswered(), 0);
+
+        // Each button names its key.
+        CallCard* shown = card(petr_job);
+        QVERIFY(shown);
+        QCOMPARE(shown->button(CallCard::Copy)->toolTip(),
+                 shortcut_tip(QStringLiteral("Скопировать сообщение"), QKeySequence::Copy));
+        for (CallCard::Action action : {CallCard::NotProcessed, CallCard::Booked,
+                                        CallCard::Declined, CallCard::Remove})
+            QVERIFY2(shown->button(action)->toolTip().endsWith(
+                         "(" + CallCard::action_keys(action).toString(QKeySequence::NativeText) +
+                         ")"),
+                     qPrintable(shown->button(action)->toolTip()));
+
+        list->clearFocus();
+        QTRY_VERIFY(!list->hasFocus());
+        QVERIFY(list->viewport()->grab().toImage().pixelColor(edge) != framed);
     }
 
     // The card's six buttons stand in one row on one baseline and inside the card, on every

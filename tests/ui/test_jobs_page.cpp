@@ -15,6 +15,7 @@
 #include "app/paths.h"
 #include "editors/job_dialog.h"
 #include "editors/no_wheel.h"
+#include "app/values.h"
 #include "storage/storage.h"
 #include "support/dialog_catcher.h"
 #include "support/test_env.h"
@@ -196,17 +197,52 @@ private Q_SLOTS:
         QCOMPARE(t->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
         QCOMPARE(t->rowHeight(0), 40);
 
-        // "Получено" (5) widens until its header is shown whole.
-        QVERIFY(t->columnWidth(5) > 96);
-        QVERIFY(t->columnWidth(5) >= t->horizontalHeader()->sectionSizeHint(5));
-        QCOMPARE(t->horizontalHeader()->sectionResizeMode(5), QHeaderView::Fixed);
-        const QMap<int, int> widths = {{0, 96}, {3, 150}, {4, 108}, {6, 104}};
-        for (auto it = widths.begin(); it != widths.end(); ++it) {
-            QCOMPARE(t->columnWidth(it.key()), it.value());
-            QCOMPARE(t->horizontalHeader()->sectionResizeMode(it.key()), QHeaderView::Fixed);
+        // Every header is shown whole; the date, status and amount columns stay put.
+        for (int c : {0, 3, 4, 5, 6}) {
+            QVERIFY(t->columnWidth(c) >= t->horizontalHeader()->sectionSizeHint(c));
+            QCOMPARE(t->horizontalHeader()->sectionResizeMode(c), QHeaderView::Fixed);
         }
         QCOMPARE(t->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
-        QCOMPARE(t->horizontalHeader()->sectionResizeMode(2), QHeaderView::Stretch);
+    }
+
+    // Widths follow the texts and the font: a status is never cut, and a long client name gives
+    // way before a short work type, on a small screen as on a large one.
+    void statuses_and_work_types_are_shown_whole_data() {
+        QTest::addColumn<int>("width");
+        for (int width : {1280, 1366, 1920}) QTest::newRow(qPrintable(QString::number(width))) << width;
+    }
+    void statuses_and_work_types_are_shown_whole() {
+        QFETCH(int, width);
+        Storage& s = storage();
+        const QString name = "<b>Сидоров</b> «Петрович и сыновья, садовое товарищество»";
+        s.add_job({{"client_id", s.add_client({{"name", name}})},
+                   {"job_date", "2025-06-02"},
+                   {"status", "Требуется позвонить"},
+                   {"work_type", "Санитарная обрезка"}});
+        window->refresh_all();
+        window->resize(width, 720);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_COMPARE(window->width(), width);
+        QTableView* t = table();
+        // The item's text margins and the style sheet's cell padding around the text.
+        const auto shown_whole = [&](int column, const QString& text, const QFont& font) {
+            return QFontMetrics(font).horizontalAdvance(text) + 18 <= t->columnWidth(column);
+        };
+        QFont bold = t->font();
+        bold.setBold(true);
+        for (const QString& status : STATUSES)
+            QVERIFY2(shown_whole(3, status, bold),
+                     qPrintable(status + QString(" in %1").arg(t->columnWidth(3))));
+        QFont demi = t->font();
+        demi.setWeight(QFont::DemiBold);
+        QVERIFY2(shown_whole(2, "Санитарная обрезка", demi),
+                 qPrintable(QString::number(t->columnWidth(2))));
+        if (width < 1920) QVERIFY(!shown_whole(1, name, demi));  // the long name is the one cut
+        // And the table still fits the window.
+        int total = 0;
+        for (int c = 0; c < 7; ++c) total += t->columnWidth(c);
+        QVERIFY(total <= t->viewport()->width());
     }
 
     void search_field_narrows_on_every_keystroke() {

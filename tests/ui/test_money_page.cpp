@@ -18,6 +18,7 @@
 #include "editors/date_edit.h"
 #include "editors/job_dialog.h"
 #include "editors/no_wheel.h"
+#include "app/values.h"
 #include "storage/storage.h"
 #include "support/dialog_catcher.h"
 #include "support/test_env.h"
@@ -189,8 +190,15 @@ private Q_SLOTS:
         header = page()->money_table->horizontalHeader();
         QCOMPARE(header->sectionResizeMode(MoneyJobsModel::CLIENT), QHeaderView::Stretch);
         QCOMPARE(header->sectionResizeMode(MoneyJobsModel::STATUS), QHeaderView::Fixed);
-        QCOMPARE(header->sectionSize(MoneyJobsModel::STATUS), 150);
-        QCOMPARE(header->sectionSize(MoneyJobsModel::NET), 104);
+        // The status column fits the longest status in the table's font, bold.
+        QFont bold = page()->money_table->font();
+        bold.setBold(true);
+        for (const QString& s : STATUSES)
+            QVERIFY2(QFontMetrics(bold).horizontalAdvance(s) + 18 <=
+                         header->sectionSize(MoneyJobsModel::STATUS),
+                     qPrintable(s));
+        QVERIFY(header->sectionSize(MoneyJobsModel::NET) >=
+                header->sectionSizeHint(MoneyJobsModel::NET));
         QCOMPARE(page()->money_table->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
     }
 

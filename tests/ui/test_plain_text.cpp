@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -181,6 +182,54 @@ private Q_SLOTS:
         QVERIFY2(!seen.isEmpty(), "the place shows no stored text");
         for (const Seen& s : seen)
             QVERIFY2(s.shown.contains(MARK), qPrintable(s.where + QStringLiteral(": ") + s.shown));
+    }
+
+    // The lists and tables draw their display text as it is, never as markup: a cell holding a
+    // client name or a work type shows the stored characters, escaped or wrapped in nothing,
+    // and its tool tip reads the same.
+    void every_list_shows_stored_text_data() {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("place");
+        QTest::newRow("clients") << "ClientListModel"
+                                 << "clients";
+        QTest::newRow("jobs") << "JobsTableModel"
+                              << "jobs";
+        QTest::newRow("money") << "MoneyJobsModel"
+                               << "money";
+        QTest::newRow("calls") << "CallsModel"
+                               << "calls";
+        QTest::newRow("today cards") << "TodayCardsModel"
+                                     << "today";
+        QTest::newRow("today table") << "TodayJobsModel"
+                                     << "today";
+    }
+    void every_list_shows_stored_text() {
+        QFETCH(QString, model);
+        QFETCH(QString, place);
+        seen_on(place);  // shows the page
+        int cells = 0;
+        for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+            const QAbstractItemModel* shown = view->model();
+            while (auto* proxy = qobject_cast<const QAbstractProxyModel*>(shown))
+                shown = proxy->sourceModel();
+            if (!shown || QString::fromLatin1(shown->metaObject()->className()) != model)
+                continue;
+            for (int r = 0; r < shown->rowCount(); ++r)
+                for (int c = 0; c < shown->columnCount(); ++c) {
+                    const QModelIndex index = shown->index(r, c);
+                    const QString text = index.data(Qt::DisplayRole).toString();
+                    const QString where = QStringLiteral("%1,%2: ").arg(r).arg(c) + text;
+                    // A stored text shows its words x and y; markup must not have eaten the
+                    // brackets or turned them into entities.
+                    if (!text.contains(QLatin1Char('x')) || !text.contains(QLatin1Char('y')))
+                        continue;
+                    ++cells;
+                    QVERIFY2(text.contains(MARK), qPrintable(where));
+                    const QString tip = index.data(Qt::ToolTipRole).toString();
+                    QVERIFY2(as_shown(tip, Qt::AutoText).contains(MARK), qPrintable(where + tip));
+                }
+        }
+        QVERIFY2(cells > 0, "no cell of the model shows the stored text");
     }
 };
 

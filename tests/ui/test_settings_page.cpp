@@ -227,6 +227,41 @@ private Q_SLOTS:
         QCOMPARE(work_type_chip_text(name), shown);
     }
 
+    // However narrow the column, a chip shows its name whole (on one or two lines) or cut with
+    // "…", never cut off by its edge.
+    void chips_fit_their_width_data() {
+        QTest::addColumn<int>("width");
+        for (int width : {1280, 1366, 1920}) QTest::newRow(qPrintable(QString::number(width))) << width;
+    }
+    void chips_fit_their_width() {
+        QFETCH(int, width);
+        for (const QString& name :
+             {QStringLiteral("Обследование деревьев"), QStringLiteral("Омолаживающая обрезка"),
+              QStringLiteral("Стрижка живой изгороди"), QStringLiteral("Санитарная обрезка"),
+              QStringLiteral("Кронированиеплодовыхдеревьевиягодныхкустарниковнаучасткеклиентавесной и сада")})
+            QVERIFY(storage().add_work_type(name));
+        window->refresh_all();
+        window->resize(width, 720);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_COMPARE(window->width(), width);
+        QApplication::processEvents();
+        bool cut = false;
+        for (int i = 0; i < page()->work_type_chips->count(); ++i) {
+            auto* chip = qobject_cast<QPushButton*>(page()->work_type_chips->itemAt(i)->widget());
+            const QString name = chip->toolTip();
+            const QString shown = QString(chip->text()).replace("&&", "&");
+            const QString at = name + " → " + shown + QStringLiteral(" in %1").arg(chip->width());
+            QVERIFY2(shown.count('\n') <= 1, qPrintable(at));
+            QVERIFY2(chip->sizeHint().width() <= chip->width(), qPrintable(at));
+            if (shown.contains("…"))
+                cut = true;
+            else
+                QVERIFY2(QString(shown).replace('\n', ' ') == name, qPrintable(at));
+        }
+        QVERIFY(cut);  // the longest name has to give way at every width
+    }
+
     void work_types_are_added_and_deleted() {
         prompt::Script script;
         const int before = storage().work_types().size();

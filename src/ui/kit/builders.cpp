@@ -14,6 +14,7 @@
 
 #include "app/clock.h"
 #include "app/values.h"
+#include "ui/kit/display_text.h"
 #include "ui/kit/soft_shadow.h"
 
 namespace {
@@ -197,6 +198,63 @@ int header_fit_width(QTableView* table, int column, int minimum) {
     // The style sheet's padding counts only once the header is polished.
     header->ensurePolished();
     return std::max(minimum, header->sectionSizeHint(column));
+}
+
+int text_fit_width(QTableView* table, int column, const QStringList& texts, const QFont& font) {
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QString& text : texts) widest = std::max(widest, metrics.horizontalAdvance(text));
+    // The style sheet's 6 px cell padding each side, the item's own text margins and the grid.
+    constexpr int CELL_PADDING = 20;
+    return header_fit_width(table, column, widest + CELL_PADDING);
+}
+
+QMap<int, int> job_table_widths(QTableView* table, const QList<int>& date_columns,
+                                int status_column, const QList<int>& money_columns) {
+    // The style sheet's font, and the weight the status cells are drawn in.
+    table->ensurePolished();
+    const QFont font = table->font();
+    QFont bold = font;
+    bold.setBold(true);
+    QMap<int, int> widths;
+    for (int c : date_columns)
+        widths.insert(c, text_fit_width(table, c, {QStringLiteral("00.00.0000")}, font));
+    widths.insert(status_column, std::max(text_fit_width(table, status_column, STATUSES, bold),
+                                          text_fit_width(table, status_column, STATUSES,
+                                                         bold_font())));
+    for (int c : money_columns)
+        widths.insert(c, text_fit_width(table, c, {display_money(-999'999)}, font));
+    return widths;
+}
+
+ColumnShare::ColumnShare(QTableView* table, int yielding, int content)
+    : QObject(table), table_(table), yielding_(yielding), content_(content) {
+    table->viewport()->installEventFilter(this);
+}
+
+void ColumnShare::fit_content(const QStringList& texts, const QFont& font) {
+    want_ = text_fit_width(table_, content_, texts, font);
+    apply();
+}
+
+void ColumnShare::apply() {
+    QHeaderView* header = table_->horizontalHeader();
+    header->setSectionResizeMode(yielding_, QHeaderView::Stretch);
+    header->setSectionResizeMode(content_, QHeaderView::Fixed);
+    int others = 0;
+    for (int c = 0; c < header->count(); ++c)
+        if (c != yielding_ && c != content_ && !header->isSectionHidden(c))
+            others += header->sectionSize(c);
+    // The yielding column keeps a third of the free width at least, and never less than 100 px.
+    const int free = table_->viewport()->width() - others;
+    const int room = free - std::max(free / 3, 100);
+    header->resizeSection(content_,
+                          std::max(header->minimumSectionSize(), std::min(want_, room)));
+}
+
+bool ColumnShare::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table_->viewport() && event->type() == QEvent::Resize) apply();
+    return QObject::eventFilter(watched, event);
 }
 
 void apply_table_widths(QTableView* table, const QMap<int, int>& fixed_widths,

@@ -8,9 +8,11 @@
 #include <QPair>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QAbstractItemView;
+class QFont;
 class QKeySequence;
 class QLabel;
 class QLayout;
@@ -55,6 +57,35 @@ void clear_layout(QLayout* layout);
 void setup_table_view(QTableView* table, int row_height = 40);
 // The width that column needs to show its header whole, at least minimum.
 int header_fit_width(QTableView* table, int column, int minimum);
+// The width a column needs to show each of texts whole in that font (the widest of them and the
+// cell's padding), and never less than its header needs: widths follow the font, not pixels.
+int text_fit_width(QTableView* table, int column, const QStringList& texts, const QFont& font);
+// Two columns share what the others leave of the table's width: `content` is as wide as its
+// widest known text while `yielding` keeps a third of that width at least; `yielding` stretches
+// over the rest. A long text in
+// the yielding column (a client's name) so gives way before a short one in the other (a work
+// type). Follows the table's width as it changes.
+class ColumnShare : public QObject {
+    Q_OBJECT
+public:
+    ColumnShare(QTableView* table, int yielding, int content);
+    // The content column's widest known texts, in the font it shows them in.
+    void fit_content(const QStringList& texts, const QFont& font);
+    void apply();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QTableView* table_;
+    int yielding_, content_;
+    int want_ = 0;
+};
+// The fixed widths of a table of jobs from the table's font: date columns fit a date, the
+// status column the longest status in bold, amount columns a six-figure amount (a longer one
+// is cut with its full text in the tool tip), each at least as wide as its header.
+QMap<int, int> job_table_widths(QTableView* table, const QList<int>& date_columns,
+                                int status_column, const QList<int>& money_columns);
 // Columns in fixed_widths get that width and stay put; stretching ones share the free width;
 // the others stay resizable. Columns are at least 72 px wide.
 void apply_table_widths(QTableView* table, const QMap<int, int>& fixed_widths,

@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "ui/kit/builders.h"
 #include "ui/logic/call_list.h"
 
 namespace {
@@ -77,6 +78,10 @@ CallCard::CallCard(QWidget* parent) : QFrame(parent) {
                 card_button(QString(), QStringLiteral("callAssignedIdle")),
                 card_button(QString(), QStringLiteral("callRefusedIdle")),
                 card_button(QStringLiteral("Удалить из обзвона"), QStringLiteral("callRemove"))};
+    for (Action a : {OpenClient, Copy, Remove})
+        buttons_[a]->setToolTip(shortcut_tip(buttons_[a]->text(), action_keys(a)));
+    for (const StatusButton& b : STATUS_BUTTONS)
+        buttons_[b.action]->setToolTip(shortcut_tip(b.idle_text, action_keys(b.action)));
     // One row from a window of 1280 px up: the client and the message on the left, the
     // outcome and the removal on the right.
     auto* row = new QHBoxLayout;
@@ -87,6 +92,24 @@ CallCard::CallCard(QWidget* parent) : QFrame(parent) {
     row->addStretch(1);
     for (Action a : {NotProcessed, Booked, Declined, Remove}) row->addWidget(buttons_[a]);
     layout->addLayout(row);
+}
+
+QKeySequence CallCard::action_keys(Action action) {
+    switch (action) {
+        case OpenClient:
+            return QKeySequence(Qt::Key_Return);
+        case Copy:
+            return QKeySequence(QKeySequence::Copy);
+        case NotProcessed:
+            return QKeySequence(Qt::Key_1);
+        case Booked:
+            return QKeySequence(Qt::Key_2);
+        case Declined:
+            return QKeySequence(Qt::Key_3);
+        case Remove:
+            return QKeySequence(Qt::Key_Delete);
+    }
+    return {};
 }
 
 void CallCard::set_reminder(const CallReminder& r) {

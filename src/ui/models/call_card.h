@@ -3,6 +3,7 @@
 // client, the message, the outcomes and the removal. The calls list paints it for each visible
 // reminder (CallCardDelegate); it holds no reminder of its own.
 #include <QFrame>
+#include <QKeySequence>
 #include <QList>
 
 #include "storage/storage.h"
@@ -17,6 +18,11 @@ public:
     enum Action { OpenClient, Copy, NotProcessed, Booked, Declined, Remove };
 
     explicit CallCard(QWidget* parent = nullptr);
+
+    // The key that runs an action on the focused card of the list, shown in its button's tool
+    // tip. Enter opens the client, Ctrl+C copies the message, the digits 1 to 3 record the
+    // outcomes in the buttons' order, Delete takes the reminder off the list.
+    static QKeySequence action_keys(Action action);
 
     // Texts and button states of that reminder.
     void set_reminder(const CallReminder& reminder);

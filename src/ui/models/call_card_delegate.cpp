@@ -1,10 +1,13 @@
 #include "ui/models/call_card_delegate.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QToolTip>
 
 #include "ui/logic/call_list.h"
 #include "ui/models/calls_model.h"
@@ -88,6 +91,21 @@ QRect CallCardDelegate::action_rect(const CallReminder& reminder, const QRect& i
     CallCard* card = prepared(reminder, rect.size());
     QWidget* button = card->button(action);
     return QRect(button->mapTo(card, QPoint(0, 0)) + rect.topLeft(), button->size());
+}
+
+bool CallCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                 const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() == QEvent::ToolTip && index.isValid()) {
+        const QRect rect = card_rect(option.rect);
+        const CallCard* card = prepared(reminder_of(index), rect.size());
+        const int action = card->action_at(event->pos() - rect.topLeft());
+        if (action >= 0) {
+            QToolTip::showText(event->globalPos(),
+                               card->button(CallCard::Action(action))->toolTip(), view);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 bool CallCardDelegate::editorEvent(QEvent* event, QAbstractItemModel*,

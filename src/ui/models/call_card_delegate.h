@@ -26,6 +26,9 @@ public:
     QRect action_rect(const CallReminder& reminder, const QRect& item_rect,
                       CallCard::Action action) const;
     int card_height() const;
+    // Over a painted button: that button's tool tip (its text and key).
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
     // The card as it is painted for that reminder at that size (a shared template: valid until
     // the next card is painted).
     CallCard* card_for(const CallReminder& reminder, const QSize& size) const {

@@ -126,6 +126,7 @@ QVariant ClientListModel::data(const QModelIndex& index, int role) const {
     const ClientRecord& client = clients_[shown_[index.row()]];
     switch (role) {
         case Qt::DisplayRole:
+            return client.name;
         case Qt::ToolTipRole:
             return plain_tool_tip(client.name);
         case CLIENT_ID_ROLE:

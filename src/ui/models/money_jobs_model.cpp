@@ -73,6 +73,7 @@ QVariant MoneyJobsModel::data(const QModelIndex& index, int role) const {
     const int column = index.column();
     switch (role) {
         case Qt::DisplayRole:
+            return text(index.row(), column);
         case Qt::ToolTipRole:  // the full text where the cell elides it
             return plain_tool_tip(text(index.row(), column));
         case Qt::FontRole:

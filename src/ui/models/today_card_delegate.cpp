@@ -69,7 +69,8 @@ void TodayCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     pill_font.setWeight(QFont::DemiBold);
     const QFontMetrics pm(pill_font);
     const QString status = index.data(TodayCardsModel::STATUS_ROLE).toString();
-    const int pill_w = std::min(inner.width() / 2, pm.horizontalAdvance(status) + 20);
+    // A status is never cut: the title beside it wraps instead.
+    const int pill_w = std::min(inner.width(), pm.horizontalAdvance(status) + 20);
     const QRect pill(inner.right() - pill_w + 1, inner.top(), pill_w, pm.height() + 10);
     QPainterPath pill_path;
     pill_path.addRoundedRect(QRectF(pill), 8, 8);

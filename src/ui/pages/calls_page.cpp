@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -68,6 +69,7 @@ CallsPage::CallsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
     open_on_enter(calls_list, [this](const QModelIndex& index) {
         run_card_action(index.row(), CallCard::OpenClient);
     });
+    calls_list->installEventFilter(this);
     read_pieces_on(load_timer_, QStringLiteral("Call list read"), [this] { read_next_chunk(); });
 }
 
@@ -147,6 +149,28 @@ void CallsPage::show_empty_state() {
     const bool empty = calls_model->rowCount() == 0 && calls_model->complete();
     calls_list->setVisible(!empty);
     calls_empty->setVisible(empty);
+}
+
+bool CallsPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != calls_list ||
+        (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
+        return PageWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    // Digits of the keypad count as well.
+    const QKeySequence pressed(
+        QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+    const QModelIndex current = calls_list->currentIndex();
+    // Enter is open_on_enter's; a key without a card leaves the list its own handling.
+    for (CallCard::Action action :
+         {CallCard::Copy, CallCard::NotProcessed, CallCard::Booked, CallCard::Declined,
+          CallCard::Remove}) {
+        if (pressed != CallCard::action_keys(action) || !current.isValid()) continue;
+        // Taken before any shortcut of the window, and kept from the list's own Ctrl+C.
+        event->accept();
+        if (event->type() == QEvent::KeyPress) run_card_action(current.row(), action);
+        return true;
+    }
+    return PageWidget::eventFilter(watched, event);
 }
 
 void CallsPage::run_card_action(int row, CallCard::Action action) {

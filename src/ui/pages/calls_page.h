@@ -50,6 +50,10 @@ public:
     CallCardDelegate* calls_delegate = nullptr;
     QLabel* calls_empty = nullptr;
 
+protected:
+    // The focused card's actions on their keys (CallCard::action_keys).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void read_next_chunk();
     // Adds a piece of `asked` rows at most; ends the read or asks for the next piece.

@@ -9,6 +9,7 @@
 
 #include "storage/storage.h"
 #include "ui/kit/builders.h"
+#include "ui/kit/display_text.h"
 #include "ui/kit/page_action.h"
 #include "ui/models/jobs_table_model.h"
 
@@ -44,15 +45,16 @@ JobsPage::JobsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
 void JobsPage::apply_jobs_table_widths() {
     using C = JobsTableModel;
     apply_table_widths(jobs_table,
-                       {{C::DATE, 96},
-                        {C::STATUS, 150},
-                        {C::CALL, 108},
-                        {C::PAID, header_fit_width(jobs_table, C::PAID, 96)},
-                        {C::NET, 104}},
+                       job_table_widths(jobs_table, {C::DATE, C::CALL}, C::STATUS,
+                                        {C::PAID, C::NET}),
                        {C::CLIENT, C::WORK});
+    if (!work_share_) work_share_ = new ColumnShare(jobs_table, C::CLIENT, C::WORK);
+    work_share_->apply();
 }
 
 void JobsPage::refresh_jobs() {
+    // The work column fits the longest listed work type; the client's name gives way first.
+    work_share_->fit_content(storage().work_types(), demi_bold_font());
     load_timer_.stop();
     pool_.clear();
     std::vector<JobRecord> first = storage().job_records_after(nullptr, first_screen_rows, pool_);

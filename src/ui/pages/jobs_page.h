@@ -7,6 +7,7 @@
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class ColumnShare;
 class JobsTableModel;
 
 // "Работы": every job of every client, newest first, narrowed by a search as the user types.
@@ -45,4 +46,5 @@ private:
     bool loaded_ = false;
     QTimer load_timer_;
     TextPool pool_;  // texts of the read under way, shared across its pieces
+    ColumnShare* work_share_ = nullptr;
 };

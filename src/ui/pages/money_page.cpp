@@ -18,6 +18,7 @@
 #include "exchange/money_csv.h"
 #include "storage/storage.h"
 #include "ui/kit/builders.h"
+#include "ui/kit/display_text.h"
 #include "ui/kit/page_action.h"
 #include "ui/kit/prompt.h"
 #include "ui/logic/money_overview.h"
@@ -104,6 +105,8 @@ void MoneyPage::apply_money_period() {
 void MoneyPage::refresh_money() {
     const auto [start, end] = money_bounds();
     Storage& store = storage();
+    // The work column fits the longest listed work type; the client's name gives way first.
+    work_share_->fit_content(store.work_types(), demi_bold_font());
     const MoneyTotals totals = store.money_totals(start, end);
     m_income->value_label->setText(money_kopecks(totals.received_kopecks));
     m_expenses->value_label->setText(money_kopecks(totals.expenses_kopecks));
@@ -118,11 +121,10 @@ void MoneyPage::refresh_money() {
 void MoneyPage::apply_money_table_widths() {
     using C = MoneyJobsModel::Column;
     apply_table_widths(money_table,
-                       {{C::DATE, 96},
-                        {C::STATUS, 150},
-                        {C::PAID, header_fit_width(money_table, C::PAID, 96)},
-                        {C::NET, 104}},
+                       job_table_widths(money_table, {C::DATE}, C::STATUS, {C::PAID, C::NET}),
                        {C::CLIENT, C::WORK});
+    if (!work_share_) work_share_ = new ColumnShare(money_table, C::CLIENT, C::WORK);
+    work_share_->apply();
 }
 
 void MoneyPage::export_money() {

@@ -11,6 +11,7 @@ class NoWheelComboBox;
 class QModelIndex;
 class QPushButton;
 class QTableView;
+class ColumnShare;
 
 // "Доходы и расходы": the money of the jobs dated within a chosen period (four cards summed in
 // kopecks) and those jobs in a table; a double click opens a job in the editor. The export
@@ -40,4 +41,7 @@ public:
     QPushButton* export_button = nullptr;
     QTableView* money_table = nullptr;
     MoneyJobsModel* money_model = nullptr;
+
+private:
+    ColumnShare* work_share_ = nullptr;
 };

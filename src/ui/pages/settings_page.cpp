@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 #include <vector>
 
@@ -86,6 +88,38 @@ QFrame* half_panel() {
 QString button_text(const QString& text) {
     return QString(text).replace(u'&', QStringLiteral("&&"));
 }
+
+// A work type as a chip: its text fitted to the width the grid gives it, on two lines or cut
+// with "…", never cut off mid-word by the button's edge; the whole name is the tool tip.
+class WorkTypeChip : public QPushButton {
+public:
+    explicit WorkTypeChip(const QString& name) : name_(name) {
+        setToolTip(plain_tool_tip(name));
+        setText(button_text(name));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QPushButton::resizeEvent(event);
+        fit();
+    }
+    void changeEvent(QEvent* event) override {
+        QPushButton::changeEvent(event);
+        // The style sheet sets the font and padding when the chip is polished.
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fit();
+    }
+
+private:
+    void fit() {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const int room =
+            style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+        const QString fitted = button_text(fit_work_type_chip_text(name_, fontMetrics(), room));
+        if (fitted != text()) setText(fitted);
+    }
+    QString name_;
+};
 
 }  // namespace
 
@@ -383,9 +417,8 @@ void SettingsPage::refresh_settings() {
     const QStringList types = storage().work_types();
     for (int i = 0; i < types.size(); ++i) {
         const QString name = types[i];
-        auto* chip = new QPushButton(button_text(work_type_chip_text(name)));
+        auto* chip = new WorkTypeChip(name);
         chip->setObjectName(QStringLiteral("workTypeChip"));
-        chip->setToolTip(plain_tool_tip(name));
         chip->setMinimumWidth(0);
         chip->setFixedHeight(58);
         chip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
