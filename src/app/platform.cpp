@@ -2,12 +2,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QStandardPaths>
+#include <QUuid>
 #ifdef Q_OS_WIN
 #include <windows.h>
+#else
+#include <cerrno>
+#include <unistd.h>
 #endif
 
 namespace platform {
@@ -54,6 +59,26 @@ QString executable_dir() {
     if (exe.isEmpty()) return QDir::currentPath();
     const QString resolved = QFileInfo(exe).canonicalFilePath();
     return QFileInfo(resolved.isEmpty() ? exe : resolved).absolutePath();
+}
+
+bool write_denied(const QString& folder) {
+#ifdef Q_OS_WIN
+    // Access control lists decide on Windows: ask by trying, with a name nobody else uses.
+    const QString probe = QDir(folder).filePath(
+        QStringLiteral(".kronlist-probe-") + QUuid::createUuid().toString(QUuid::Id128));
+    const HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(probe).utf16()),
+                                 GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        return false;
+    }
+    return GetLastError() == ERROR_ACCESS_DENIED;
+#else
+    const QByteArray path = QFile::encodeName(folder);
+    if (::access(path.constData(), W_OK | X_OK) == 0) return false;
+    return errno == EACCES || errno == EPERM;
+#endif
 }
 
 }  // namespace platform

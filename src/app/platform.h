@@ -11,4 +11,7 @@ QString documents_dir();
 QString ui_font_family();
 // Folder holding the running executable, links resolved.
 QString executable_dir();
+// True when the system refuses this user the making of files in folder (no permission), as
+// opposed to other failures such as a full disk. Qt's file errors do not tell these apart.
+bool write_denied(const QString& folder);
 }  // namespace platform

@@ -108,6 +108,11 @@ QString money(const QVariant& value) {
     return money(whole_number(value));
 }
 
+MoneyOverflow::MoneyOverflow()
+    : std::overflow_error(
+          "Сумма слишком велика, чтобы её посчитать: в данных есть сумма больше "
+          "999 999 999,99 ₽. Исправьте её в работе или расходе.") {}
+
 QString money_kopecks(long long kopecks) {
     const unsigned long long abs =
         kopecks < 0 ? 0ULL - static_cast<unsigned long long>(kopecks) : kopecks;

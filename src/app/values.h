@@ -4,7 +4,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <limits>
 #include <optional>
+#include <stdexcept>
 
 inline const QStringList SEASONS = {"Весна", "Лето", "Осень", "Зима"};
 inline const QStringList STATUSES = {"Запланировано", "Подтверждено", "Требуется позвонить",
@@ -29,5 +31,31 @@ QString money(const QVariant& value);
 QString money(long long roubles);
 QString money_kopecks(const QVariant& kopecks);
 QString money_kopecks(long long kopecks);
+
+// The largest amount one field may hold, 999 999 999,99 ₽, in kopecks (and in whole roubles).
+inline constexpr long long MAX_AMOUNT_KOPECKS = 99'999'999'999LL;
+inline constexpr long long MAX_AMOUNT_ROUBLES = MAX_AMOUNT_KOPECKS / 100;
+
+// A money sum that does not fit in 64 bits: an error with a Russian text, never a wrapped figure.
+class MoneyOverflow : public std::overflow_error {
+public:
+    MoneyOverflow();
+};
+// sum += value; throws MoneyOverflow when the result cannot be represented. Inline: the
+// reports add every job of a year through it.
+inline void add_money(long long& sum, long long value) {
+    constexpr long long most = std::numeric_limits<long long>::max();
+    constexpr long long least = std::numeric_limits<long long>::min();
+    if ((value > 0 && sum > most - value) || (value < 0 && sum < least - value))
+        throw MoneyOverflow();
+    sum += value;
+}
+// a - b; throws MoneyOverflow likewise.
+inline long long money_difference(long long a, long long b) {
+    if (b == std::numeric_limits<long long>::min()) throw MoneyOverflow();
+    long long result = a;
+    add_money(result, -b);
+    return result;
+}
 QString digits_only(const QString& text);
 QString combined_phone(const QString& phone, const QString& phone2);

@@ -2,23 +2,55 @@
 
 #include <QCommandLineOption>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "app/data_lock.h"
 #include "app/log.h"
 #include "app/paths.h"
 #include "cli/commands.h"
+#include "cli/reading_data.h"
 #include "exchange/auto_copies.h"
 #include "storage/storage.h"
 
 namespace cli {
 namespace {
+
+// Log lines of this run. Until the data root is known (--data-root is read after Qt starts)
+// they wait, so that nothing is written into a default data root the command never uses.
+bool log_ready = false;
+QStringList waiting_lines;
+
+void note(const QString& line) {
+    if (log_ready)
+        diagnostic_log(line);
+    else
+        waiting_lines << line;
+}
+
+void start_log() {
+    log_ready = true;
+    for (const QString& line : std::exchange(waiting_lines, {})) diagnostic_log(line);
+}
+
+// Qt's own warnings ("QStandardPaths: XDG_RUNTIME_DIR not set…") would land in what a cron job
+// mails; a command keeps them in the log.
+void to_the_log(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg) {
+        std::fputs(message.toLocal8Bit().constData(), stderr);
+        std::fputc('\n', stderr);
+        std::abort();
+    }
+    note(QStringLiteral("Qt: ") + message);
+}
 
 struct Command {
     QString name;
@@ -185,10 +217,35 @@ QString command_name(int argc, char** argv) {
     return QString();
 }
 
+// An option's name as typed: -x for one letter, --name otherwise (Qt reports it bare).
+QString dashed(const QString& name) {
+    if (name.startsWith(QLatin1Char('-'))) return name;
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
 void print(FILE* stream, const QString& text) {
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
     std::fflush(stream);
+}
+
+// QCommandLineParser's English message in the program's words; the original goes to the log
+// when there is one.
+QString parse_error_text(const QString& english) {
+    static const QRegularExpression unknown(QStringLiteral("^Unknown options?:? '?([^']*)'?\\.?$"));
+    static const QRegularExpression missing(QStringLiteral("^Missing value after '([^']*)'\\.?$"));
+    static const QRegularExpression unexpected(
+        QStringLiteral("^Unexpected value after '([^']*)'\\.?$"));
+    note(QStringLiteral("Command line not understood: ") + english);
+    if (const auto m = unknown.match(english); m.hasMatch())
+        return QStringLiteral("Неизвестный параметр: ") + dashed(m.captured(1));
+    if (const auto m = missing.match(english); m.hasMatch())
+        return QStringLiteral("Не указано значение после ") + dashed(m.captured(1)) +
+               QLatin1Char('.');
+    if (const auto m = unexpected.match(english); m.hasMatch())
+        return QStringLiteral("Параметр ") + dashed(m.captured(1)) +
+               QStringLiteral(" не принимает значения.");
+    return QStringLiteral("Неверный вызов программы.");
 }
 
 int usage_error(const QString& message, const QString& command = QString()) {
@@ -199,35 +256,45 @@ int usage_error(const QString& message, const QString& command = QString()) {
     return EXIT_USAGE;
 }
 
-// The data root for this run, started as the window starts it: with the lock held, folders
-// made, an older database adopted, and the store's full start-up; beside a running window (it
-// holds the lock) a reading command opens the database as it is and writes nothing at start.
+// The data root for this run. A command that changes the data starts it as the window does:
+// with the lock held, folders made, an older database adopted, the store's full start-up and
+// the day's automatic copy. A reading command opens the database as it is, read-only, and
+// makes nothing (see reading_data.h); it holds the lock when it can, so that no restore swaps
+// the file under it.
 class DataSession {
 public:
     explicit DataSession(Access access) : access_(access) {}
 
     Storage& storage() {
         if (storage_) return *storage_;
-        lock_ = take_data_lock();
-        if (!lock_ && access_ == Access::Write)
+        if (access_ != Access::Write) {
+            if (database_present()) lock_ = take_data_lock();
+            storage_ = open_existing_database();
+            return *storage_;
+        }
+        QLockFile::LockError why = QLockFile::NoError;
+        lock_ = take_data_lock(&why);
+        if (!lock_ && why == QLockFile::LockFailedError)
             throw std::runtime_error(
                 QStringLiteral("Кронлист сейчас работает с этой папкой данных (%1): открыто окно "
                                "программы или выполняется другая команда. Закройте программу и "
                                "повторите; данные не изменены.")
-                    .arg(app_paths().DATA_ROOT)
+                    .arg(QDir::toNativeSeparators(app_paths().DATA_ROOT))
                     .toStdString());
-        if (lock_) {
-            prepare_database_location();
-            storage_ = std::make_unique<Storage>(app_paths().DB_PATH, Storage::StartUp::Full);
-            // The first run of the day makes the day's automatic copy, window or not; before
-            // the command, so a restore or import still finds yesterday's data copied.
-            auto_copies::run_if_due(*storage_);
-        } else {
-            diagnostic_log(QStringLiteral("Command line: data lock busy, reading without start-up: "
-                                          "db=") +
-                           app_paths().DB_PATH);
-            storage_ = std::make_unique<Storage>(app_paths().DB_PATH, Storage::StartUp::OpenOnly);
-        }
+        if (!lock_)
+            throw std::runtime_error(
+                QStringLiteral("Не удалось записать файл блокировки в папку данных (%1): %2 "
+                               "Данные не изменены.")
+                    .arg(QDir::toNativeSeparators(app_paths().DATA_DIR),
+                         why == QLockFile::PermissionError
+                             ? QStringLiteral("нет доступа к папке.")
+                             : QStringLiteral("вероятно, на диске нет свободного места."))
+                    .toStdString());
+        prepare_database_location();
+        storage_ = std::make_unique<Storage>(app_paths().DB_PATH, Storage::StartUp::Full);
+        // The first run of the day makes the day's automatic copy, window or not; before the
+        // command, so a restore or import still finds yesterday's data copied.
+        auto_copies::run_if_due(*storage_);
         return *storage_;
     }
 
@@ -248,7 +315,7 @@ int run_parsed(const QStringList& arguments) {
             command_options.insert(o.names().first());
             parser.addOption(o);
         }
-    if (!parser.parse(arguments)) return usage_error(parser.errorText());
+    if (!parser.parse(arguments)) return usage_error(parse_error_text(parser.errorText()));
 
     const QStringList positional = parser.positionalArguments();
     const Command* command = positional.isEmpty() ? nullptr : find_command(positional.first());
@@ -285,6 +352,7 @@ int run_parsed(const QStringList& arguments) {
         return usage_error(QStringLiteral("Не указана папка данных."));
 
     init_paths(parser.value(DATA_ROOT_OPTION));
+    start_log();
     QTextStream out(stdout);
     QTextStream err(stderr);
     DataSession session(command->access);
@@ -301,9 +369,16 @@ int run_parsed(const QStringList& arguments) {
         return code;
     } catch (const std::exception& e) {
         out.flush();
+        const QString what = QString::fromUtf8(e.what());
         diagnostic_log(QStringLiteral("Command line failed: command=") + command->name +
-                       QStringLiteral("; error=") + QString::fromUtf8(e.what()));
-        err << QString::fromUtf8(e.what()) << '\n';
+                       QStringLiteral("; error=") + what);
+        // The system's own wording stays in the log; the user reads the program's.
+        err << (for_the_user(what)
+                    ? what
+                    : QStringLiteral("Команда не выполнена из-за внутренней ошибки. Подробности "
+                                     "в журнале: ") +
+                          QDir::toNativeSeparators(app_paths().LOG_PATH))
+            << '\n';
         err.flush();
         return EXIT_FAILED;
     }
@@ -339,6 +414,7 @@ bool is_command_line(int argc, char** argv) {
 }
 
 int run(int argc, char** argv) {
+    qInstallMessageHandler(to_the_log);
     const Command* command = find_command(command_name(argc, argv));
     std::unique_ptr<QCoreApplication> app;
     if (command && command->needs_painting) {

@@ -10,6 +10,7 @@
 #include "app/log.h"
 #include "app/paths.h"
 #include "app/search_fold.h"
+#include "cli/reading_data.h"
 #include "documents/core/catalogue.h"
 #include "documents/core/column_order.h"
 #include "documents/core/document_outputs.h"
@@ -18,14 +19,23 @@
 #include "exchange/auto_copies.h"
 #include "exchange/backup_kind.h"
 #include "exchange/csv_writer.h"
+#include "exchange/database_file.h"
 #include "exchange/full_backup.h"
 #include "exchange/money_csv.h"
+#include "exchange/restorable.h"
 #include "exchange/universal_backup.h"
 #include "exchange/web_import.h"
 #include "exchange/zip_archive.h"
 #include "storage/storage.h"
 
 namespace cli {
+
+bool for_the_user(const QString& text) {
+    for (const QChar c : text)
+        if (c.script() == QChar::Script_Cyrillic) return true;
+    return false;
+}
+
 namespace {
 
 const QString NOT_OURS = QStringLiteral(
@@ -45,12 +55,16 @@ QString error_text(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
-// A failure: the user's message, then the technical reason when it adds something.
+// A failure: the user's message, then the reason when it is the program's own Russian text and
+// adds something. The system's wording (SQLite's, Qt's) goes to the log only.
 int failed(Invocation& in, const QString& message, const std::exception* cause = nullptr) {
     *in.err << message << '\n';
     if (cause) {
         const QString reason = error_text(*cause);
-        if (!reason.isEmpty() && !message.contains(reason)) *in.err << reason << '\n';
+        diagnostic_log(QStringLiteral("Command line failure: ") + message.simplified() +
+                       QStringLiteral("; cause=") + QString::fromUtf8(cause->what()));
+        if (!reason.isEmpty() && !message.contains(reason) && for_the_user(reason))
+            *in.err << reason << '\n';
     }
     return EXIT_FAILED;
 }
@@ -74,33 +88,45 @@ void print_universal_info(Invocation& in, const QVariantMap& info) {
             << "Фотографий: " << counts.value(QStringLiteral("photos")).toLongLong() << '\n';
 }
 
+void print_warnings(Invocation& in, const QStringList& warnings) {
+    for (const QString& w : warnings) *in.out << "Внимание: " << w << '\n';
+}
+
 int inspect_universal(Invocation& in, const QString& path) {
-    std::pair<QVariantMap, QVariantMap> result;
+    ExaminedBackup examined;
     try {
-        result = universal_backup::inspect(path);
+        examined = examine_universal_backup(path);
     } catch (const UniversalBackupError& e) {
         return failed(in, e.message());
     } catch (const std::exception& e) {
         return failed(in, QStringLiteral("Не удалось проверить целостность резервной копии."), &e);
     }
     *in.out << "Резервная копия: " << native(path) << '\n';
-    print_universal_info(in, result.first);
-    *in.out << "Целостность: файл цел, проверено файлов внутри: "
-            << result.second.value(QStringLiteral("files")).toLongLong() << '\n';
+    print_universal_info(in, examined.info);
+    print_warnings(in, examined.warnings);
+    *in.out << "Целостность: файл цел, база данных восстановится, проверено файлов внутри: "
+            << examined.files << '\n';
     return EXIT_OK;
 }
 
-// A full backup archive: every entry read through its checksum, the database entry checked as a
-// database, the manifest shown. Nothing is written outside a temporary folder.
+// A full backup archive: every entry read through its checksum, the database entry put through
+// the restore's own test and counted, the manifest shown where it agrees. Nothing is written
+// outside a temporary folder.
 int inspect_full_archive(Invocation& in, const QString& path) {
     QJsonObject manifest;
     bool has_database = false;
-    bool database_ok = false;
+    QString refusal;
+    std::optional<HeldCounts> held;
     long long files = 0;
+    long long photo_files = 0;
     try {
         QTemporaryDir work;
         if (!work.isValid()) throw std::runtime_error("no temporary folder");
         ZipReader reader(path);
+        if (const std::optional<QString> twice = repeated_entry(reader.entries()))
+            return failed(in, QStringLiteral("Архив непригоден: файл «%1» записан в нём дважды, "
+                                             "такой архив не восстанавливается.")
+                                  .arg(*twice));
         reader.visit([&](const ZipEntryInfo& entry, ZipEntryStream& stream) {
             if (entry.is_dir) return;
             ++files;
@@ -108,30 +134,47 @@ int inspect_full_archive(Invocation& in, const QString& path) {
                 const QString copy = work.filePath(QStringLiteral("kronlist.sqlite3"));
                 stream.extract(copy);
                 has_database = true;
-                database_ok = validate_database(copy);
+                refusal = restore_refusal(copy);
+                if (refusal.isEmpty()) held = held_counts(copy);
             } else if (entry.name == QLatin1String("backup_manifest.json")) {
                 manifest = QJsonDocument::fromJson(stream.read(1 << 20)).object();
             } else {
+                if (entry.name.startsWith(QLatin1String("photos/"))) ++photo_files;
                 stream.digest();
             }
         });
     } catch (const std::exception& e) {
         return failed(in, QStringLiteral("Архив повреждён или не читается: ") + native(path), &e);
     }
+    if (!has_database) return failed(in, QStringLiteral("В архиве нет базы данных."));
+    if (!refusal.isEmpty() || !held)
+        return failed(in, QStringLiteral("База данных в архиве непригодна, архив не "
+                                         "восстановится: ") +
+                              (refusal.isEmpty() ? QStringLiteral("не читается") : refusal));
     *in.out << "Полная резервная копия: " << native(path) << '\n';
-    if (!manifest.isEmpty()) {
+    if (!manifest.isEmpty())
         *in.out << "Источник: " << manifest.value(QStringLiteral("app")).toString() << ' '
                 << manifest.value(QStringLiteral("version")).toString() << '\n'
                 << "Создана: "
-                << local_time_text(manifest.value(QStringLiteral("created_at")).toString()) << '\n'
-                << "Клиентов: " << manifest.value(QStringLiteral("clients")).toInteger() << '\n'
-                << "Фотографий: " << manifest.value(QStringLiteral("photos")).toInteger() << '\n'
-                << "Записей о фотографиях: "
-                << manifest.value(QStringLiteral("photo_records")).toInteger() << '\n';
+                << local_time_text(manifest.value(QStringLiteral("created_at")).toString())
+                << '\n';
+    *in.out << "Клиентов: " << held->clients << '\n'
+            << "Фотографий: " << photo_files << '\n'
+            << "Записей о фотографиях: " << held->photo_records << '\n';
+    if (manifest.isEmpty()) {
+        *in.out << "Внимание: в архиве нет описания (backup_manifest.json).\n";
+    } else {
+        QVariantMap described;
+        for (const char* key : {"clients", "photos", "photo_records"})
+            if (manifest.contains(QLatin1String(key)))
+                described[QLatin1String(key)] = manifest.value(QLatin1String(key)).toVariant();
+        print_warnings(in, description_mismatches(
+                               described, {{QStringLiteral("clients"), held->clients},
+                                           {QStringLiteral("photos"), photo_files},
+                                           {QStringLiteral("photo_records"), held->photo_records}}));
     }
-    if (!has_database) return failed(in, QStringLiteral("В архиве нет базы данных."));
-    if (!database_ok) return failed(in, QStringLiteral("База данных в архиве повреждена."));
-    *in.out << "Целостность: архив цел, проверено файлов внутри: " << files << '\n';
+    *in.out << "Целостность: архив цел, база данных восстановится, проверено файлов внутри: "
+            << files << '\n';
     return EXIT_OK;
 }
 
@@ -144,6 +187,8 @@ void print_import_result(Invocation& in, const QVariantMap& r) {
             << '\n'
             << "Пропущено некорректных записей: " << r.value(QStringLiteral("invalid")).toLongLong()
             << '\n';
+    if (const long long bad = r.value(QStringLiteral("bad_numbers")).toLongLong(); bad > 0)
+        *in.out << "Неверных сумм записано как 0: " << bad << '\n';
 }
 
 int import_web(Invocation& in, const QString& path, bool skip_duplicates) {
@@ -173,9 +218,16 @@ int import_web(Invocation& in, const QString& path, bool skip_duplicates) {
     return EXIT_OK;
 }
 
+// Anything but a regular file is refused, saying what the name is.
 bool file_missing(Invocation& in, const QString& path) {
-    if (QFileInfo(path).isFile()) return false;
-    *in.err << "Файл не найден: " << native(path) << '\n';
+    const QFileInfo info(path);
+    if (info.isFile()) return false;
+    if (info.isDir())
+        *in.err << "Указана папка, а не файл: " << native(path) << '\n';
+    else if (info.exists())
+        *in.err << "Это не обычный файл (устройство или канал): " << native(path) << '\n';
+    else
+        *in.err << "Файл не найден: " << native(path) << '\n';
     return true;
 }
 
@@ -188,8 +240,20 @@ int backup_command(Invocation& in) {
                    "используются.\n";
         return EXIT_USAGE;
     }
-    const QString target = full ? with_backup_suffix(in.args.first(), QStringLiteral("zip"))
-                                : with_backup_suffix(in.args.first());
+    const QString given = in.args.first();
+    // A folder, or no name at all, would otherwise become a hidden ".klbackup" or a file
+    // beside the folder.
+    if (given.trimmed().isEmpty() || given.endsWith(QLatin1Char('/')) ||
+        given.endsWith(QLatin1Char('\\')) || QFileInfo(given).isDir()) {
+        *in.err << (given.trimmed().isEmpty()
+                        ? QStringLiteral("Не указано имя файла резервной копии.")
+                        : QStringLiteral("Указана папка, а нужно имя файла резервной копии: ") +
+                              native(given))
+                << "\nСправка: kronlist backup --help\n";
+        return EXIT_USAGE;
+    }
+    const QString target =
+        full ? with_backup_suffix(given, QStringLiteral("zip")) : with_backup_suffix(given);
     if (QFileInfo(target).isDir())
         return failed(in, QStringLiteral("На месте файла резервной копии находится папка: ") +
                               native(target));
@@ -198,14 +262,22 @@ int backup_command(Invocation& in) {
                               QStringLiteral("\nЧтобы заменить его, добавьте --force."));
     Storage& storage = in.storage();
     const QString cannot_save = QStringLiteral("Не удалось сохранить резервную копию.\n\n");
+    const bool photos = full || !in.is_set(QStringLiteral("no-photos"));
+    const long long photo_records = storage.photo_count();
+    if (photos && photo_records > 0 && !QFileInfo(app_paths().PHOTO_DIR).isDir())
+        return failed(in, cannot_save +
+                              QStringLiteral("Папка фотографий не найдена: %1. В базе записей о "
+                                             "фотографиях: %2. Проверьте, подключён ли диск; "
+                                             "копия без фотографий: --no-photos.")
+                                  .arg(native(app_paths().PHOTO_DIR))
+                                  .arg(photo_records));
     try {
         if (full) {
-            create_full_backup(storage, target);
+            create_full_backup(storage, target, {}, true);
             *in.out << "Полная резервная копия сохранена: " << native(target) << '\n';
             return EXIT_OK;
         }
-        const QVariantMap r =
-            create_universal_backup(storage, target, !in.is_set(QStringLiteral("no-photos")));
+        const QVariantMap r = create_universal_backup(storage, target, photos);
         *in.out << "Универсальная резервная копия успешно сохранена.\n"
                 << "Файл: " << native(target) << '\n'
                 << "Клиентов: " << r.value(QStringLiteral("clients")).toLongLong() << '\n'
@@ -214,6 +286,8 @@ int backup_command(Invocation& in) {
         return EXIT_OK;
     } catch (const UniversalBackupError& e) {
         return failed(in, cannot_save + e.message());
+    } catch (const SourceVanishedError& e) {
+        return failed(in, cannot_save + QString::fromUtf8(e.what()));
     } catch (const FileSystemError& e) {
         return failed(in,
                       cannot_save + (e.permission_denied
@@ -223,8 +297,6 @@ int backup_command(Invocation& in) {
                                                           "другую папку.")),
                       &e);
     } catch (const std::exception& e) {
-        diagnostic_log(QStringLiteral("Command line backup failed: ") +
-                       QString::fromUtf8(e.what()));
         return failed(in, QStringLiteral("Не удалось сохранить резервную копию."), &e);
     }
 }
@@ -316,22 +388,61 @@ int import_web_command(Invocation& in) {
     return import_web(in, in.args.first(), !in.is_set(QStringLiteral("all")));
 }
 
+namespace {
+
+// "Последняя автокопия: …" for the database at db_path, looked for where a damaged file still
+// says and in the default folder.
+QString newest_copy_line(const QString& db_path) {
+    const std::optional<auto_copies::Found> copy =
+        auto_copies::newest_usable(auto_copies::folders_for_recovery(db_path));
+    return QStringLiteral("Последняя автокопия: ") +
+           (copy ? copy->day.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" (") +
+                       native(copy->path) + QLatin1Char(')')
+                 : QStringLiteral("нет"));
+}
+
+}  // namespace
+
+// What the data root holds, found before anything is opened for writing: a missing or empty
+// database is "no data", a file SQLite cannot read is damage, and each is said as such.
 int check_command(Invocation& in) {
-    Storage& storage = in.storage();
+    const QString db_path = app_paths().DB_PATH;
+    *in.out << "База данных: " << native(db_path) << '\n';
+    if (!database_present()) {
+        *in.out << "Состояние: нет данных ("
+                << (QFileInfo(db_path).isFile() ? "файл пуст" : "файла нет") << ")\n"
+                << newest_copy_line(db_path) << '\n';
+        *in.err << no_database_text() << '\n';
+        return EXIT_FAILED;
+    }
+    std::unique_ptr<Storage> opened;
+    try {
+        opened = open_existing_database();
+    } catch (const DataUnavailable&) {
+        *in.out << "Целостность: файл повреждён, он не читается как база данных\n"
+                << newest_copy_line(db_path) << '\n';
+        *in.err << "База данных повреждена.\n";
+        return EXIT_FAILED;
+    }
+    Storage& storage = *opened;
     QStringList problems;
     for (const Row& r : storage.rows(QStringLiteral("PRAGMA integrity_check")))
         problems << r.text(QStringLiteral("integrity_check"));
     const bool intact = problems == QStringList{QStringLiteral("ok")};
     const Rows broken_links = storage.rows(QStringLiteral("PRAGMA foreign_key_check"));
+    // The restore's own test: what a backup of this database would be judged by.
+    const QString refusal = intact ? restore_refusal(db_path) : QString();
     long long missing_files = 0;
     for (const Row& r : storage.rows(QStringLiteral("SELECT file_path FROM photos")))
         if (!QFileInfo::exists(storage.photo_path(r.text(QStringLiteral("file_path")))))
             ++missing_files;
     const OptRow jobs = storage.row(QStringLiteral("SELECT COUNT(*) AS n FROM jobs"));
+    const long long photo_records = storage.photo_count();
 
-    *in.out << "База данных: " << native(storage.db_path) << '\n';
     *in.out << "Целостность: " << (intact ? QStringLiteral("в порядке") : problems.join("; "))
             << '\n';
+    if (!refusal.isEmpty())
+        *in.out << "Копия этой базы не восстановится: " << refusal << '\n';
     *in.out << "Связи между таблицами: "
             << (broken_links.isEmpty()
                     ? QStringLiteral("в порядке")
@@ -339,17 +450,18 @@ int check_command(Invocation& in) {
             << '\n';
     *in.out << "Клиентов: " << storage.client_count() << '\n'
             << "Работ: " << (jobs ? jobs->value(QStringLiteral("n")).toLongLong() : 0) << '\n'
-            << "Фотографий: " << storage.photo_count() << '\n'
+            << "Фотографий: " << photo_records << '\n'
             << "Нет файлов фотографий: " << missing_files << '\n';
-    const std::optional<auto_copies::Found> copy = auto_copies::newest_usable(
-        {auto_copies::read_settings(storage).folder, auto_copies::default_folder()});
-    *in.out << "Последняя автокопия: "
-            << (copy ? copy->day.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" (") +
-                           native(copy->path) + QLatin1Char(')')
-                     : QStringLiteral("нет пригодной"))
-            << '\n';
-    if (!intact || !broken_links.isEmpty()) {
+    const bool photo_dir_missing = !QFileInfo(app_paths().PHOTO_DIR).isDir();
+    if (photo_dir_missing && photo_records > 0)
+        *in.out << "Папка фотографий не найдена: " << native(app_paths().PHOTO_DIR) << '\n';
+    *in.out << newest_copy_line(db_path) << '\n';
+    if (!intact || !broken_links.isEmpty() || !refusal.isEmpty()) {
         *in.err << "База данных повреждена.\n";
+        return EXIT_FAILED;
+    }
+    if (missing_files > 0) {
+        *in.err << "Нет файлов фотографий: " << missing_files << ".\n";
         return EXIT_FAILED;
     }
     return EXIT_OK;

@@ -27,6 +27,9 @@ struct Invocation {
     bool is_set(const QString& option) const { return parser->isSet(option); }
 };
 
+// True when text is the program's own words for the user (Russian), not the system's.
+bool for_the_user(const QString& text);
+
 int backup_command(Invocation& in);
 int inspect_command(Invocation& in);
 int restore_command(Invocation& in);

@@ -274,7 +274,7 @@ void JobDialog::refresh_expenses() {
 
     const Rows lines = storage.work_expenses(*job_id);
     long long total = 0;
-    for (const Row& line : lines) total += line.integer("amount_kopecks");
+    for (const Row& line : lines) add_money(total, line.integer("amount_kopecks"));
     expense_total_kopecks = total;
     expense_total_label->setText(QStringLiteral("Всего: ") +
                                  on_one_line(expense_amount_text(total) + QStringLiteral(" ₽")));

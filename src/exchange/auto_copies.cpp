@@ -17,6 +17,7 @@
 #include "app/log.h"
 #include "app/paths.h"
 #include "exchange/database_file.h"
+#include "exchange/restorable.h"
 #include "exchange/universal_backup.h"
 #include "exchange/zip_archive.h"
 #include "storage/storage.h"
@@ -160,6 +161,8 @@ Outcome make_copy(const QString& db_path, const QString& folder, const QDateTime
             universal_backup::create_without_photos(db_path, part, APP_VERSION, progress);
         } catch (const FileSystemError&) {
             throw;
+        } catch (const DamagedDatabaseError&) {
+            return give_up(Outcome::Damaged, DAMAGED_TEXT);
         } catch (const StorageError& e) {
             // SQLite refused to read the database: damaged, unless it still checks whole (a
             // locked or vanished file).

@@ -4,9 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include "app/file_system.h"
+#include "app/values.h"
 #include "storage/storage_error.h"
 
 namespace {
@@ -60,6 +62,14 @@ const Required REQUIRED[] = {
     {"work_types", {"id", "name"}},
 };
 
+// Every amount column a database may hold, as (table, column); a column the file lacks is
+// passed over (older files keep roubles only).
+const std::pair<const char*, const char*> AMOUNT_COLUMNS[] = {
+    {"jobs", "price"},          {"jobs", "paid"},          {"jobs", "expenses"},
+    {"jobs", "price_kopecks"},  {"jobs", "paid_kopecks"},  {"jobs", "expenses_kopecks"},
+    {"work_expenses", "amount_kopecks"},
+};
+
 }  // namespace
 
 void snapshot_database(const QString& source, const QString& target) {
@@ -93,27 +103,30 @@ void snapshot_database(const QString& source, const QString& target) {
         fail(QStringLiteral("не удалось заменить файл"));
 }
 
-bool usable_database(const QString& path) {
+QString restore_refusal(const QString& path) {
     const QFileInfo info(path);
-    if (!info.isFile() || info.size() == 0) return false;
+    if (!info.isFile() || info.size() == 0) return QStringLiteral("нет данных (файл пуст)");
     Handle db(path, SQLITE_OPEN_READONLY);
-    if (!db.ok()) return false;
-    QSet<QString> tables;
+    const QString not_database = QStringLiteral("файл не читается как база данных");
+    if (!db.ok()) return not_database;
+    QHash<QString, QSet<QString>> columns;
     if (!each_row(db.get(), "SELECT name FROM sqlite_master WHERE type='table'",
-                  [&](sqlite3_stmt* s) { tables.insert(text_at(s, 0)); }))
-        return false;
+                  [&](sqlite3_stmt* s) { columns.insert(text_at(s, 0), {}); }))
+        return not_database;
+    for (auto it = columns.begin(); it != columns.end(); ++it) {
+        // The names come from the file's own catalogue; quoted as SQL strings, never as code.
+        const QByteArray sql = "SELECT name FROM pragma_table_info('" +
+                               it.key().toUtf8().replace("'", "''") + "')";
+        if (!each_row(db.get(), sql.constData(),
+                      [&](sqlite3_stmt* s) { it.value().insert(text_at(s, 0)); }))
+            return not_database;
+    }
     for (const Required& required : REQUIRED) {
         const QString table = QString::fromLatin1(required.table);
-        if (!tables.contains(table)) return false;
-        QSet<QString> columns;
-        // The table names are the constants above, never input.
-        const QByteArray sql =
-            "SELECT name FROM pragma_table_info('" + QByteArray(required.table) + "')";
-        if (!each_row(db.get(), sql.constData(),
-                      [&](sqlite3_stmt* s) { columns.insert(text_at(s, 0)); }))
-            return false;
+        if (!columns.contains(table)) return QStringLiteral("нет таблицы ") + table;
         for (const QString& column : required.columns)
-            if (!columns.contains(column)) return false;
+            if (!columns.value(table).contains(column))
+                return QStringLiteral("нет столбца ") + table + QLatin1Char('.') + column;
     }
     QString answer;
     bool first = true;
@@ -121,8 +134,28 @@ bool usable_database(const QString& path) {
             if (first) answer = text_at(s, 0);
             first = false;
         }))
-        return false;
-    return answer == QLatin1String("ok");
+        return QStringLiteral("проверка целостности не выполнена");
+    if (answer != QLatin1String("ok")) return QStringLiteral("повреждена: ") + answer;
+    // A figure beyond the largest amount would turn into nonsense or overflow in every sum.
+    for (const auto& [table, column] : AMOUNT_COLUMNS) {
+        if (!columns.value(QString::fromLatin1(table)).contains(QString::fromLatin1(column)))
+            continue;
+        // Constant names; abs() of the smallest integer fails, which refuses it as well.
+        const QByteArray sql = QByteArray("SELECT EXISTS (SELECT 1 FROM ") + table + " WHERE abs(" +
+                               column + ") > " + QByteArray::number(MAX_AMOUNT_KOPECKS) +
+                               (QByteArray(column).endsWith("_kopecks") ? "" : " / 100.0") + ")";
+        long long over = 1;
+        if (!each_row(db.get(), sql.constData(),
+                      [&](sqlite3_stmt* s) { over = sqlite3_column_int64(s, 0); }) ||
+            over != 0)
+            return QStringLiteral("сумма больше 999 999 999,99 ₽ (") + QString::fromLatin1(table) +
+                   QLatin1Char('.') + QString::fromLatin1(column) + QLatin1Char(')');
+    }
+    return QString();
+}
+
+bool usable_database(const QString& path) {
+    return restore_refusal(path).isEmpty();
 }
 
 long long count_rows(const QString& db_file, const char* table) {

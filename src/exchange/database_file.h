@@ -7,9 +7,13 @@
 // onto target, leaving no journal files beside target. Throws StorageError.
 void snapshot_database(const QString& source, const QString& target);
 
-// True when path is a usable database of the program: not empty, opens as SQLite, has the
-// required tables and columns and passes the integrity check. Never throws.
-bool usable_database(const QString& path);
+// The one test of "this database would restore": not empty, opens as SQLite, has the required
+// tables and columns, passes the integrity check and holds no amount beyond
+// MAX_AMOUNT_KOPECKS. Restores apply it before they replace anything, backups to the snapshot
+// they are about to keep, inspect to the database inside a backup. Returns why the file fails
+// (Russian, for the user), empty when it would restore. Never throws.
+QString restore_refusal(const QString& path);
+bool usable_database(const QString& path);  // restore_refusal(path) is empty
 
 // Rows of a table counted on a file opened read-only; -1 when it cannot be read.
 long long count_rows(const QString& db_file, const char* table);

@@ -12,6 +12,7 @@
 #include "exchange/backup_files.h"
 #include "exchange/database_file.h"
 #include "exchange/full_backup.h"
+#include "exchange/restorable.h"
 #include "exchange/zip_archive.h"
 #include "storage/sql.h"
 #include "storage/storage.h"
@@ -88,6 +89,9 @@ void extract_photo_entries(ZipReader& reader, const QString& folder, ProgressMet
 
 bool extract_full_backup(ZipReader& reader, const QString& database, const QString& photos,
                          ProgressMeter* meter) {
+    if (const std::optional<QString> twice = repeated_entry(reader.entries()))
+        throw StorageError(QStringLiteral("В архиве дважды записан файл «") + *twice +
+                           QStringLiteral("»."));
     bool has_database = false;
     for (const ZipEntryInfo& e : reader.entries())
         if (e.name == DATABASE_ENTRY) has_database = true;
@@ -115,7 +119,8 @@ QString backup(Storage& storage, const Progress& progress) {
     return target;
 }
 
-void create_full_backup(Storage& storage, const QString& target, const Progress& progress) {
+void create_full_backup(Storage& storage, const QString& target, const Progress& progress,
+                        bool must_restore) {
     QSqlDatabase handle = storage.conn;
     handle.commit();
     storage.ensure_local_photos();
@@ -142,6 +147,7 @@ void create_full_backup(Storage& storage, const QString& target, const Progress&
         ~Cleanup() { QFile::remove(path); }
     } cleanup{snapshot};
     snapshot_database(storage.db_path, snapshot);
+    if (must_restore) require_restorable(snapshot, storage.db_path);
     ProgressMeter meter(progress, file_size(snapshot) + total_size(photo_dir, photos));
     meter.advance(0);
     zip.add_file(DATABASE_ENTRY, snapshot, &meter);

@@ -12,7 +12,10 @@ class Storage;
 
 // A full backup in BACKUP_DIR named Kronlist_Backup_<stamp>.zip; returns its path.
 QString backup(Storage& storage, const Progress& progress = {});
-void create_full_backup(Storage& storage, const QString& target, const Progress& progress = {});
+// Safety copies take the data as they are; a backup the user keeps (must_restore) is refused
+// when its database would not restore.
+void create_full_backup(Storage& storage, const QString& target, const Progress& progress = {},
+                        bool must_restore = false);
 QVariantMap restore_full_backup(Storage& storage, const QString& source,
                                 const Progress& progress = {});
 // True when path opens read-only as a Kronlist database that passes its integrity check.

@@ -14,6 +14,7 @@
 #include "exchange/backup_files.h"
 #include "exchange/database_file.h"
 #include "exchange/full_backup.h"
+#include "exchange/restorable.h"
 #include "exchange/zip_archive.h"
 #include "storage/sql.h"
 #include "storage/storage.h"
@@ -203,6 +204,7 @@ QVariantMap write_backup(const QString& db_path, const QString& target, bool wit
         ~Cleanup() { QFile::remove(path); }
     } cleanup{snapshot};
     snapshot_database(db_path, snapshot);
+    require_restorable(snapshot, db_path);
     qint64 total = QFileInfo(snapshot).size();
     for (const QString& photo : photos) total += QFileInfo(QDir(photo_dir).filePath(photo)).size();
     ProgressMeter meter(progress, total);

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "app/clock.h"
+#include "app/values.h"
 #include "app/log.h"
 #include "storage/portable_model.h"
 #include "storage/sql.h"
@@ -122,8 +123,8 @@ bool guard_json_text(QByteArray& text) {
     if (copied > 0) text = out.append(p + copied, n - copied);
     return true;
 }
-// The largest rouble amount whose kopecks still fit in 64 bits.
-constexpr long long MAX_ROUBLES = std::numeric_limits<long long>::max() / 100;
+// The largest amount a field holds, in whole roubles; larger figures are bad numbers.
+constexpr long long MAX_ROUBLES = MAX_AMOUNT_ROUBLES;
 
 const json& null_json() {
     static const json value;
@@ -158,9 +159,25 @@ TextForm text_form(const QVariant& v) {
     return v.toString();
 }
 
+// Control characters (a NUL, an escape) would reach the lists and the CSV files as they are;
+// tabs and line breaks are the only ones a text may keep.
+bool removable_control(QChar c) {
+    return c.category() == QChar::Other_Control && c != QLatin1Char('\t') &&
+           c != QLatin1Char('\n') && c != QLatin1Char('\r');
+}
+
+QString without_controls(const QString& text) {
+    if (std::none_of(text.begin(), text.end(), removable_control)) return text;
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text)
+        if (!removable_control(c)) kept += c;
+    return kept;
+}
+
 QString cleaned_text(const TextForm& t) {
     if (!t) return QStringLiteral("");
-    const QString s = t->trimmed();
+    const QString s = without_controls(*t).trimmed();
     if (s.size() <= 9) {
         const QString lower = s.toLower();
         if (lower == QLatin1String("none") || lower == QLatin1String("null") ||
@@ -175,8 +192,8 @@ bool ascii_digit(QChar c) {
 }
 
 // A plain decimal number (sign, digits, one point, exponent) cut toward zero, exactly, without
-// going through a double; 0 when it is no such number or its kopecks would overflow.
-long long whole_roubles(const QString& s) {
+// going through a double; nothing when it is no such number or lies beyond the largest amount.
+std::optional<long long> read_roubles(const QString& s) {
     qsizetype i = 0;
     const qsizetype n = s.size();
     bool negative = false;
@@ -190,14 +207,14 @@ long long whole_roubles(const QString& s) {
         ++i;
         while (i < n && ascii_digit(s[i])) digits += s[i++];
     }
-    if (digits.isEmpty()) return 0;
+    if (digits.isEmpty()) return std::nullopt;
     long long exponent = 0;
     if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
         ++i;
         bool exponent_negative = false;
         if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
             exponent_negative = s[i++] == QLatin1Char('-');
-        if (i == n || !ascii_digit(s[i])) return 0;
+        if (i == n || !ascii_digit(s[i])) return std::nullopt;
         while (i < n && ascii_digit(s[i])) {
             // Saturates: any exponent this large already decides the result.
             if (exponent < 1'000'000'000) exponent = exponent * 10 + (s[i].unicode() - '0');
@@ -205,24 +222,24 @@ long long whole_roubles(const QString& s) {
         }
         if (exponent_negative) exponent = -exponent;
     }
-    if (i != n) return 0;
+    if (i != n) return std::nullopt;
 
     // Position of the decimal point within the significant digits.
     long long point = integer_digits + exponent;
     qsizetype first = 0;
     while (first < digits.size() && digits[first] == QLatin1Char('0')) ++first, --point;
     if (first == digits.size() || point <= 0) return 0;
-    if (point > 17) return 0;  // 10^17 roubles and more overflow in kopecks
+    if (point > 17) return std::nullopt;  // far beyond the limit, and beyond 64 bits
     unsigned long long value = 0;
     for (long long k = 0; k < point; ++k) {
         const qsizetype at = first + k;
         value = value * 10 + (at < digits.size() ? digits[at].unicode() - '0' : 0);
     }
-    if (value > static_cast<unsigned long long>(MAX_ROUBLES)) return 0;
+    if (value > static_cast<unsigned long long>(MAX_ROUBLES)) return std::nullopt;
     return negative ? -static_cast<long long>(value) : static_cast<long long>(value);
 }
 
-long long cleaned_int(const TextForm& t) {
+std::optional<long long> read_int(const TextForm& t) {
     if (!t) return 0;
     QString compact;
     compact.reserve(t->size());
@@ -230,7 +247,17 @@ long long cleaned_int(const TextForm& t) {
         if (c.isSpace()) continue;
         compact += c == QLatin1Char(',') ? QLatin1Char('.') : c;
     }
-    return whole_roubles(compact);
+    return read_roubles(compact);
+}
+
+long long cleaned_int(const TextForm& t) {
+    return read_int(t).value_or(0);
+}
+
+// A figure given but not read as an amount (not a number, or beyond the largest amount): it is
+// stored as 0 and counted.
+bool bad_number(const TextForm& t) {
+    return !cleaned_text(t).isEmpty() && !read_int(t);
 }
 
 // The first count characters (code points, so a surrogate pair is never cut).
@@ -418,13 +445,16 @@ enum JobColumn {
 };
 
 // The cleaned values of a record in rule order; with defaults, empty texts take the fallback.
+// bad_numbers, when given, counts the whole-number fields that were cleaned to 0.
 template <size_t N>
-QVariantList cleaned_values(const json& record, const FieldRule (&rules)[N], bool defaults) {
+QVariantList cleaned_values(const json& record, const FieldRule (&rules)[N], bool defaults,
+                            long long* bad_numbers = nullptr) {
     QVariantList values;
     values.reserve(static_cast<qsizetype>(N));
     for (const FieldRule& rule : rules) {
         const TextForm t = text_form(field(record, rule.key, rule.alternative));
         if (rule.kind == FieldRule::Whole) {
+            if (bad_numbers && bad_number(t)) ++*bad_numbers;
             values << cleaned_int(t);
             continue;
         }
@@ -595,6 +625,7 @@ QVariantMap import_web_json_backup(Storage& storage, const QString& path, bool s
     };
 
     long long added_clients = 0, duplicate = 0, added_jobs = 0, added_types = 0, invalid = 0;
+    long long bad_numbers = 0;  // amounts of the added jobs stored as 0
     Transaction tx(conn);
 
     // Rows are written complete (identifiers, time stamps, kopecks, work-type links), as the
@@ -663,7 +694,8 @@ QVariantMap import_web_json_backup(Storage& storage, const QString& path, bool s
             step();
             continue;
         }
-        QVariantList values = cleaned_values(j, JOB_RULES, true);
+        long long job_bad_numbers = 0;
+        QVariantList values = cleaned_values(j, JOB_RULES, true, &job_bad_numbers);
         if (values[J_DATE].toString().isEmpty()) values[J_DATE] = today;
         const QString key = job_key_of(*client, values);
         if (skip_duplicates && job_keys.contains(key)) {
@@ -687,6 +719,7 @@ QVariantMap import_web_json_backup(Storage& storage, const QString& path, bool s
         if (!next_contact.isEmpty()) next_contacts.insert(*client, next_contact);
         job_keys.insert(key);
         ++added_jobs;
+        bad_numbers += job_bad_numbers;
         step();
     }
 
@@ -716,5 +749,6 @@ QVariantMap import_web_json_backup(Storage& storage, const QString& path, bool s
             {QStringLiteral("duplicate"), duplicate},
             {QStringLiteral("jobs"), added_jobs},
             {QStringLiteral("work_types"), added_types},
-            {QStringLiteral("invalid"), invalid}};
+            {QStringLiteral("invalid"), invalid},
+            {QStringLiteral("bad_numbers"), bad_numbers}};
 }

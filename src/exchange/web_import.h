@@ -34,7 +34,9 @@ nlohmann::json load_web_json_backup(const QString& path);
 // "empty_clients" (the web edition's blank cards) and "duplicates" of an already read file.
 QVariantMap web_json_summary(const Storage& storage, const nlohmann::json& data);
 long long count_web_duplicates(const Storage& storage, const nlohmann::json& data);
-// Full backup first, then one transaction; returns the counts of what was added or skipped.
+// Full backup first, then one transaction; returns the counts of what was added or skipped,
+// and "bad_numbers": the amounts of added jobs that were no number or beyond the largest
+// amount, stored as 0.
 // Progress runs over both parts; stopping it (until the commit) rolls the merge back.
 QVariantMap import_web_json_backup(Storage& storage, const QString& path,
                                    bool skip_duplicates = true, const Progress& progress = {});

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include "app/platform.h"
+
 namespace {
 constexpr qint64 CHUNK = 1 << 20;
 
@@ -122,7 +124,8 @@ ZipWriter::ZipWriter(const QString& target, bool zip64) : target_(target) {
     zip_->setUtf8Enabled(true);
     if (!zip_->open(QuaZip::mdCreate)) {
         QFile probe(temp_);
-        const bool denied = !probe.open(QIODevice::WriteOnly) && permission_error(probe);
+        const bool denied = (!probe.open(QIODevice::WriteOnly) && permission_error(probe)) ||
+                            platform::write_denied(info.absolutePath());
         probe.remove();
         zip_.reset();
         throw FileSystemError(QStringLiteral("Не удалось создать файл ") + native(target), denied);
@@ -138,7 +141,8 @@ ZipWriter::~ZipWriter() {
 
 void ZipWriter::fail(const QString& what) const {
     QFile probe(temp_);
-    const bool denied = !probe.open(QIODevice::Append) && permission_error(probe);
+    const bool denied = (!probe.open(QIODevice::Append) && permission_error(probe)) ||
+                        platform::write_denied(QFileInfo(temp_).absolutePath());
     throw FileSystemError(what + QStringLiteral(" (") + native(target_) + QLatin1Char(')'), denied);
 }
 
@@ -158,7 +162,9 @@ int deflate_level(const QString& name) {
 
 EntryDigest ZipWriter::add_file(const QString& name, const QString& source, ProgressMeter* meter) {
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly) && !QFileInfo::exists(source))
+        throw SourceVanishedError(source);
+    if (!in.isOpen())
         throw FileSystemError(QStringLiteral("Не удалось прочитать файл ") + native(source),
                               permission_error(in));
     return write_entry(name, in, source, meter);

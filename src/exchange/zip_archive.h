@@ -26,6 +26,15 @@ public:
     bool permission_denied;
 };
 
+// A file listed for an archive was gone when its turn came (removed while the backup ran).
+class SourceVanishedError : public FileSystemError {
+public:
+    explicit SourceVanishedError(const QString& path)
+        : FileSystemError(QStringLiteral("Файл исчез во время копирования: ") + path +
+                              QStringLiteral(". Копия не сохранена; повторите её."),
+                          false) {}
+};
+
 // Size and SHA-256 (hex) of the data that went into or came out of an entry.
 struct EntryDigest {
     qint64 size = 0;

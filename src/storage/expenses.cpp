@@ -1,5 +1,6 @@
 // Expense lines of a job, their categories, and the job totals that follow the lines.
 #include "app/clock.h"
+#include "app/values.h"
 #include "storage/portable_model.h"
 #include "storage/sql.h"
 #include "storage/storage.h"
@@ -103,6 +104,8 @@ namespace {
 void refuse_negative(long long amount_kopecks) {
     if (amount_kopecks < 0)
         throw StorageError(QStringLiteral("Сумма расхода не может быть отрицательной"));
+    if (amount_kopecks > MAX_AMOUNT_KOPECKS)
+        throw StorageError(QStringLiteral("Сумма больше 999 999 999,99 ₽ не сохраняется"));
 }
 
 QVariant category_value(std::optional<long long> category_id) {

@@ -1,5 +1,6 @@
 // Jobs: money held in roubles and kopecks, next-contact dates, deletion guarded by photos.
 #include "app/clock.h"
+#include "app/values.h"
 #include "storage/portable_model.h"
 #include "storage/sql.h"
 #include "storage/storage.h"
@@ -9,11 +10,17 @@ namespace {
 
 const QStringList MONEY_FIELDS = {"price", "paid", "expenses"};
 
-// The 13 base fields as they are written: figures whole, texts never null.
+// The 13 base fields as they are written: figures whole, texts never null. An amount beyond
+// the largest one is refused: every sum of it would be nonsense.
 QVariantList base_values(const Fields& data, bool default_repeat_rule) {
     QVariantList values;
     for (const QString& field : JOB_FIELDS) {
-        if (field == QLatin1String("client_id") || MONEY_FIELDS.contains(field))
+        if (MONEY_FIELDS.contains(field)) {
+            const long long roubles = whole_number(data.value(field));
+            if (roubles > MAX_AMOUNT_ROUBLES || roubles < -MAX_AMOUNT_ROUBLES)
+                throw StorageError(QStringLiteral("Сумма больше 999 999 999,99 ₽ не сохраняется"));
+            values << roubles;
+        } else if (field == QLatin1String("client_id"))
             values << whole_number(data.value(field));
         else if (field == QLatin1String("repeat_rule") && default_repeat_rule &&
                  !data.contains(field))

@@ -5,13 +5,15 @@
 #include <QVector>
 #include <optional>
 
+#include "app/values.h"
+
 struct MoneyTotals {
     long long job_count = 0;
     long long received_kopecks = 0;  // paid
     long long expenses_kopecks = 0;
     // Price minus paid per job, a job's term never below 0 (overpayment lowers no other debt).
     long long debt_kopecks = 0;
-    long long net_kopecks() const { return received_kopecks - expenses_kopecks; }
+    long long net_kopecks() const { return money_difference(received_kopecks, expenses_kopecks); }
 };
 
 struct MoneyJob {
@@ -26,6 +28,8 @@ struct MoneyJob {
     std::optional<long long> paid;
     std::optional<long long> expenses;
 
-    long long net_roubles() const { return paid.value_or(0) - expenses.value_or(0); }
+    long long net_roubles() const {
+        return money_difference(paid.value_or(0), expenses.value_or(0));
+    }
     bool operator==(const MoneyJob&) const = default;
 };

@@ -219,6 +219,8 @@ long long Storage::photo_count() const {
 }
 
 void Storage::ensure_local_photos() {
+    // Adopting photos copies files and rewrites rows: nothing a reader may do.
+    if (read_only_) return;
     struct Noted {
         long long id;
         QString stored;

@@ -104,8 +104,9 @@ const std::pair<const char*, const char*> DEFAULT_SETTINGS[] = {
 
 }  // namespace
 
-Storage::Storage(const QString& path, StartUp start_up) : db_path(path) {
-    if (start_up == StartUp::OpenOnly) {
+Storage::Storage(const QString& path, StartUp start_up)
+    : db_path(path), read_only_(start_up == StartUp::ReadOnly) {
+    if (read_only_) {
         // SQLite would create an empty file for a missing one; that is no database to read.
         if (!QFileInfo(db_path).isFile())
             throw StorageError(QStringLiteral("Файл базы данных не найден: ") + db_path);
@@ -140,11 +141,13 @@ void Storage::open_connection() {
         QStringLiteral("kronlist_storage_") + QUuid::createUuid().toString(QUuid::Id128);
     conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_name_);
     conn.setDatabaseName(db_path);
+    if (read_only_) conn.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     if (!conn.open())
         throw StorageError(QStringLiteral("Не удалось открыть базу данных ") + db_path +
                            QStringLiteral(": ") + conn.lastError().text());
     sql_exec_plain(conn, QStringLiteral("PRAGMA foreign_keys = ON"));
-    sql_exec_plain(conn, QStringLiteral("PRAGMA journal_mode = WAL"));
+    // Switching the journal mode writes to the file; a reader takes the file's mode as it is.
+    if (!read_only_) sql_exec_plain(conn, QStringLiteral("PRAGMA journal_mode = WAL"));
     sql_exec_plain(conn, QStringLiteral("PRAGMA cache_size = -8000"));
     diagnostic_log(QStringLiteral("Storage opened database: ") + db_path);
 }

@@ -86,9 +86,9 @@ inline const QString OTHER_EXPENSE_CATEGORY = QStringLiteral("Другое");
 class Storage {
 public:
     // Full: the window's start (folders, schema, migrations, defaults, demo data, photo
-    // adoption). OpenOnly: the database as it is, nothing written, for reading beside a running
-    // window that has done all that.
-    enum class StartUp { Full, OpenOnly };
+    // adoption). ReadOnly: an existing database as it is, opened read-only, no start-up step, so
+    // that reading it (a backup, a check, an export) never makes or changes data.
+    enum class StartUp { Full, ReadOnly };
 
     // Opens (creating if needed) the database and brings it up to date. Throws on failure.
     explicit Storage(const QString& db_path = app_paths().DB_PATH,
@@ -217,7 +217,9 @@ public:
     // on. Whoever replaces the database file (a restore) closes first and reopens after.
     void open_connection();
     void close_connection();
+    bool read_only() const { return read_only_; }
 
 private:
     QString connection_name_;
+    bool read_only_ = false;
 };

@@ -9,7 +9,10 @@
 #include <QtTest>
 #include <stdexcept>
 
+#include "app/paths.h"
+#include "exchange/auto_copies.h"
 #include "exchange/universal_backup.h"
+#include "storage/storage.h"
 
 namespace {
 
@@ -19,13 +22,15 @@ struct Result {
     QString err;
 };
 
-// Runs a program with neither DISPLAY nor QT_QPA_PLATFORM, as a cron job would.
+// Runs a program with neither DISPLAY nor QT_QPA_PLATFORM nor XDG_RUNTIME_DIR, as a cron job
+// would.
 Result run_program(const QString& program, const QStringList& args, const QString& input = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     p.setProcessEnvironment(env);
     p.start(program, args);
     if (!input.isEmpty()) p.write(input.toUtf8());
@@ -59,9 +64,30 @@ QString sql(const QString& db, const QString& statement) {
     return run_program(QStringLiteral("sqlite3"), {db, statement}).out.trimmed();
 }
 
+QByteArray bytes_of(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void write_bytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
 class DataRoot {
 public:
     DataRoot() : root(dir.path() + QStringLiteral("/root")) {}
+    // The data root as the window leaves it at its first start: folders, the demo data and the
+    // day's automatic copy.
+    void start() const {
+        init_paths(root);
+        {
+            Storage store(db());
+            auto_copies::run_if_due(store);
+        }
+        init_paths(dir.path() + QStringLiteral("/unused"));
+    }
     QStringList with(QStringList args) const {
         return args << QStringLiteral("--data-root") << root;
     }
@@ -87,6 +113,13 @@ private Q_SLOTS:
     void check_and_money_export();
     void documents_exported_for_a_period();
     void writing_refused_while_the_window_holds_the_lock();
+    void reading_commands_never_make_data_data();
+    void reading_commands_never_make_data();
+    void reading_leaves_the_database_file_alone();
+    void check_says_what_it_finds();
+    void damaged_database_gives_no_backup();
+    void archives_show_what_they_hold();
+    void amounts_beyond_the_largest_are_refused();
 };
 
 void TestCli::usage_data() {
@@ -127,6 +160,11 @@ void TestCli::usage_data() {
         << (QStringList{"export", "4", "x.pdf", "--pdf", "--csv"} + period) << 2 << "--pdf";
     QTest::newRow("export: no file")
         << (QStringList{"export", "4", "--pdf"} + period) << 2 << "документ и файл";
+    QTest::newRow("backup: a folder") << QStringList{"backup", "/tmp"} << 2 << "папка";
+    QTest::newRow("backup: a folder's name") << QStringList{"backup", "new/"} << 2 << "папка";
+    QTest::newRow("backup: no name") << QStringList{"backup", ""} << 2 << "имя файла";
+    QTest::newRow("unknown option in our words")
+        << QStringList{"check", "--bogus"} << 2 << "Неизвестный параметр: --bogus";
 }
 
 void TestCli::usage() {
@@ -137,12 +175,18 @@ void TestCli::usage() {
     const Result r = kronlist(data.with(args));
     QCOMPARE(r.code, code);
     QVERIFY2((code == 0 ? r.out : r.err).contains(shown), qPrintable(r.out + r.err));
-    // Bad usage is refused before the data root is touched.
-    if (code == 2) QVERIFY(!QFileInfo::exists(data.root));
+    // Bad usage is refused before the data root is touched, in the program's own words.
+    if (code == 2) {
+        QVERIFY(!QFileInfo::exists(data.root));
+        QVERIFY2(!r.err.contains(QStringLiteral("Unknown")) &&
+                     !r.err.contains(QStringLiteral("Missing")),
+                 qPrintable(r.err));
+    }
 }
 
 void TestCli::portable_backup_restores_equal_data() {
     DataRoot source;
+    source.start();
     const QString named = source.file(QStringLiteral("night.zip"));
     const QString written = source.file(QStringLiteral("night.klbackup"));
     Result r = kronlist(source.with({"backup", named}));
@@ -184,6 +228,7 @@ void TestCli::portable_backup_restores_equal_data() {
 
 void TestCli::full_archive_restores_equal_data() {
     DataRoot source;
+    source.start();
     const QString archive = source.file(QStringLiteral("full.zip"));
     Result r = kronlist(source.with({"backup", "--full", source.file("full")}));
     QVERIFY2(r.code == 0, qPrintable(r.err));
@@ -193,7 +238,7 @@ void TestCli::full_archive_restores_equal_data() {
     QVERIFY(r.out.contains(QStringLiteral("Клиентов: 2")));
 
     DataRoot target;
-    QCOMPARE(kronlist(target.with({"check"})).code, 0);
+    target.start();
     sql(target.db(), "DELETE FROM clients");
     r = kronlist(target.with({"restore", archive, "--yes"}));
     QVERIFY2(r.code == 0, qPrintable(r.err));
@@ -213,7 +258,7 @@ void TestCli::full_archive_restores_equal_data() {
 
 void TestCli::bad_files_leave_the_data_alone() {
     DataRoot data;
-    QCOMPARE(kronlist(data.with({"check"})).code, 0);
+    data.start();
     const QString before = data_of(data.db());
     QFile text(data.file(QStringLiteral("notes.txt")));
     QVERIFY(text.open(QIODevice::WriteOnly));
@@ -258,6 +303,7 @@ void TestCli::web_import_skips_duplicates_unless_all() {
 
 void TestCli::check_and_money_export() {
     DataRoot data;
+    data.start();
     Result r = kronlist(data.with({"check"}));
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QVERIFY(r.out.contains(QStringLiteral("Клиентов: 2")));
@@ -284,7 +330,7 @@ void TestCli::check_and_money_export() {
 // by title, in the three formats, each opened by its real reader.
 void TestCli::documents_exported_for_a_period() {
     DataRoot data;
-    QCOMPARE(kronlist(data.with({"check"})).code, 0);
+    data.start();
     const QStringList clients =
         sql(data.db(), "SELECT name FROM clients WHERE archived_at IS NULL ORDER BY name")
             .split('\n');
@@ -345,7 +391,7 @@ void TestCli::documents_exported_for_a_period() {
 
 void TestCli::writing_refused_while_the_window_holds_the_lock() {
     DataRoot data;
-    QCOMPARE(kronlist(data.with({"check"})).code, 0);
+    data.start();
     const QString backup = data.file(QStringLiteral("copy.klbackup"));
     QCOMPARE(kronlist(data.with({"backup", backup})).code, 0);
     // A default setting gone: the full start-up puts it back, a reader beside the window not.
@@ -369,6 +415,308 @@ void TestCli::writing_refused_while_the_window_holds_the_lock() {
     r = kronlist(data.with({"restore", backup, "--yes"}));
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QCOMPARE(sql(data.db(), "SELECT COUNT(*) FROM settings WHERE key = 'arborist_city'"),
+             QStringLiteral("1"));
+}
+
+void TestCli::reading_commands_never_make_data_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("empty_file");  // a zero-byte database instead of none
+    const QStringList period = {"--from", "2025-01-01", "--to", "2025-12-31"};
+    const QList<std::pair<const char*, QStringList>> commands = {
+        {"backup", {"backup", "@night.klbackup", "--force"}},
+        {"full backup", {"backup", "@night.zip", "--full", "--force"}},
+        {"check", {"check"}},
+        {"money export", {"export-money", "@money.csv"}},
+        {"document export", QStringList{"export", "8", "--csv", "@doc.csv"} + period},
+    };
+    for (const auto& [name, args] : commands) {
+        QTest::newRow(QByteArray("no data root: ") + name) << args << false;
+        QTest::newRow(QByteArray("empty database: ") + name) << args << true;
+    }
+}
+
+// A cron job run against an unmounted disk once replaced a good backup with fresh demo data.
+void TestCli::reading_commands_never_make_data() {
+    QFETCH(QStringList, args);
+    QFETCH(bool, empty_file);
+    DataRoot data;
+    if (empty_file) {
+        QVERIFY(QDir().mkpath(QFileInfo(data.db()).absolutePath()));
+        write_bytes(data.db(), {});
+    }
+    // A good earlier backup under the name the command writes to.
+    const QByteArray earlier = "an earlier good backup";
+    for (QString& arg : args)
+        if (arg.startsWith('@')) {
+            arg = data.file(arg.mid(1));
+            write_bytes(arg, earlier);
+        }
+    const QStringList before = QDir(data.dir.path())
+                                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const Result r = kronlist(data.with(args));
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("В папке %1 нет базы данных Кронлиста.")
+                                .arg(QDir::toNativeSeparators(data.root))),
+             qPrintable(r.err));
+    QVERIFY2(!r.out.contains(QStringLiteral("успешно")) && !r.out.contains(QStringLiteral("создан")),
+             qPrintable(r.out));
+    QCOMPARE(QDir(data.dir.path())
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             before);
+    for (const QString& arg : args)
+        if (arg.startsWith(data.dir.path())) QCOMPARE(bytes_of(arg), earlier);
+    if (empty_file) {
+        QCOMPARE(QFileInfo(data.db()).size(), 0);
+        // Only the diagnostic log may have been added beside it.
+        QStringList root = QDir(data.root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        root.removeAll(QStringLiteral("Logs"));
+        QCOMPARE(root, QStringList{"Data"});
+        QCOMPARE(QDir(data.root + "/Data").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{"kronlist.sqlite3"});
+    } else {
+        QVERIFY(!QFileInfo::exists(data.root));
+    }
+}
+
+// Reading commands open the file read-only and run no start-up step: a database the user may
+// not write (a read-only medium, mode 0444) is checked and backed up, and not one byte changes.
+void TestCli::reading_leaves_the_database_file_alone() {
+    DataRoot data;
+    data.start();
+    // A default setting gone: the window's start would put it back; a reader must not.
+    sql(data.db(), "PRAGMA journal_mode=DELETE; DELETE FROM settings WHERE key = 'arborist_city'");
+    QVERIFY(QFile::setPermissions(data.db(), QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                 QFileDevice::ReadOther));
+    const QByteArray before = bytes_of(data.db());
+    const QString copy = data.file(QStringLiteral("copy.klbackup"));
+    Result r = kronlist(data.with({"check"}));
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    r = kronlist(data.with({"backup", copy}));
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    r = kronlist(data.with({"export-money", data.file(QStringLiteral("money.csv"))}));
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY(bytes_of(data.db()) == before);
+    QCOMPARE(QFileInfo(data.db()).permissions() & QFileDevice::WriteOwner, QFileDevice::Permissions());
+    QVERIFY(!QFileInfo::exists(data.db() + "-wal") || QFileInfo(data.db() + "-wal").size() == 0);
+    DataRoot target;
+    r = kronlist(target.with({"restore", copy, "--yes"}));
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(sql(target.db(), "SELECT COUNT(*) FROM clients"), QStringLiteral("2"));
+    QVERIFY(QFile::setPermissions(data.db(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+}
+
+void TestCli::check_says_what_it_finds() {
+    DataRoot data;
+    data.start();
+    // A photo row whose file is gone: the check fails and says how many.
+    sql(data.db(), "INSERT INTO photos (client_id, file_path) SELECT MIN(id), '1/gone.jpg' FROM clients");
+    Result r = kronlist(data.with({"check"}));
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.out.contains(QStringLiteral("Нет файлов фотографий: 1")), qPrintable(r.out));
+
+    // A garbage file is damage, said in Russian, SQLite's own words in the log only.
+    write_bytes(data.db(), QByteArray(8192, 'x'));
+    QFile::remove(data.db() + "-wal");
+    QFile::remove(data.db() + "-shm");
+    r = kronlist(data.with({"check"}));
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.out.contains(QStringLiteral("файл повреждён")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("Последняя автокопия:")), qPrintable(r.out));
+    QVERIFY2(!(r.out + r.err).contains(QStringLiteral("not a database")), qPrintable(r.out + r.err));
+    QCOMPARE(bytes_of(data.db()), QByteArray(8192, 'x'));
+    r = kronlist(data.with({"backup", data.file("x.klbackup")}));
+    QCOMPARE(r.code, 1);
+    QVERIFY2(!r.err.contains(QStringLiteral("not a database")), qPrintable(r.err));
+
+    r = kronlist({"check", "--data-root"});
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("Не указано значение после --data-root")),
+             qPrintable(r.err));
+
+    // A name that is no regular file is named for what it is.
+    r = kronlist({"inspect", "/dev/null"});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("не обычный файл")), qPrintable(r.err));
+    r = kronlist({"inspect", data.dir.path()});
+    QVERIFY2(r.err.contains(QStringLiteral("папка")), qPrintable(r.err));
+}
+
+namespace {
+
+// Overwrites the page of an index with garbage: the table's rows still read, the integrity
+// check fails, and a copy of the file would not restore.
+void damage_an_index(const QString& db) {
+    sql(db, "PRAGMA journal_mode=DELETE");
+    const long long page_size = sql(db, "PRAGMA page_size").toLongLong();
+    const long long page =
+        sql(db, "SELECT rootpage FROM sqlite_master WHERE name = 'idx_jobs_date'").toLongLong();
+    QVERIFY(page > 1);
+    QFile f(db);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek((page - 1) * page_size));
+    f.write(QByteArray(page_size, char(0x5a)));
+    f.close();
+    QVERIFY(sql(db, "PRAGMA integrity_check") != QStringLiteral("ok"));
+    QCOMPARE(sql(db, "SELECT COUNT(*) FROM clients"), QStringLiteral("2"));
+}
+
+// Rewrites an archive with python's zipfile: entries (name, file) in order, the klbackup
+// manifest (when given) with the sizes and digests of what it lists.
+void write_archive(const QString& target, const QList<std::pair<QString, QString>>& entries,
+                   const QString& manifest_from = {}) {
+    QStringList pairs;
+    for (const auto& [name, file] : entries) pairs << name << file;
+    const Result r = run_program(
+        QStringLiteral("python3"),
+        QStringList{"-c",
+                    "import sys, zipfile, json, hashlib\n"
+                    "target, old = sys.argv[1], sys.argv[2]\n"
+                    "pairs = sys.argv[3:]\n"
+                    "with zipfile.ZipFile(target, 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                    "    files = []\n"
+                    "    for name, path in zip(pairs[::2], pairs[1::2]):\n"
+                    "        data = open(path, 'rb').read()\n"
+                    "        z.writestr(name, data)\n"
+                    "        files.append({'name': name, 'size': len(data),\n"
+                    "                      'sha256': hashlib.sha256(data).hexdigest()})\n"
+                    "    if old:\n"
+                    "        m = json.loads(zipfile.ZipFile(old).read('manifest.json'))\n"
+                    "        m['files'] = files\n"
+                    "        z.writestr('manifest.json', json.dumps(m))\n",
+                    target, manifest_from} +
+            pairs);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+}
+
+}  // namespace
+
+void TestCli::damaged_database_gives_no_backup() {
+    DataRoot data;
+    data.start();
+    const QString good = data.file(QStringLiteral("night.klbackup"));
+    const QString full = data.file(QStringLiteral("night.zip"));
+    QCOMPARE(kronlist(data.with({"backup", good})).code, 0);
+    QCOMPARE(kronlist(data.with({"backup", "--full", full})).code, 0);
+    const QByteArray good_bytes = bytes_of(good);
+    const QByteArray full_bytes = bytes_of(full);
+    damage_an_index(data.db());
+
+    for (const QStringList& args : {QStringList{"backup", good, "--force"},
+                                    QStringList{"backup", full, "--full", "--force"}}) {
+        const Result r = kronlist(data.with(args));
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("База данных повреждена: копия не сохранена.")) &&
+                     r.err.contains(QStringLiteral("kronlist check")) &&
+                     r.err.contains(QStringLiteral("автокопи")),
+                 qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+    }
+    QVERIFY(bytes_of(good) == good_bytes);
+    QVERIFY(bytes_of(full) == full_bytes);
+    QCOMPARE(kronlist(data.with({"check"})).code, 1);
+
+    // A portable backup whose database entry is damaged but matches its checksum: inspect
+    // applies the restore's own test, and the restore refuses it too.
+    const QString damaged = data.file(QStringLiteral("damaged.klbackup"));
+    write_archive(damaged, {{"database/kronlist.sqlite3", data.db()}}, good);
+    Result r = kronlist({"inspect", damaged});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("не восстановится")), qPrintable(r.out + r.err));
+    QVERIFY(!r.out.contains(QStringLiteral("цел")));
+    DataRoot target;
+    target.start();
+    QCOMPARE(kronlist(target.with({"restore", damaged, "--yes"})).code, 1);
+}
+
+void TestCli::archives_show_what_they_hold() {
+    DataRoot data;
+    data.start();
+    const QString full = data.file(QStringLiteral("full.zip"));
+    const QString portable = data.file(QStringLiteral("copy.klbackup"));
+    QCOMPARE(kronlist(data.with({"backup", "--full", full})).code, 0);
+    QCOMPARE(kronlist(data.with({"backup", portable})).code, 0);
+    const QString db = data.file(QStringLiteral("db.sqlite3"));
+    {
+        QProcess unzip;
+        unzip.setStandardOutputFile(db);
+        unzip.start("unzip", {"-p", full, "database/kronlist.sqlite3"});
+        QVERIFY(unzip.waitForFinished());
+    }
+    const QString empty = data.file(QStringLiteral("empty"));
+    write_bytes(empty, {});
+    const QString lies = data.file(QStringLiteral("lies.json"));
+    write_bytes(lies, R"({"app": "Кронлист", "version": "9.9", "created_at": "2026-01-01T00:00:00",
+                         "database": "database/kronlist.sqlite3", "clients": 99999,
+                         "photos": 0, "photo_records": -5})");
+
+    // Two database entries, an empty one first: refused by inspect and restore alike.
+    const QString twice = data.file(QStringLiteral("twice.zip"));
+    write_archive(twice, {{"database/kronlist.sqlite3", empty},
+                          {"database/kronlist.sqlite3", db},
+                          {"backup_manifest.json", lies}});
+    Result r = kronlist({"inspect", twice});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("дважды")), qPrintable(r.err));
+    DataRoot target;
+    target.start();
+    const QString before = data_of(target.db());
+    r = kronlist(target.with({"restore", twice, "--yes"}));
+    QCOMPARE(r.code, 1);
+    QCOMPARE(data_of(target.db()), before);
+
+    // A manifest that invents figures: the archive's own are shown, with a warning.
+    const QString invented = data.file(QStringLiteral("invented.zip"));
+    write_archive(invented, {{"database/kronlist.sqlite3", db}, {"backup_manifest.json", lies}});
+    r = kronlist({"inspect", invented});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("Клиентов: 2\n")) &&
+                 r.out.contains(QStringLiteral("Записей о фотографиях: 0\n")),
+             qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("Внимание: В описании копии клиентов: 99999, в самой "
+                                           "копии: 2.")) &&
+                 r.out.contains(QStringLiteral("записей о фотографиях: -5")),
+             qPrintable(r.out));
+
+    // The portable file's description likewise (it is not covered by the checksums).
+    const QString python =
+        "import sys, zipfile, json\n"
+        "src, dst = sys.argv[1], sys.argv[2]\n"
+        "with zipfile.ZipFile(src) as a, zipfile.ZipFile(dst, 'w', zipfile.ZIP_DEFLATED) as b:\n"
+        "    for i in a.infolist():\n"
+        "        data = a.read(i.filename)\n"
+        "        if i.filename == 'manifest.json':\n"
+        "            m = json.loads(data); m['counts']['clients'] = 99999; data = json.dumps(m)\n"
+        "        b.writestr(i.filename, data)\n";
+    const QString invented_portable = data.file(QStringLiteral("invented.klbackup"));
+    QCOMPARE(run_program("python3", {"-c", python, portable, invented_portable}).code, 0);
+    r = kronlist({"inspect", invented_portable});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("Клиентов: 2\n")) &&
+                 r.out.contains(QStringLiteral("клиентов: 99999")),
+             qPrintable(r.out));
+}
+
+void TestCli::amounts_beyond_the_largest_are_refused() {
+    DataRoot data;
+    data.start();
+    // Written behind the program's back: two received amounts whose sum passes 2^63.
+    sql(data.db(),
+        "UPDATE jobs SET paid_kopecks = 9223372036854775800 - id, job_date = '2025-06-01'");
+    const QStringList period = {"--from", "2025-01-01", "--to", "2025-12-31"};
+    const QString csv = data.file(QStringLiteral("money.csv"));
+    Result r = kronlist(data.with(QStringList{"export", "8", "--csv", csv} + period));
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("Сумма слишком велика")), qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(csv));
+    // Such a database would not restore, so neither a backup nor a restore takes it.
+    QCOMPARE(kronlist(data.with({"backup", data.file("x.klbackup")})).code, 1);
+    r = kronlist(data.with({"check"}));
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.out.contains(QStringLiteral("999 999 999,99")), qPrintable(r.out));
+    DataRoot target;
+    target.start();
+    QCOMPARE(kronlist(target.with({"restore", data.db(), "--yes"})).code, 1);
+    QCOMPARE(sql(target.db(), "SELECT MAX(paid_kopecks) < 100000000000 FROM jobs"),
              QStringLiteral("1"));
 }
 

@@ -120,6 +120,7 @@ private Q_SLOTS:
     void client_references_data();
     void client_references();
     void imported_rows_behave_like_typed_ones();
+    void bad_amounts_stored_as_zero_and_counted();
     void importing_twice_data();
     void importing_twice();
     void duplicates_match_letter_case_and_lowest_active_client();
@@ -156,6 +157,9 @@ void TestWebImport::clean_text_values_data() {
                                    << "[1,\"a\"]";
     QTest::newRow("object compact") << "{\"a\": null}"
                                     << "{\"a\":null}";
+    QTest::newRow("control characters dropped, tab and line breaks kept")
+        << "\"\\u0000Ив\\u0000ан\\u001b\\tП\\r\\nС\\u007f\\u0085\""
+        << "Иван\tП\r\nС";
 }
 
 void TestWebImport::clean_text_values() {
@@ -189,10 +193,12 @@ void TestWebImport::clean_int_values_data() {
     QTest::newRow("inf") << "\"inf\"" << 0LL;
     QTest::newRow("nan") << "\"NaN\"" << 0LL;
     QTest::newRow("boolean") << "true" << 0LL;
-    QTest::newRow("largest in kopecks") << "92233720368547758" << 92233720368547758LL;
+    QTest::newRow("largest amount") << "999999999" << 999999999LL;
     QTest::newRow("largest as text with fraction")
-        << "\"-92233720368547758,99\"" << -92233720368547758LL;
-    QTest::newRow("kopecks overflow") << "92233720368547759" << 0LL;
+        << "\"-999 999 999,99\"" << -999999999LL;
+    QTest::newRow("beyond the largest amount") << "1000000000" << 0LL;
+    QTest::newRow("beyond it as text") << "\"1 000 000 000\"" << 0LL;
+    QTest::newRow("kopecks overflow") << "92233720368547758" << 0LL;
     QTest::newRow("kopecks overflow unsigned") << "18446744073709551615" << 0LL;
     QTest::newRow("huge exponent") << "\"1e999999999999999999\"" << 0LL;
     QTest::newRow("huge float") << "1e300" << 0LL;
@@ -339,7 +345,8 @@ void TestWebImport::import_merges_a_file() {
                                   {"duplicate", 1LL},
                                   {"jobs", 3LL},
                                   {"work_types", 2LL},
-                                  {"invalid", 4LL}}));
+                                  {"invalid", 4LL},
+                                  {"bad_numbers", 0LL}}));
     QVERIFY(!progress.isEmpty());
     QCOMPARE(progress.last(), std::make_pair(qint64(1000), qint64(1000)));
     for (qsizetype i = 1; i < progress.size(); ++i)
@@ -485,6 +492,25 @@ void TestWebImport::imported_rows_behave_like_typed_ones() {
     QCOMPARE(saved->integer("expenses_kopecks"), 30000LL);
     QCOMPARE(count("SELECT SUM(amount_kopecks) FROM work_expenses WHERE job_id = ?", {job_id}),
              30000LL);
+}
+
+// Sums of such amounts wrapped past 2^64 in the documents; they are cleaned like any bad number.
+void TestWebImport::bad_amounts_stored_as_zero_and_counted() {
+    const json data = json::parse(R"({"clients": [{"id": 1, "name": "Щедрый"}],
+        "jobs": [{"clientId": 1, "date": "2025-01-02", "price": 92233720368547758,
+                  "paid": "92233720368547757", "expenses": "12abc"},
+                 {"clientId": 1, "date": "2025-01-03", "price": "999 999 999", "paid": 5}],
+        "workTypes": []})");
+    const QVariantMap result = import_web_json_backup(*store, write_json(data));
+    QCOMPARE(result.value("jobs").toLongLong(), 2LL);
+    QCOMPARE(result.value("bad_numbers").toLongLong(), 3LL);
+    const Rows jobs = store->rows(
+        "SELECT price, paid, expenses, price_kopecks, paid_kopecks FROM jobs j"
+        " JOIN clients c ON c.id = j.client_id WHERE c.name = 'Щедрый' ORDER BY job_date");
+    QCOMPARE(jobs.size(), 2);
+    for (const char* column : {"price", "paid", "expenses", "price_kopecks", "paid_kopecks"})
+        QCOMPARE(jobs[0].integer(column), 0LL);
+    QCOMPARE(jobs[1].integer("price_kopecks"), MAX_AMOUNT_KOPECKS - 99);
 }
 
 void TestWebImport::importing_twice_data() {

@@ -159,7 +159,7 @@ void client_list(DocumentSource& source, const DocumentChoice& choice, const Job
         ClientTally& t = tallies[job.client_id];
         if (job.job_date > t.latest) t.latest = job.job_date;
         ++t.count;
-        t.paid += job.paid;
+        add_money(t.paid, job.paid);
     }
     const QString& kind = choice.client_kind;
     for (const ClientRecord& client : source.active_clients()) {
@@ -179,7 +179,7 @@ void client_list(DocumentSource& source, const DocumentChoice& choice, const Job
 QString money_total(long long income, long long expenses) {
     return QStringLiteral("Доходы: ") + money_kopecks(income) + QStringLiteral(" · Расходы: ") +
            money_kopecks(expenses) + QStringLiteral(" · Разница: ") +
-           money_kopecks(income - expenses);
+           money_kopecks(money_difference(income, expenses));
 }
 
 QString money_statement(DocumentSource& source, const DocumentChoice& choice,
@@ -194,8 +194,8 @@ QString money_statement(DocumentSource& source, const DocumentChoice& choice,
         const auto found = lines.constFind(job->id);
         const std::vector<ExpenseLine>& job_lines = found == lines.constEnd() ? none : *found;
         // The totals count every passing job whatever the operation kind shows.
-        income_total += job->paid_kopecks;
-        for (const ExpenseLine& line : job_lines) expense_total += line.amount_kopecks;
+        add_money(income_total, job->paid_kopecks);
+        for (const ExpenseLine& line : job_lines) add_money(expense_total, line.amount_kopecks);
 
         const bool income_row = job->paid_kopecks != 0 && incomes;
         if (!income_row && (!expenses || job_lines.empty())) continue;
@@ -228,14 +228,14 @@ void popular_work_types(const std::vector<const DocumentJob*>& jobs, RowSink& si
     QHash<QString, std::size_t> at;
     long long overall = 0;
     for (const DocumentJob* job : jobs) {
-        overall += job->paid;
+        add_money(overall, job->paid);
         auto it = at.constFind(job->work_type);
         if (it == at.constEnd()) {
             it = at.insert(job->work_type, kinds.size());
             kinds.push_back({job->work_type});
         }
         ++kinds[*it].count;
-        kinds[*it].sum += job->paid;
+        add_money(kinds[*it].sum, job->paid);
     }
     std::stable_sort(kinds.begin(), kinds.end(),
                      [](const Kind& a, const Kind& b) { return a.sum > b.sum; });
@@ -255,7 +255,7 @@ void repeat_clients(DocumentSource& source, RowSink& sink) {
     for (const JobSummary& job : source.job_summaries(true)) {
         Completed& c = done[job.client_id];
         ++c.count;
-        c.paid += job.paid;
+        add_money(c.paid, job.paid);
         if (!job.job_date.isEmpty() && (c.first.isEmpty() || job.job_date < c.first))
             c.first = job.job_date;
         if (c.count == 1 || job.job_date > c.last) c.last = job.job_date;

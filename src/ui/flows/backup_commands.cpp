@@ -9,6 +9,7 @@
 #include "app/paths.h"
 #include "app/platform.h"
 #include "exchange/full_backup.h"
+#include "exchange/restorable.h"
 #include "exchange/universal_backup.h"
 #include "exchange/web_import.h"
 #include "exchange/zip_archive.h"
@@ -52,11 +53,19 @@ QString count(const QVariantMap& result, const char* key) {
     return QString::number(result.value(QString::fromLatin1(key)).toLongLong());
 }
 
+// Shown only when the import had to replace amounts by 0.
+QString bad_numbers_line(const QVariantMap& result) {
+    const long long n = result.value(QStringLiteral("bad_numbers")).toLongLong();
+    return n > 0 ? QStringLiteral("\nНеверных сумм записано как 0: %1").arg(n) : QString();
+}
+
 void restore_universal(QWidget* parent, AppContext& context, const QString& path) {
-    QVariantMap info;
+    // The figures shown come from the copy's own database, checked as the restore will check it;
+    // a description that says otherwise is shown as a warning.
+    ExaminedBackup examined;
     try {
         prompt::ProgressBox box(parent, QStringLiteral("Проверка резервной копии…"));
-        info = universal_backup::inspect(path, box.report()).first;
+        examined = examine_universal_backup(path, box.report());
     } catch (const OperationCancelled&) {
         return;
     } catch (const UniversalBackupError& e) {
@@ -69,6 +78,7 @@ void restore_universal(QWidget* parent, AppContext& context, const QString& path
                          QStringLiteral("Не удалось проверить целостность резервной копии."));
         return;
     }
+    const QVariantMap& info = examined.info;
     const QVariantMap counts = info.value(QStringLiteral("counts")).toMap();
     const QDateTime created =
         QDateTime::fromString(info.value(QStringLiteral("createdAt")).toString(), Qt::ISODate);
@@ -79,6 +89,10 @@ void restore_universal(QWidget* parent, AppContext& context, const QString& path
                          QStringLiteral("\nКлиентов: ") + count(counts, "clients") +
                          QStringLiteral("\nРабот: ") + count(counts, "works") +
                          QStringLiteral("\nФотографий: ") + count(counts, "photos") +
+                         (examined.warnings.isEmpty()
+                              ? QString()
+                              : QStringLiteral("\n\nВнимание: ") +
+                                    examined.warnings.join(QStringLiteral("\n"))) +
                          QStringLiteral(
                              "\n\nДанные на этом устройстве будут заменены данными из выбранной "
                              "резервной копии.");
@@ -191,6 +205,9 @@ void create_backup(QWidget* parent, AppContext& context) {
     } catch (const UniversalBackupError& e) {
         prompt::critical(parent, SAVE_FAILED + e.message());
         return;
+    } catch (const SourceVanishedError& e) {
+        prompt::critical(parent, SAVE_FAILED + QString::fromUtf8(e.what()));
+        return;
     } catch (const FileSystemError& e) {
         diagnostic_log(QStringLiteral("Universal backup write failed: ") +
                        QString::fromStdString(e.what()));
@@ -285,7 +302,8 @@ void restore_web_json(QWidget* parent, AppContext& context, Navigator& navigator
         count(result, "clients") + QStringLiteral("\nПропущено дубликатов: ") +
         count(result, "duplicate") + QStringLiteral("\nДобавлено работ: ") + count(result, "jobs") +
         QStringLiteral("\nДобавлено видов работ: ") + count(result, "work_types") +
-        QStringLiteral("\nПропущено некорректных записей: ") + count(result, "invalid");
+        QStringLiteral("\nПропущено некорректных записей: ") + count(result, "invalid") +
+        bad_numbers_line(result);
     if (prompt::choose(parent, prompt::Icon::Information, APP_NAME, text,
                        {{open, prompt::Role::Accept},
                         {QStringLiteral("Закрыть"), prompt::Role::Reject}}) == open)

@@ -35,7 +35,7 @@ struct OrderedSums {
             it = at.insert(key, sums.size());
             sums.emplace_back(key, 0);
         }
-        sums[*it].second += value;
+        add_money(sums[*it].second, value);
     }
 };
 
@@ -47,7 +47,7 @@ std::vector<ReportBar> work_type_bars(std::vector<std::pair<QString, long long>>
     if (hide_zero) std::erase_if(sums, [](const auto& s) { return s.second <= 0; });
     long long maximum = 1, total = 0;
     if (!sums.empty()) maximum = std::max<long long>(1, sums.front().second);
-    for (const auto& s : sums) total += s.second;
+    for (const auto& s : sums) add_money(total, s.second);
     std::vector<ReportBar> bars;
     for (const auto& [title, sum] : sums) bars.push_back(report_bar(title, sum, total, maximum));
     return bars;
@@ -148,7 +148,7 @@ ReportSums report_sums(const std::vector<JobSummary>& jobs,
     for (const JobSummary& job : jobs) {
         if (period.holds(job.job_date)) {
             in_period.push_back(&job);
-            s.income += job.paid;
+            add_money(s.income, job.paid);
             if (job.status == DONE) {
                 ++s.completed;
                 done_in_period.insert(job.client_id);
@@ -162,10 +162,10 @@ ReportSums report_sums(const std::vector<JobSummary>& jobs,
             ReportSums::RepeatClient& d = done[job.client_id];
             if (d.completed == 0 || job.job_date > d.latest) d.latest = job.job_date;
             ++d.completed;
-            d.paid += job.paid;
+            add_money(d.paid, job.paid);
         }
-        by_month[job.job_date.left(7)] += job.paid;
-        s.months_total += job.paid;
+        add_money(by_month[job.job_date.left(7)], job.paid);
+        add_money(s.months_total, job.paid);
     }
     for (const QString& first : std::as_const(first_dated))
         if (period.holds(first)) ++s.new_clients;
@@ -278,7 +278,7 @@ bool ReportIndex::read_piece(const Storage& storage, int piece) {
                 c.first_dated = job.date;
             if (job.done) {
                 ++c.completed;
-                c.paid += job.paid;
+                add_money(c.paid, job.paid);
                 c.latest = std::max(c.latest, job.date);
             }
         }
@@ -375,9 +375,9 @@ ReportFigures ReportIndex::figures(const QString& start, const QString& end, boo
         const auto begin = std::lower_bound(jobs_.begin(), jobs_.end(), lo,
                                             [](const Job& j, int rank) { return j.date < rank; });
         for (auto it = begin; it != jobs_.end() && it->date < hi; ++it) {
-            f.income += it->paid;
+            add_money(f.income, it->paid);
             TypeSum& t = types[std::size_t(it->work_type)];
-            t.paid += it->paid;
+            add_money(t.paid, it->paid);
             if (!t.met || it->date > t.newest || (it->date == t.newest && it->id > t.newest_id)) {
                 t.met = true;
                 t.newest = it->date;
