@@ -15,6 +15,7 @@
 #include "app/paths.h"
 #include "cli/commands.h"
 #include "exchange/auto_copies.h"
+#include "exchange/interrupted_work.h"
 #include "storage/storage.h"
 
 namespace cli {
@@ -196,9 +197,21 @@ class DataSession {
 public:
     explicit DataSession(Access access) : access_(access) {}
 
+    bool lock() {
+        if (lock_) return true;
+        lock_ = take_data_lock();
+        if (!lock_) return false;
+        // A restore cut short is finished or undone before anything reads the data.
+        if (const auto settled = settle_interrupted_work()) {
+            if (!settled->ok) throw std::runtime_error(settled->message.toStdString());
+            std::fprintf(stderr, "%s\n", settled->message.toUtf8().constData());
+        }
+        return true;
+    }
+
     Storage& storage() {
         if (storage_) return *storage_;
-        lock_ = take_data_lock();
+        lock();
         if (!lock_ && access_ == Access::Write)
             throw std::runtime_error(
                 QStringLiteral("Кронлист сейчас работает с этой папкой данных (%1): открыто окно "
@@ -284,6 +297,7 @@ int run_parsed(const QStringList& arguments) {
     in.out = &out;
     in.err = &err;
     in.storage = [&session]() -> Storage& { return session.storage(); };
+    in.lock_data = [&session] { return session.lock(); };
     try {
         const int code = command->run(in);
         out.flush();
