@@ -1,6 +1,8 @@
 // Backups and restores against the standard tools doing the same file work in the same run:
 // `zip -r` for writing an archive of the database and photos, `unzip` for reading one back.
-// An aim of ≤ 1.25× the tool's time is ≥ 80 % of its throughput.
+// An aim of ≤ 1.25× the tool's time is ≥ 80 % of its throughput. A restore against a bare
+// `unzip` also makes its safety copies (an archive of the current data), so its aim there is
+// ≤ 2.5×.
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -22,6 +24,7 @@ namespace {
 using namespace bench;
 
 const Aim THROUGHPUT_AIM{std::nullopt, 1.25};
+const Aim RESTORE_AIM{std::nullopt, 2.5};
 
 double run_tool(const QString& program, const QStringList& args, const QString& dir) {
     QProcess p;
@@ -52,12 +55,13 @@ std::pair<int, qint64> files_and_bytes(const QString& dir) {
 // Times ours and the tool's run alternately, runs times each, and records one row.
 void compare(const QString& operation, const QString& set, const QString& tool_text,
              const std::function<void()>& prepare, const std::function<void()>& ours,
-             const std::function<double()>& tool, const QString& note) {
+             const std::function<double()>& tool, const QString& note,
+             const Aim& aim = THROUGHPUT_AIM) {
     if (!wanted(operation)) return;
     ResultRow row;
     row.operation = operation;
     row.set = set;
-    row.aim = THROUGHPUT_AIM;
+    row.aim = aim;
     row.note = note;
     std::vector<double> mine, theirs;
     const int runs = std::max(3, std::min(runs_wanted, 5));
@@ -152,26 +156,28 @@ void backup_cases(const SetContext& ctx) {
             QStringLiteral("full restore with %1 (restore_full_backup)").arg(what), ctx.set,
             QStringLiteral("unzip of the same archive"), clear_backups,
             [&] { restore_full_backup(storage, archive); }, unzip_it(archive),
-            QStringLiteral("includes the safety copies: an archive of the current data, the "
-                           "database and the photo folder"));
+            QStringLiteral("includes the safety copies: an archive of the current data (pictures "
+                           "stored) and the database; the photo folder is moved aside"),
+            RESTORE_AIM);
         compare(
             QStringLiteral("portable restore with %1 (restore_universal_backup)").arg(what),
             ctx.set, QStringLiteral("unzip of the same file"), clear_backups,
             [&] { restore_universal_backup(storage, portable); }, unzip_it(portable),
-            QStringLiteral("includes the safety copies and the SHA-256 check of every file"));
+            QStringLiteral("includes the safety copies and the SHA-256 check of every file"),
+            RESTORE_AIM);
         compare(
             QStringLiteral("full restore with %1, against the same work by tools").arg(what),
-            ctx.set, QStringLiteral("zip -r + cp -r Photos + unzip"), clear_backups,
+            ctx.set, QStringLiteral("zip -r -n .jpg (pictures stored) + unzip"), clear_backups,
             [&] { restore_full_backup(storage, archive); },
             [&] {
-                return zip_r() +
-                       run_tool(
-                           QStringLiteral("cp"),
-                           {QStringLiteral("-r"), paths.PHOTO_DIR, out.filePath("photos_copy")},
-                           tmp.path()) +
+                return run_tool(zip,
+                                {QStringLiteral("-r"), QStringLiteral("-q"), QStringLiteral("-n"),
+                                 QStringLiteral(".jpg:.jpeg:.png:.webp:.heic"), tool_zip,
+                                 QFileInfo(paths.DB_PATH).fileName(), QStringLiteral("Photos")},
+                                paths.DATA_DIR) +
                        unzip_it(archive)();
             },
-            QStringLiteral("the safety copies are work a bare unzip does not do"));
+            QStringLiteral("the safety archive is work a bare unzip does not do"));
     };
     compare_all(QStringLiteral("photos"), size_note);
 

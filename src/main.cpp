@@ -2,13 +2,16 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QLockFile>
+#include <QTimer>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "app/data_lock.h"
 #include "app/log.h"
 #include "app/paths.h"
 #include "cli/command_line.h"
+#include "exchange/interrupted_work.h"
 #include "ui/flows/auto_copy.h"
 #include "ui/flows/calendar_file.h"
 #include "ui/kit/first_paint.h"
@@ -23,6 +26,17 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     install_russian_translations(app);
     init_paths();
+    // Held while the window runs, so commands that change the data refuse meanwhile. A second
+    // window (or a window started during a command) goes on as before, without it.
+    const std::unique_ptr<QLockFile> data_lock = take_data_lock();
+    if (!data_lock) diagnostic_log(QStringLiteral("Data lock busy: ") + data_lock_path());
+    // A restore cut short is finished or undone before anything reads the data.
+    const std::optional<restore_swap::Finished> settled =
+        data_lock ? settle_interrupted_work() : std::nullopt;
+    if (settled && !settled->ok) {
+        prompt::critical(nullptr, settled->message);
+        return 2;
+    }
     try {
         prepare_database_location();
     } catch (const std::exception& e) {
@@ -32,13 +46,13 @@ int main(int argc, char** argv) {
         prompt::critical(nullptr, error);
         return 2;
     }
-    // Held while the window runs, so commands that change the data refuse meanwhile. A second
-    // window (or a window started during a command) goes on as before, without it.
-    const std::unique_ptr<QLockFile> data_lock = take_data_lock();
-    if (!data_lock) diagnostic_log(QStringLiteral("Data lock busy: ") + data_lock_path());
     const std::unique_ptr<MainWindow> window = open_main_window();
     if (!window) return 3;
     window->show();
+    if (settled)
+        QTimer::singleShot(0, window.get(), [w = window.get(), text = settled->message] {
+            prompt::information(w, text);
+        });
     // Reading the icon's many sizes costs about as much as the Today page's reads: it comes
     // after the first frame. Every later window and box takes it from the application.
     after_first_paint(window.get(), window.get(), [&app] {

@@ -19,6 +19,7 @@
 #include "cli/commands.h"
 #include "cli/reading_data.h"
 #include "exchange/auto_copies.h"
+#include "exchange/interrupted_work.h"
 #include "storage/storage.h"
 
 namespace cli {
@@ -265,15 +266,29 @@ class DataSession {
 public:
     explicit DataSession(Access access) : access_(access) {}
 
+    // The data lock alone, for a command that replaces the data without opening the store.
+    bool lock() {
+        if (lock_) return true;
+        lock_ = take_data_lock();
+        if (lock_) settle_interrupted();
+        return bool(lock_);
+    }
+
     Storage& storage() {
         if (storage_) return *storage_;
         if (access_ != Access::Write) {
-            if (database_present()) lock_ = take_data_lock();
+            if (database_present()) {
+                lock_ = take_data_lock();
+                if (lock_) settle_interrupted();
+            }
             storage_ = open_existing_database();
             return *storage_;
         }
         QLockFile::LockError why = QLockFile::NoError;
-        lock_ = take_data_lock(&why);
+        if (!lock_) {
+            lock_ = take_data_lock(&why);
+            if (lock_) settle_interrupted();
+        }
         if (!lock_ && why == QLockFile::LockFailedError)
             throw std::runtime_error(
                 QStringLiteral("Кронлист сейчас работает с этой папкой данных (%1): открыто окно "
@@ -299,6 +314,14 @@ public:
     }
 
 private:
+    // A restore cut short is finished or undone before anything reads the data.
+    static void settle_interrupted() {
+        if (const auto settled = settle_interrupted_work()) {
+            if (!settled->ok) throw std::runtime_error(settled->message.toStdString());
+            std::fprintf(stderr, "%s\n", settled->message.toUtf8().constData());
+        }
+    }
+
     Access access_;
     std::unique_ptr<QLockFile> lock_;
     std::unique_ptr<Storage> storage_;  // closed before the lock goes
@@ -362,6 +385,7 @@ int run_parsed(const QStringList& arguments) {
     in.out = &out;
     in.err = &err;
     in.storage = [&session]() -> Storage& { return session.storage(); };
+    in.lock_data = [&session] { return session.lock(); };
     try {
         const int code = command->run(in);
         out.flush();

@@ -18,6 +18,7 @@
 #include "documents/core/docx_writer.h"
 #include "exchange/auto_copies.h"
 #include "exchange/backup_kind.h"
+#include "exchange/damaged_restore.h"
 #include "exchange/csv_writer.h"
 #include "exchange/database_file.h"
 #include "exchange/full_backup.h"
@@ -218,6 +219,37 @@ int import_web(Invocation& in, const QString& path, bool skip_duplicates) {
     return EXIT_OK;
 }
 
+// The database in use cannot be opened: it is kept aside and the backup's data take its place
+// without the safety archive a sound database gets.
+int restore_over_damaged(Invocation& in, const QString& path) {
+    if (!in.lock_data())
+        return failed(in, QStringLiteral("Кронлист сейчас работает с этой папкой данных: открыто "
+                                         "окно программы или выполняется другая команда. Данные "
+                                         "не изменены."));
+    *in.err << "База данных повреждена: она будет сохранена рядом под другим именем.\n";
+    damaged_restore::Outcome outcome;
+    try {
+        outcome = damaged_restore::restore(path);
+    } catch (const UniversalBackupError& e) {
+        return failed(in, e.message());
+    } catch (const std::exception& e) {
+        const QString reason = QString::fromUtf8(e.what());
+        if (reason == QLatin1String("invalid database") ||
+            reason == QLatin1String("backup has no database"))
+            return failed(in, NOT_OURS);
+        return failed(in,
+                      QStringLiteral("Не удалось загрузить резервную копию. Повреждённая база "
+                                     "осталась на месте."),
+                      &e);
+    }
+    const QVariantMap& r = outcome.result;
+    *in.out << "Данные восстановлены. Клиентов: " << r.value(QStringLiteral("clients")).toLongLong()
+            << ". Работ: " << r.value(QStringLiteral("works")).toLongLong()
+            << ". Фотографий: " << r.value(QStringLiteral("photos")).toLongLong() << ".\n"
+            << "Повреждённый файл сохранён: " << QDir::toNativeSeparators(outcome.aside) << '\n';
+    return EXIT_OK;
+}
+
 // Anything but a regular file is refused, saying what the name is.
 bool file_missing(Invocation& in, const QString& path) {
     const QFileInfo info(path);
@@ -323,6 +355,9 @@ int restore_command(Invocation& in) {
         return EXIT_USAGE;
     }
     if (file_missing(in, path)) return EXIT_FAILED;
+    if (backup_kind(path) != BackupKind::WebJson &&
+        damaged_restore::is_damaged(app_paths().DB_PATH))
+        return restore_over_damaged(in, path);
     switch (backup_kind(path)) {
         case BackupKind::Universal: {
             QVariantMap info;

@@ -23,6 +23,9 @@ struct Invocation {
     QTextStream* out = nullptr;
     QTextStream* err = nullptr;
     std::function<Storage&()> storage;
+    // Takes the data lock (and settles what a killed run left) without opening the database;
+    // false when another process holds it.
+    std::function<bool()> lock_data;
 
     bool is_set(const QString& option) const { return parser->isSet(option); }
 };

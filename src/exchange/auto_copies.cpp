@@ -250,7 +250,10 @@ void run_if_due(Storage& storage) {
     }
 }
 
-std::optional<Found> newest_usable(const QStringList& folders) {
+namespace {
+
+// Every automatic copy in folders (each folder once, however it is named), newest first.
+std::multimap<QDate, QString, std::greater<>> copies_in(const QStringList& folders) {
     std::multimap<QDate, QString, std::greater<>> copies;
     QSet<QString> seen;
     for (const QString& folder : folders) {
@@ -262,22 +265,51 @@ std::optional<Found> newest_usable(const QStringList& folders) {
             if (const std::optional<QDate> day = day_of(name))
                 copies.emplace(*day, dir.filePath(name));
     }
+    return copies;
+}
+
+// The copy's database extracted to check and tested; counts filled when it is usable.
+bool usable_copy(const QString& path, const QString& check, Found& found) {
+    try {
+        universal_backup::extract_database(path, check);
+        const bool usable = usable_database(check);
+        if (usable) {
+            found.clients = count_rows(check, "clients");
+            found.works = count_rows(check, "jobs");
+        }
+        remove_with_companions(check);
+        return usable;
+    } catch (const std::exception& e) {
+        remove_with_companions(check);
+        diagnostic_log(QStringLiteral("Auto copy unusable: ") + path + QStringLiteral("; error=") +
+                       error_text(e));
+        return false;
+    }
+}
+
+}  // namespace
+
+std::optional<Found> newest_usable(const QStringList& folders) {
     QTemporaryDir work;
     if (!work.isValid()) return std::nullopt;
     const QString check = work.filePath(QStringLiteral("check.sqlite3"));
-    for (const auto& [day, path] : copies) {
-        try {
-            universal_backup::extract_database(path, check);
-            const bool usable = usable_database(check);
-            remove_with_companions(check);
-            if (usable) return Found{path, day};
-        } catch (const std::exception& e) {
-            remove_with_companions(check);
-            diagnostic_log(QStringLiteral("Auto copy unusable: ") + path +
-                           QStringLiteral("; error=") + error_text(e));
-        }
+    for (const auto& [day, path] : copies_in(folders)) {
+        Found found{path, day};
+        if (usable_copy(path, check, found)) return found;
     }
     return std::nullopt;
+}
+
+QList<Found> usable_copies(const QStringList& folders) {
+    QList<Found> out;
+    QTemporaryDir work;
+    if (!work.isValid()) return out;
+    const QString check = work.filePath(QStringLiteral("check.sqlite3"));
+    for (const auto& [day, path] : copies_in(folders)) {
+        Found found{path, day};
+        if (usable_copy(path, check, found)) out << found;
+    }
+    return out;
 }
 
 QStringList folders_for_recovery(const QString& db_path) {
@@ -305,13 +337,16 @@ QStringList folders_for_recovery(const QString& db_path) {
     return folders;
 }
 
+QString damaged_name(const QString& db_path) {
+    const QFileInfo info(db_path);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(" повреждён ") +
+                               clock_::now().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")) +
+                               QLatin1Char('.') + info.suffix());
+}
+
 QString recover(const QString& copy, const QString& db_path) {
     FileSystem& fs = file_system();
-    const QFileInfo info(db_path);
-    const QString aside =
-        info.dir().filePath(info.completeBaseName() + QStringLiteral(" повреждён ") +
-                            clock_::now().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")) +
-                            QLatin1Char('.') + info.suffix());
+    const QString aside = damaged_name(db_path);
     const QString incoming = db_path + QStringLiteral(".restore.tmp");
     remove_with_companions(incoming);
     universal_backup::extract_database(copy, incoming);

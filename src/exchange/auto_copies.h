@@ -4,6 +4,7 @@
 // the last 14 of them and the newest of each of the last 12 months, and offers the newest one
 // that still loads when the database cannot be opened. Nothing here needs a window.
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -84,11 +85,18 @@ void run_if_due(Storage& storage);
 struct Found {
     QString path;
     QDate day;
+    long long clients = -1;  // rows of the copy's database
+    long long works = -1;
 };
 std::optional<Found> newest_usable(const QStringList& folders);
+// Every copy among folders whose database loads back usable, newest first.
+QList<Found> usable_copies(const QStringList& folders);
 // Where to look for copies when the database cannot be opened: the chosen folder as far as the
 // damaged file still tells it, and the default folder.
 QStringList folders_for_recovery(const QString& db_path);
+
+// Where a damaged database is set aside: "kronlist повреждён yyyy-MM-dd HH-mm-ss.sqlite3" beside it.
+QString damaged_name(const QString& db_path);
 
 // Puts the copy's database in place of db_path without opening the damaged one: db_path and its
 // -wal/-shm are moved aside as "kronlist повреждён yyyy-MM-dd HH-mm-ss.sqlite3" (never deleted),

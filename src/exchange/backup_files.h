@@ -12,6 +12,14 @@ QString backup_stamp();
 // that a copy is never overwritten.
 QString unused_stamp(const QString& dir, const QString& stamp,
                      const std::function<QStringList(const QString&)>& names);
+// Bytes of every file below photo_dir.
+qint64 photo_folder_bytes(const QString& photo_dir);
+// A restore's working folder, removed with everything in it when this goes out of scope (path
+// may be set after construction, once the folder exists).
+struct WorkFolder {
+    QString path;
+    ~WorkFolder();
+};
 // Creates dir/restore_tmp_<yyyymmdd_hhmmss_microseconds> and returns its path.
 QString make_work_folder(const QString& dir);
 // Extracts every "photos/..." entry whose name is safe below folder, keeping the relative paths;

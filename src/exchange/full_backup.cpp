@@ -13,6 +13,9 @@
 #include "exchange/database_file.h"
 #include "exchange/full_backup.h"
 #include "exchange/restorable.h"
+#include "exchange/machine_settings.h"
+#include "exchange/restore_journal.h"
+#include "exchange/write_lock.h"
 #include "exchange/zip_archive.h"
 #include "storage/sql.h"
 #include "storage/storage.h"
@@ -52,6 +55,10 @@ QString unused_stamp(const QString& dir, const QString& stamp,
             if (QFileInfo::exists(QDir(dir).filePath(name))) free = false;
         if (free) return candidate;
     }
+}
+
+WorkFolder::~WorkFolder() {
+    if (!path.isEmpty()) QDir(path).removeRecursively();
 }
 
 QString make_work_folder(const QString& dir) {
@@ -106,6 +113,10 @@ bool extract_full_backup(ZipReader& reader, const QString& database, const QStri
     return true;
 }
 
+qint64 photo_folder_bytes(const QString& photo_dir) {
+    return total_size(photo_dir, files_below(photo_dir));
+}
+
 // --- Backups of a store ---
 
 QString backup(Storage& storage, const Progress& progress) {
@@ -127,6 +138,8 @@ void create_full_backup(Storage& storage, const QString& target, const Progress&
     const QString folder = QFileInfo(target).absolutePath();
     if (!file_system().make_path(folder))
         fs_fail(QStringLiteral("Не удалось создать папку "), folder);
+    const TargetWriteLock writing(target);
+    remove_backup_leftovers(folder, target);
     const QString photo_dir = app_paths().PHOTO_DIR;
     const QStringList photos = files_below(photo_dir);
 
@@ -141,7 +154,7 @@ void create_full_backup(Storage& storage, const QString& target, const Progress&
 
     ZipWriter zip(target);
     // The archive takes a snapshot through SQLite, so it holds every committed change.
-    const QString snapshot = target + QStringLiteral(".db.tmp");
+    const QString snapshot = unique_temp_name(target, QStringLiteral(".db.tmp"));
     struct Cleanup {
         QString path;
         ~Cleanup() { QFile::remove(path); }
@@ -192,11 +205,10 @@ RestoreSafetyCopies make_restore_safety_copies(Storage& storage, ProgressMeter* 
     if (meter) meter->advance(file_size(copies.archive));
     copies.database = backups.filePath(QStringLiteral("before_restore_") + stamp + ".sqlite3");
     copy_database_to(storage, copies.database);
-    if (QFileInfo(photo_dir).isDir()) {
+    // Not copied: the restore moves the photo folder itself there (the archive holds the photos
+    // too).
+    if (QFileInfo(photo_dir).isDir())
         copies.photos = backups.filePath(QStringLiteral("before_restore_photos_") + stamp);
-        if (!file_system().copy_tree(photo_dir, copies.photos))
-            fs_fail(QStringLiteral("Не удалось скопировать папку фото в "), copies.photos);
-    }
     diagnostic_log(QStringLiteral("Restore safety copies: archive=") + copies.archive +
                    QStringLiteral("; db=") + copies.database + QStringLiteral("; photos=") +
                    copies.photos);
@@ -205,63 +217,60 @@ RestoreSafetyCopies make_restore_safety_copies(Storage& storage, ProgressMeter* 
 
 void put_restored_data(Storage& storage, const QString& new_database,
                        const std::optional<QString>& new_photos, const QString& photo_dir,
-                       const RestoreSafetyCopies& safety) {
+                       const RestoreSafetyCopies& safety, const QString& work,
+                       const QString& source) {
     FileSystem& fs = file_system();
     const QString& db_path = storage.db_path;
-    const QString thumb_dir = app_paths().THUMB_DIR;
+    const QString journal = restore_swap::journal_path(QFileInfo(db_path).absolutePath());
+    restore_swap::Plan plan;
+    plan.db = db_path;
+    plan.db_new = new_database;
+    plan.db_aside = db_path + QStringLiteral(".before-restore");
+    if (new_photos) {
+        plan.photo_dir = photo_dir;
+        plan.photos_new = *new_photos;
+        plan.photos_aside = safety.photos;
+        plan.had_photos = QFileInfo(photo_dir).isDir();
+    }
+    plan.thumb_dir = app_paths().THUMB_DIR;
+    plan.work = work;
+    plan.source = source;
+    // This computer's settings survive a damaged settings table as absent ones.
+    MachineSettings kept;
+    try {
+        kept = read_machine_settings(storage);
+    } catch (const std::exception& e) {
+        diagnostic_log(QStringLiteral("Machine settings not read before restore: ") +
+                       QString::fromUtf8(e.what()));
+    }
     storage.close_connection();
     try {
-        if (!fs.remove_database_companions(db_path) || !fs.copy_file(new_database, db_path))
-            fs_fail(QStringLiteral("Не удалось заменить базу данных "), db_path);
-        if (new_photos) {
-            if (!fs.remove_tree(photo_dir))
-                fs_fail(QStringLiteral("Не удалось удалить папку фото "), photo_dir);
-            if (QFileInfo(*new_photos).isDir()) {
-                // A rename is instant on the same volume; a copy serves across volumes.
-                if (!fs.rename(*new_photos, photo_dir) && !fs.copy_tree(*new_photos, photo_dir))
-                    fs_fail(QStringLiteral("Не удалось перенести фото в "), photo_dir);
-            } else if (!fs.make_path(photo_dir)) {
-                fs_fail(QStringLiteral("Не удалось создать папку фото "), photo_dir);
-            }
-        }
-        if (!fs.make_path(thumb_dir))
-            fs_fail(QStringLiteral("Не удалось создать папку миниатюр "), thumb_dir);
-        const QDir thumbs(thumb_dir);
-        for (const QString& name : thumbs.entryList({QStringLiteral("*.jpg")}, QDir::Files))
-            if (!fs.remove_file(thumbs.filePath(name)))
-                fs_fail(QStringLiteral("Не удалось удалить миниатюру "), thumbs.filePath(name));
+        plan = restore_swap::swap_in(plan, journal);
         if (!fs.allow(FileSystem::Op::OpenDatabase, db_path))
             fs_fail(QStringLiteral("Не удалось открыть базу данных "), db_path);
         storage.open_connection();
         storage.init_schema();
+        keep_machine_settings(storage, kept);
+        // Marking the swap done is the last step that may fail; what follows never throws.
+        restore_swap::commit(plan, journal);
     } catch (const std::exception& error) {
         diagnostic_log(QStringLiteral("Restore failed, rolling back: ") +
                        QString::fromUtf8(error.what()));
         storage.close_connection();
-        bool back =
-            fs.remove_database_companions(db_path) && fs.copy_file(safety.database, db_path);
-        if (new_photos) {
-            back = fs.remove_tree(photo_dir) && back;
-            back = (safety.photos.isEmpty() ? fs.make_path(photo_dir)
-                                            : fs.copy_tree(safety.photos, photo_dir)) &&
-                   back;
-        }
+        bool back = restore_swap::roll_back(plan, journal);
         try {
             storage.open_connection();
         } catch (const std::exception&) {
             back = false;
         }
         if (!back) {
-            diagnostic_log(QStringLiteral("Roll-back failed: db=") + safety.database +
-                           QStringLiteral("; photos=") + safety.photos);
+            diagnostic_log(QStringLiteral("Roll-back failed: db=") + plan.db_aside +
+                           QStringLiteral("; photos=") + plan.photos_aside);
             throw StorageError(
                 QStringLiteral("Не удалось вернуть прежние данные. Их копии сохранены: база — ") +
                 QDir::toNativeSeparators(safety.database) +
-                (safety.photos.isEmpty()
-                     ? QString()
-                     : QStringLiteral(", фото — ") + QDir::toNativeSeparators(safety.photos)) +
                 QStringLiteral(", архив — ") + QDir::toNativeSeparators(safety.archive) +
-                QLatin1Char('.'));
+                QStringLiteral(". Кронлист попробует вернуть их при следующем запуске."));
         }
         throw;
     }
@@ -285,12 +294,21 @@ QVariantMap restore_full_backup(Storage& storage, const QString& source, const P
         }
     } cleanup{&storage, &work};
 
-    const QStringList photos_now = files_below(paths.PHOTO_DIR);
-    const qint64 photo_bytes = total_size(paths.PHOTO_DIR, photos_now);
-    meter.set_total(file_size(storage.db_path) + 2 * photo_bytes + file_size(source));
+    const qint64 photo_bytes = photo_folder_bytes(paths.PHOTO_DIR);
+    // What the archive states it holds, with the safety copies, must fit before anything is
+    // written; an unreadable archive is refused below, after the safety copies.
+    try {
+        const ZipReader probe(source);
+        qint64 stated = 0;
+        for (const ZipEntryInfo& e : probe.entries()) stated += std::max<qint64>(0, e.size);
+        check_free_space(paths.BACKUP_DIR, stated + file_size(storage.db_path) + photo_bytes);
+    } catch (const FileSystemError&) {
+        throw;
+    } catch (const StorageError&) {
+    }
+    meter.set_total(file_size(storage.db_path) + photo_bytes);
     meter.advance(0);
     const RestoreSafetyCopies safety = make_restore_safety_copies(storage, &meter);
-    meter.advance(photo_bytes);
 
     work = make_work_folder(paths.BACKUP_DIR);
     ZipReader reader(source);
@@ -305,7 +323,7 @@ QVariantMap restore_full_backup(Storage& storage, const QString& source, const P
 
     // From here on the current data change; stopping is no longer offered.
     meter.advance(0);
-    put_restored_data(storage, extracted_db, work_photos, paths.PHOTO_DIR, safety);
+    put_restored_data(storage, extracted_db, work_photos, paths.PHOTO_DIR, safety, work, source);
     meter.finish();
 
     QVariantMap result;
@@ -346,7 +364,8 @@ void replace_database(Storage& storage, const QString& source) {
         }
     } cleanup{temp};
     if (!validate_database(temp)) throw StorageError(QStringLiteral("invalid database"));
-    put_restored_data(storage, temp, std::nullopt, app_paths().PHOTO_DIR, safety);
+    put_restored_data(storage, temp, std::nullopt, app_paths().PHOTO_DIR, safety, QString(),
+                      source);
     diagnostic_log(QStringLiteral("Database replaced: source=") + source + QStringLiteral("; db=") +
                    storage.db_path);
 }

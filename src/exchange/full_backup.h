@@ -24,7 +24,8 @@ void replace_database(Storage& storage, const QString& source);
 // A consistent copy of the current database (SQLite's own backup), the folder made if needed.
 void copy_database_to(Storage& storage, const QString& target);
 
-// The copies a restore leaves in BACKUP_DIR before it changes anything.
+// The copies a restore leaves in BACKUP_DIR before it changes anything: the archive and the
+// database copy are made at once; the photo folder is moved to its name by the restore itself.
 struct RestoreSafetyCopies {
     QString archive;
     QString database;
@@ -32,8 +33,11 @@ struct RestoreSafetyCopies {
 };
 RestoreSafetyCopies make_restore_safety_copies(Storage& storage, ProgressMeter* meter = nullptr);
 // Puts new_database in place of the current one and, when new_photos is given, the folder
-// there (a missing folder meaning none) in place of photo_dir; then reopens and brings the
-// schema up to date. Any failure puts the safety copies back before it is passed on.
+// there (a missing folder meaning none) in place of photo_dir, by renames recorded in a journal
+// (so a kill is finished or undone at the next start); then reopens, brings the schema up to date
+// and keeps this computer's own settings. Any failure puts the previous data back before it is
+// passed on. work (may be empty) is removed once the swap is done; source names the backup.
 void put_restored_data(Storage& storage, const QString& new_database,
                        const std::optional<QString>& new_photos, const QString& photo_dir,
-                       const RestoreSafetyCopies& safety);
+                       const RestoreSafetyCopies& safety, const QString& work,
+                       const QString& source);

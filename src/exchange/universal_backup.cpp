@@ -15,6 +15,7 @@
 #include "exchange/database_file.h"
 #include "exchange/full_backup.h"
 #include "exchange/restorable.h"
+#include "exchange/write_lock.h"
 #include "exchange/zip_archive.h"
 #include "storage/sql.h"
 #include "storage/storage.h"
@@ -132,6 +133,14 @@ void check_digest(const Manifest& m, const QString& name, const EntryDigest& dig
                 QStringLiteral("» не совпадает с контрольной суммой."));
 }
 
+// The size the archive states for an entry must be the one the manifest lists, so that no entry
+// is inflated beyond what the backup says it holds.
+void check_stated_size(const Manifest& m, const ZipEntryInfo& entry) {
+    if (entry.size != m.files.value(entry.name).size)
+        damaged(QStringLiteral("размер файла «") + entry.name +
+                QStringLiteral("» не совпадает с описанием."));
+}
+
 // Notes an entry as seen; one the manifest does not list, or one seen before, is refused.
 void admit(const Manifest& m, QSet<QString>& seen, const QString& name) {
     if (!m.files.contains(name))
@@ -195,10 +204,12 @@ QVariantMap write_backup(const QString& db_path, const QString& target, bool wit
     if (!file_system().make_path(folder))
         throw FileSystemError(
             QStringLiteral("Не удалось создать папку ") + QDir::toNativeSeparators(folder), false);
+    const TargetWriteLock writing(target);
+    remove_backup_leftovers(folder, target);
     const QStringList photos = with_photos ? files_below(photo_dir) : QStringList();
 
     ZipWriter zip(target);
-    const QString snapshot = target + QStringLiteral(".db.tmp");
+    const QString snapshot = unique_temp_name(target, QStringLiteral(".db.tmp"));
     struct Cleanup {
         QString path;
         ~Cleanup() { QFile::remove(path); }
@@ -277,6 +288,7 @@ QVariantMap extract_database(const QString& source, const QString& target) {
             if (entry.name != DATABASE_ENTRY) return;
             if (found) damaged(QStringLiteral("файл «") + entry.name + "» повторяется.");
             found = true;
+            check_stated_size(manifest, entry);
             check_digest(manifest, entry.name, stream.extract(target));
         });
     } catch (const UniversalBackupError&) {
@@ -302,6 +314,7 @@ std::pair<QVariantMap, QVariantMap> inspect(const QString& source, const Progres
         reader->visit([&](const ZipEntryInfo& entry, ZipEntryStream& stream) {
             if (entry.name == MANIFEST_ENTRY) return;
             admit(manifest, seen, entry.name);
+            check_stated_size(manifest, entry);
             check_digest(manifest, entry.name, stream.digest(&meter));
         });
     } catch (const UniversalBackupError&) {
@@ -318,34 +331,21 @@ std::pair<QVariantMap, QVariantMap> inspect(const QString& source, const Progres
              {QStringLiteral("bytes"), listed_bytes(manifest)}}};
 }
 
-QVariantMap restore(Storage& storage, const QString& source, const QString& data_dir,
-                    const QString& photo_dir, const QString& backup_dir, const Progress& progress) {
-    Q_UNUSED(data_dir);
-    // Named members, not a structured binding: lambdas below capture them.
-    auto opened = open_backup(source);
-    std::unique_ptr<ZipReader>& reader = opened.first;
-    const Manifest& manifest = opened.second;
-    ProgressMeter meter(progress, QFileInfo(storage.db_path).size() + listed_bytes(manifest));
-    meter.advance(0);
-    const RestoreSafetyCopies safety = make_restore_safety_copies(storage, &meter);
+namespace {
 
-    QString work;
-    struct Cleanup {
-        QString* work;
-        ~Cleanup() {
-            if (!work->isEmpty()) QDir(*work).removeRecursively();
-        }
-    } cleanup{&work};
-    work = make_work_folder(backup_dir);
+// Extracts every entry below work, each checked against the manifest as it comes out; the
+// manifest admits only safe names, and an unlisted entry fails. Returns the photo folder when
+// the file holds photos.
+std::optional<QString> extract_checked(ZipReader& reader, const Manifest& manifest,
+                                       const QString& work, ProgressMeter* meter) {
     const QString db = QDir(work).filePath(QStringLiteral("kronlist.sqlite3"));
     const QString photos = QDir(work).filePath(QStringLiteral("Photos"));
-    // Every entry is checked against the manifest as it is extracted, before anything is
-    // replaced; the manifest admits only safe names, and an unlisted entry fails the restore.
     QSet<QString> seen;
     try {
-        reader->visit([&](const ZipEntryInfo& entry, ZipEntryStream& stream) {
+        reader.visit([&](const ZipEntryInfo& entry, ZipEntryStream& stream) {
             if (entry.name == MANIFEST_ENTRY) return;
             admit(manifest, seen, entry.name);
+            check_stated_size(manifest, entry);
             QString target = db;
             if (entry.name != DATABASE_ENTRY) {
                 const std::optional<QString> below =
@@ -357,7 +357,7 @@ QVariantMap restore(Storage& storage, const QString& source, const QString& data
                                               QFileInfo(target).absolutePath(),
                                           false);
             }
-            check_digest(manifest, entry.name, stream.extract(target, &meter));
+            check_digest(manifest, entry.name, stream.extract(target, meter));
         });
     } catch (const UniversalBackupError&) {
         throw;
@@ -372,10 +372,40 @@ QVariantMap restore(Storage& storage, const QString& source, const QString& data
     if (!validate_database(db))
         throw UniversalBackupError(
             QStringLiteral("В резервной копии нет пригодной базы данных Кронлиста."));
+    return manifest.with_photos ? std::optional<QString>(photos) : std::nullopt;
+}
 
-    put_restored_data(storage, db,
-                      manifest.with_photos ? std::optional<QString>(photos) : std::nullopt,
-                      photo_dir, safety);
+}  // namespace
+
+std::optional<QString> extract_for_restore(const QString& source, const QString& work,
+                                           const Progress& progress) {
+    auto opened = open_backup(source);
+    check_free_space(work, listed_bytes(opened.second));
+    ProgressMeter meter(progress, listed_bytes(opened.second));
+    meter.advance(0);
+    return extract_checked(*opened.first, opened.second, work, &meter);
+}
+
+QVariantMap restore(Storage& storage, const QString& source, const QString& data_dir,
+                    const QString& photo_dir, const QString& backup_dir, const Progress& progress) {
+    Q_UNUSED(data_dir);
+    // Named members, not a structured binding: lambdas below capture them.
+    auto opened = open_backup(source);
+    std::unique_ptr<ZipReader>& reader = opened.first;
+    const Manifest& manifest = opened.second;
+    // The safety copies and the extracted files must fit before anything is written.
+    check_free_space(backup_dir, listed_bytes(manifest) + QFileInfo(storage.db_path).size() +
+                                     photo_folder_bytes(photo_dir));
+    ProgressMeter meter(progress, QFileInfo(storage.db_path).size() + listed_bytes(manifest));
+    meter.advance(0);
+    const RestoreSafetyCopies safety = make_restore_safety_copies(storage, &meter);
+
+    WorkFolder folder;
+    folder.path = make_work_folder(backup_dir);
+    const QString& work = folder.path;
+    const std::optional<QString> photos = extract_checked(*reader, manifest, work, &meter);
+    put_restored_data(storage, QDir(work).filePath(QStringLiteral("kronlist.sqlite3")), photos,
+                      photo_dir, safety, work, source);
     meter.finish();
     const long long clients = storage.client_count();
     const long long works =

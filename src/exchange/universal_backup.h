@@ -4,6 +4,7 @@
 // checked whole before anything is replaced.
 #include <QString>
 #include <QVariantMap>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -52,6 +53,12 @@ std::pair<QVariantMap, QVariantMap> inspect(const QString& source, const Progres
 QVariantMap restore(Storage& storage, const QString& source, const QString& data_dir,
                     const QString& photo_dir, const QString& backup_dir,
                     const Progress& progress = {});
+
+// Extracts the file into work as a restore does (work/kronlist.sqlite3, work/Photos), every entry
+// checked against the manifest and the database checked usable, without touching any store.
+// Returns the photo folder when the file holds photos.
+std::optional<QString> extract_for_restore(const QString& source, const QString& work,
+                                           const Progress& progress = {});
 
 // The operating system's id as written to sourcePlatform: "windows", "linux", "macos".
 QString platform_id();

@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QUuid>
+#include <QStorageInfo>
+
+#include "exchange/write_lock.h"
 
 #include "app/platform.h"
 
@@ -35,6 +37,8 @@ public:
     EntryStream(QuaZip& zip, const ZipEntryInfo& info) : zip_(zip), info_(info) {}
 
     EntryDigest extract(const QString& target, ProgressMeter* meter) override {
+        // An entry that states more than the disk holds is refused before a byte is written.
+        check_free_space(QFileInfo(target).absolutePath(), info_.size);
         QFile out(target);
         if (!file_system().allow(FileSystem::Op::Write, target) ||
             !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -90,7 +94,8 @@ private:
             if (n < 0) damaged();
             if (n == 0) break;
             total += n;
-            if (limit >= 0 && total > limit) damaged();
+            // Never more than the archive states: a bomb stops here, not when the disk is full.
+            if ((limit >= 0 && total > limit) || total > info_.size) damaged();
             sink(buffer.constData(), n);
             if (meter) meter->advance(n);
         }
@@ -112,10 +117,7 @@ private:
 // --- writer ---
 
 ZipWriter::ZipWriter(const QString& target, bool zip64) : target_(target) {
-    const QFileInfo info(target);
-    temp_ = info.absoluteDir().filePath(QLatin1Char('.') + info.fileName() + QLatin1Char('.') +
-                                        QUuid::createUuid().toString(QUuid::Id128).left(12) +
-                                        QStringLiteral(".tmp"));
+    temp_ = unique_temp_name(target, QStringLiteral(".tmp"));
     if (!file_system().allow(FileSystem::Op::Write, temp_))
         throw FileSystemError(QStringLiteral("Не удалось создать файл ") + native(target), false);
     zip_ = std::make_unique<QuaZip>(temp_);
@@ -147,16 +149,16 @@ void ZipWriter::fail(const QString& what) const {
 }
 
 namespace {
-// Pictures are compressed already: deflate finds nothing to gain in them, so they get its
-// fastest level and everything else the default.
-int deflate_level(const QString& name) {
+// Pictures are compressed already: deflate finds nothing to gain in them and only costs time
+// when writing and reading, so they are stored as they are; everything else is deflated.
+bool is_packed(const QString& name) {
     static const QStringList PACKED = {QStringLiteral(".jpg"),  QStringLiteral(".jpeg"),
                                        QStringLiteral(".png"),  QStringLiteral(".heic"),
                                        QStringLiteral(".heif"), QStringLiteral(".webp"),
                                        QStringLiteral(".gif")};
     for (const QString& suffix : PACKED)
-        if (name.endsWith(suffix, Qt::CaseInsensitive)) return Z_BEST_SPEED;
-    return Z_DEFAULT_COMPRESSION;
+        if (name.endsWith(suffix, Qt::CaseInsensitive)) return true;
+    return false;
 }
 }  // namespace
 
@@ -185,7 +187,9 @@ EntryDigest ZipWriter::write_entry(const QString& name, QIODevice& source,
         source_path.isEmpty() ? QuaZipNewInfo(name) : QuaZipNewInfo(name, source_path);
     if (source_path.isEmpty()) info.dateTime = QDateTime::currentDateTime();
     QuaZipFile out(zip_.get());
-    if (!out.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, deflate_level(name)))
+    const bool packed = is_packed(name);
+    if (!out.open(QIODevice::WriteOnly, info, nullptr, 0, packed ? 0 : Z_DEFLATED,
+                  packed ? 0 : Z_DEFAULT_COMPRESSION))
         fail(QStringLiteral("Не удалось записать архив"));
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QByteArray buffer(static_cast<int>(CHUNK), Qt::Uninitialized);
@@ -249,6 +253,22 @@ void ZipReader::visit(const std::function<void(const ZipEntryInfo&, ZipEntryStre
     }
     if (zip_->getZipError() != UNZ_OK)
         throw StorageError(QStringLiteral("Архив повреждён: ") + native(path_));
+}
+
+void check_free_space(const QString& folder, qint64 needed) {
+    QStorageInfo volume(folder);
+    if (!volume.isValid()) return;
+    volume.refresh();
+    const qint64 available = volume.bytesAvailable();
+    if (available < 0 || needed <= available) return;
+    const auto megabytes = [](qint64 bytes) { return (bytes + (1 << 20) - 1) >> 20; };
+    throw FileSystemError(
+        QStringLiteral("Недостаточно места на диске (%1): нужно %2 МБ, свободно %3 МБ. "
+                       "Освободите место и повторите.")
+            .arg(native(volume.rootPath()))
+            .arg(megabytes(needed))
+            .arg(megabytes(available)),
+        false);
 }
 
 // --- names and folders ---

@@ -111,6 +111,10 @@ private:
     QVector<ZipEntryInfo> entries_;
 };
 
+// Throws FileSystemError (a Russian message with both amounts) when the volume of folder has
+// less than needed bytes free.
+void check_free_space(const QString& folder, qint64 needed);
+
 // The relative path that an entry name (after its folder prefix) may be extracted to, with
 // forward slashes; nothing when it is empty or absolute, names a drive, or has a component that
 // is empty, ".", "..", or holds a ":" or a control character.

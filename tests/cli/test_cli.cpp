@@ -50,7 +50,9 @@ Result kronlist(const QStringList& args) {
 QString data_of(const QString& db) {
     const QString sql = QStringLiteral(
         "SELECT * FROM clients ORDER BY id; SELECT * FROM jobs ORDER BY id;"
-        "SELECT * FROM work_types ORDER BY id; SELECT * FROM settings ORDER BY key;"
+        "SELECT * FROM work_types ORDER BY id;"
+        // This computer's automatic-copy settings stay as they were through a restore.
+        "SELECT * FROM settings WHERE key NOT LIKE 'auto_copies%' ORDER BY key;"
         "SELECT * FROM photos ORDER BY id; SELECT * FROM work_expenses ORDER BY 1;"
         "SELECT * FROM expense_categories ORDER BY 1; SELECT * FROM call_statuses ORDER BY 1;");
     const Result r = run_program(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), db, sql});
@@ -120,6 +122,8 @@ private Q_SLOTS:
     void damaged_database_gives_no_backup();
     void archives_show_what_they_hold();
     void amounts_beyond_the_largest_are_refused();
+    void restore_over_a_damaged_database_data();
+    void restore_over_a_damaged_database();
 };
 
 void TestCli::usage_data() {
@@ -721,4 +725,60 @@ void TestCli::amounts_beyond_the_largest_are_refused() {
 }
 
 QTEST_GUILESS_MAIN(TestCli)
+void TestCli::restore_over_a_damaged_database_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("portable backup") << "klbackup";
+    QTest::newRow("full archive") << "zip";
+    QTest::newRow("database file") << "sqlite3";
+}
+
+// The database cannot be opened: the restore keeps the damaged file aside, as the window does,
+// and puts the backup's data in place.
+void TestCli::restore_over_a_damaged_database() {
+    QFETCH(QString, kind);
+    DataRoot source;
+    QString file = source.db();
+    if (kind != "sqlite3") {
+        file = source.file("copy." + kind);
+        const QStringList args = kind == "zip" ? QStringList{"backup", "--full", file}
+                                               : QStringList{"backup", file};
+        const Result made = kronlist(source.with(args));
+        QVERIFY2(made.code == 0, qPrintable(made.err));
+    } else {
+        QCOMPARE(kronlist(source.with({"check"})).code, 0);
+    }
+    sql(source.db(), "UPDATE clients SET name = 'Из копии' WHERE id = 1");
+    if (kind != "sqlite3") {
+        const QStringList args = kind == "zip" ? QStringList{"backup", "--full", "--force", file}
+                                               : QStringList{"backup", "--force", file};
+        QCOMPARE(kronlist(source.with(args)).code, 0);
+    }
+
+    DataRoot target;
+    QCOMPARE(kronlist(target.with({"check"})).code, 0);
+    QByteArray noise(16384, '\0');
+    for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
+    {
+        QFile db(target.db());
+        QVERIFY(db.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        db.write(noise);
+    }
+    QFile::remove(target.db() + "-wal");
+    QFile::remove(target.db() + "-shm");
+    QCOMPARE(kronlist(target.with({"check"})).code, 1);
+
+    const Result r = kronlist(target.with({"restore", file, "--yes"}));
+    QVERIFY2(r.code == 0, qPrintable(r.err + r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("Данные восстановлены")), qPrintable(r.out));
+    QCOMPARE(data_of(target.db()), data_of(source.db()));
+    QCOMPARE(sql(target.db(), "PRAGMA integrity_check"), QStringLiteral("ok"));
+    const QStringList kept = QDir(target.root + "/Data").entryList({"kronlist повреждён *"});
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(r.out.contains(kept.first()));
+    QFile aside(target.root + "/Data/" + kept.first());
+    QVERIFY(aside.open(QIODevice::ReadOnly));
+    QCOMPARE(aside.readAll(), noise);
+    QCOMPARE(kronlist(target.with({"check"})).code, 0);
+}
+
 #include "test_cli.moc"

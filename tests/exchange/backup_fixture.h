@@ -48,6 +48,18 @@ inline QStringList table_rows(const QSqlDatabase& db) {
     return out;
 }
 
+// Client names and job links: what init_schema never changes and what tells one data set from
+// another.
+inline QStringList identity(const QSqlDatabase& db) {
+    QStringList out;
+    for (const Row& r : sql_rows(db,
+                                 "SELECT 'c' || id || ':' || name AS k FROM clients UNION ALL "
+                                 "SELECT 'j' || id || ':' || client_id || ':' || price FROM jobs "
+                                 "ORDER BY 1"))
+        out << r.text("k");
+    return out;
+}
+
 // Relative path and SHA-1 of every file below dir.
 inline QStringList folder_state(const QString& dir) {
     QStringList out;

@@ -1,5 +1,6 @@
 // A process that restores and backs up without pause is killed (SIGKILL) at random moments; the
-// next start must open a sound database holding one whole data set, never a mix of two.
+// next start must settle what the kill left and open a sound database holding one whole data
+// set with its own photo files, never a mix of two.
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -7,6 +8,7 @@
 
 #include "backup_fixture.h"
 #include "exchange/full_backup.h"
+#include "exchange/interrupted_work.h"
 #include "exchange/universal_backup.h"
 
 using namespace backup_test;
@@ -30,17 +32,6 @@ int run_child(const QString& root, const QString& archive_a, const QString& file
     }
 }
 
-// Client names and job links: what init_schema never changes and what tells A from B.
-QStringList identity(const QSqlDatabase& db) {
-    QStringList out;
-    for (const Row& r : sql_rows(db,
-                                 "SELECT 'c' || id || ':' || name AS k FROM clients UNION ALL "
-                                 "SELECT 'j' || id || ':' || client_id || ':' || price FROM jobs "
-                                 "ORDER BY 1"))
-        out << r.text("k");
-    return out;
-}
-
 QString integrity(const QString& db_file) {
     QString answer;
     {
@@ -62,7 +53,7 @@ private Q_SLOTS:
         QTemporaryDir files;
         const QString archive_a = QDir(files.path()).filePath("a.zip");
         const QString file_b = QDir(files.path()).filePath("b.klbackup");
-        QStringList a, b;
+        QStringList a, b, a_photos, b_photos;
         {
             Fixture fb(3, 1, QStringLiteral("Б"));
             create_universal_backup(*fb.store, file_b);
@@ -72,9 +63,12 @@ private Q_SLOTS:
         // Both data sets as a restore leaves them.
         restore_universal_backup(*f.store, file_b);
         b = identity(f.store->conn);
+        b_photos = f.photos();
         restore_full_backup(*f.store, archive_a);
         a = identity(f.store->conn);
+        a_photos = f.photos();
         QVERIFY(a != b);
+        QVERIFY(a_photos != b_photos);
         f.store.reset();
 
         // KRONLIST_KILL_SEED=<n> repeats the kill times of an earlier run (its seed is printed).
@@ -97,10 +91,13 @@ private Q_SLOTS:
                      child.readAllStandardError().constData());
 
             const QByteArray at = "kill " + QByteArray::number(kill);
+            const std::optional<restore_swap::Finished> settled = settle_interrupted_work();
+            QVERIFY2(!settled || settled->ok, at);
             QCOMPARE(integrity(app_paths().DB_PATH), QStringLiteral("ok"));
             Storage next;
             const QStringList rows = identity(next.conn);
             QVERIFY2(rows == a || rows == b, at + ": " + rows.join(' ').toUtf8());
+            QVERIFY2(folder_state(app_paths().PHOTO_DIR) == (rows == a ? a_photos : b_photos), at);
             (rows == a ? saw_a : saw_b)++;
         }
         qInfo("after the kills: %d times data set A, %d times B", saw_a, saw_b);

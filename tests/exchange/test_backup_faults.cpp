@@ -17,16 +17,6 @@ public:
     int calls = 0;
 };
 
-// Refuses every step on a path below prefix.
-class BrokenFolder : public FileSystem {
-public:
-    explicit BrokenFolder(const QString& prefix) : prefix_(prefix) {}
-    bool allow(Op, const QString& path) override { return !path.startsWith(prefix_); }
-
-private:
-    QString prefix_;
-};
-
 // Files a failed operation must not leave behind.
 QStringList leftovers(const QString& root) {
     QStringList out;
@@ -131,23 +121,6 @@ private Q_SLOTS:
             QVERIFY2(f.store->add_client({{"name", "После сбоя"}}) > 0, at);
         }
         QVERIFY(failures > 3);
-    }
-
-    void a_failed_roll_back_names_the_safety_copies() {
-        Fixture f(2, 1);
-        BrokenFolder broken(app_paths().DATA_DIR);
-        ScopedFileSystem use(broken);
-        try {
-            restore_full_backup(*f.store, source_for("full"));
-            QFAIL("restored");
-        } catch (const StorageError& e) {
-            QVERIFY2(e.message().startsWith(QStringLiteral("Не удалось вернуть прежние данные")),
-                     qPrintable(e.message()));
-            const QStringList copies =
-                f.backup_files().filter(QRegularExpression("^before_restore_[-_\\d]+\\.sqlite3$"));
-            QCOMPARE(copies.size(), 1);
-            QVERIFY(e.message().contains(copies.first()));
-        }
     }
 
     void a_failed_archive_write_keeps_the_earlier_file_data() {

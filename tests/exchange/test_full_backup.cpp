@@ -63,11 +63,11 @@ private Q_SLOTS:
         QStringList names;
         for (const ArchiveEntry& e : entries) {
             names << e.name;
-            QCOMPARE(e.method, quint16(8));  // Deflate
-            // Deflate's option bits: the pictures at the fastest level (both bits), the rest at
-            // the default level (neither).
+            // Pictures are stored as they are (JPEG does not compress), the rest deflated at
+            // the default level (neither of Deflate's option bits).
             const bool picture = e.name.endsWith(QStringLiteral(".jpg"));
-            QCOMPARE(e.flags & 6, picture ? 6 : 0);
+            QCOMPARE(e.method, picture ? quint16(0) : quint16(8));
+            if (!picture) QCOMPARE(e.flags & 6, 0);
         }
         QStringList expected{QStringLiteral("database/kronlist.sqlite3")};
         for (const QString& photo : f.photos())
@@ -180,7 +180,9 @@ private Q_SLOTS:
         const QStringList left = f.backup_files();
         QCOMPARE(
             left.filter(QRegularExpression("^before_restore_[-_\\d]+\\.(zip|sqlite3)$")).size(), 2);
-        QCOMPARE(left.filter(QRegularExpression("^before_restore_photos_")).size(), 1);
+        // The photo folder is moved aside only by the swap, which a refused archive never
+        // reaches; the safety archive holds the photos.
+        QCOMPARE(left.filter(QRegularExpression("^before_restore_photos_")).size(), 0);
         QCOMPARE(left.filter("restore_tmp_"), QStringList());
     }
 

@@ -10,6 +10,7 @@
 #include "app/log.h"
 #include "app/paths.h"
 #include "exchange/auto_copies.h"
+#include "exchange/universal_backup.h"
 #include "storage/database_damage.h"
 #include "storage/sql.h"
 #include "storage/storage.h"
@@ -77,9 +78,13 @@ private Q_SLOTS:
         }
 
         prompt::Script script;
+        script.press(QStringLiteral("Закрыть"));
         const std::unique_ptr<MainWindow> window = open_main_window();
         QVERIFY(!window);
-        QCOMPARE(script.asked().size(), 1);
+        // Without automatic copies any backup file may still be chosen; closing explains.
+        QCOMPARE(script.asked().size(), 2);
+        QCOMPARE(script.asked().first().buttons,
+                 (QStringList{QStringLiteral("Выбрать файл копии…"), QStringLiteral("Закрыть")}));
         const prompt::Asked& box = script.last();
         QCOMPARE(box.icon, prompt::Icon::Critical);
         QCOMPARE(box.title, APP_NAME);
@@ -124,16 +129,18 @@ private Q_SLOTS:
         else
             script.press(QStringLiteral("Закрыть"));
         std::unique_ptr<MainWindow> window = open_main_window();
-        QCOMPARE(script.asked().first().buttons, (QStringList{button, QStringLiteral("Закрыть")}));
+        QCOMPARE(script.asked().first().buttons,
+                 (QStringList{button, QStringLiteral("Выбрать файл копии…"),
+                              QStringLiteral("Закрыть")}));
         QCOMPARE(script.asked().first().icon, prompt::Icon::Critical);
         QVERIFY(script.asked().first().text.contains(
-            QStringLiteral("Есть автоматическая копия данных от 14.09.2026")));
+            QStringLiteral("14.09.2026 — клиентов: %1, работ: ").arg(in_copy)));
         const QString aside =
             QDir(paths.DATA_DIR)
                 .filePath(QStringLiteral("kronlist повреждён 2026-09-16 09-05-07.sqlite3"));
         if (!restore) {
             QVERIFY(!window);
-            QCOMPARE(script.asked().size(), 1);
+            QCOMPARE(script.asked().size(), 2);
             QVERIFY(!QFileInfo::exists(aside));
             QFile db(paths.DB_PATH);
             QVERIFY(db.open(QIODevice::ReadOnly));
@@ -157,6 +164,77 @@ private Q_SLOTS:
         QFile kept(aside);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), damaged);
+    }
+
+    void a_damaged_start_offers_every_copy_and_any_backup_data() {
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("an older automatic copy") << "older";
+        QTest::newRow("a backup file") << "file";
+    }
+    // Every automatic copy that loads is offered, newest first with its counts, and any backup
+    // file can be chosen instead; either way the damaged file is kept aside.
+    void a_damaged_start_offers_every_copy_and_any_backup() {
+        QFETCH(QString, choice);
+        TestDataRoot root;
+        prepare_database_location();
+        const AppPaths& paths = app_paths();
+        const QString file = QDir(root.path()).filePath(QStringLiteral("с флешки.klbackup"));
+        long long jobs = 0;
+        {
+            Storage storage;
+            jobs = sql_scalar(storage.conn, QStringLiteral("SELECT COUNT(*) FROM jobs")).toLongLong();
+            {
+                PinnedClock clock(QDateTime(QDate(2026, 9, 10), QTime(18, 0)));
+                auto_copies::run_if_due(storage);
+            }
+            storage.add_client({{"name", "Третий"}});
+            {
+                PinnedClock clock(QDateTime(QDate(2026, 9, 12), QTime(18, 0)));
+                auto_copies::run_if_due(storage);
+            }
+            storage.add_client({{"name", "Четвёртый"}});
+            create_universal_backup(storage, file);
+        }
+        QByteArray noise(16384, '\0');
+        for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
+        {
+            QFile db(paths.DB_PATH);
+            QVERIFY(db.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            db.write(noise);
+        }
+        QFile::remove(paths.DB_PATH + "-wal");
+        QFile::remove(paths.DB_PATH + "-shm");
+
+        PinnedClock clock(QDateTime(QDate(2026, 9, 16), QTime(9, 5, 7)));
+        prompt::Script script;
+        const QString older = QStringLiteral("10.09.2026 — клиентов: 2, работ: %1").arg(jobs);
+        const QString newer = QStringLiteral("12.09.2026 — клиентов: 3, работ: %1").arg(jobs);
+        if (choice == "older") {
+            script.press(QStringLiteral("Другая автокопия…"));
+            script.enter_text(older);
+        } else {
+            script.press(QStringLiteral("Выбрать файл копии…"));
+            script.choose_file(file);
+        }
+        std::unique_ptr<MainWindow> window = open_main_window();
+        QVERIFY(window);
+        const prompt::Asked& offer = script.asked().first();
+        QCOMPARE(offer.buttons, (QStringList{QStringLiteral("Восстановить из автокопии от 12.09.2026"),
+                                             QStringLiteral("Другая автокопия…"),
+                                             QStringLiteral("Выбрать файл копии…"),
+                                             QStringLiteral("Закрыть")}));
+        QVERIFY(offer.text.indexOf(newer) >= 0);
+        QVERIFY(offer.text.indexOf(older) > offer.text.indexOf(newer));
+        if (choice == "older") QCOMPARE(script.asked().at(1).items, (QStringList{newer, older}));
+        window->show();
+        QTRY_VERIFY(script.last().icon == prompt::Icon::Information);
+        QCOMPARE(window->storage().client_count(), choice == "older" ? 2 : 4);
+        const QString aside = QDir(paths.DATA_DIR)
+                                  .filePath(QStringLiteral("kronlist повреждён 2026-09-16 09-05-07.sqlite3"));
+        QVERIFY(script.last().text.contains(QDir::toNativeSeparators(aside)));
+        QFile kept(aside);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), noise);
     }
 
     void damage_found_during_work_offers_the_copy_data() {
