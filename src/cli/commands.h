@@ -34,5 +34,7 @@ int import_web_command(Invocation& in);
 int check_command(Invocation& in);
 int export_money_command(Invocation& in);
 int export_document_command(Invocation& in);
+int paper_command(Invocation& in);
+int papers_command(Invocation& in);
 
 }  // namespace cli
