@@ -92,6 +92,7 @@ void PaperDialog::build(const Paper& paper) {
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     number_label = new QLabel;
     number_label->setObjectName(QStringLiteral("paper_number"));
+    number_label->setWordWrap(true);
     date_edit = new DateEdit;
     date_edit->setObjectName(QStringLiteral("paper_date"));
     date_edit->set_iso(paper.date);
@@ -152,19 +153,24 @@ void PaperDialog::build(const Paper& paper) {
     docx_button = named(QStringLiteral("Сохранить Word"), QStringLiteral("paper_docx"));
     auto* close_button = named(QStringLiteral("Закрыть"), QStringLiteral("paper_close"));
     for (QPushButton* b : {print_button, pdf_button, docx_button}) b->setEnabled(false);
+    // Two rows, so the texts fit beside the preview on a small screen.
     buttons->addWidget(issue_button);
-    buttons->addWidget(print_button);
-    buttons->addWidget(pdf_button);
-    buttons->addWidget(docx_button);
     buttons->addStretch(1);
     buttons->addWidget(close_button);
+    auto* outputs = new QHBoxLayout;
+    outputs->addWidget(print_button);
+    outputs->addWidget(pdf_button);
+    outputs->addWidget(docx_button);
+    outputs->addStretch(1);
+    form_side->addLayout(outputs);
     form_side->addLayout(buttons);
     outer->addLayout(form_side, 1);
 
     auto* preview_scroll = new QScrollArea;
     preview_scroll->setObjectName(QStringLiteral("paper_preview"));
     preview_scroll->setWidgetResizable(true);
-    preview_scroll->setMinimumWidth(PREVIEW_WIDTH + 30);
+    preview_scroll->setMinimumWidth(PREVIEW_WIDTH + 50);
+    preview_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* preview = new QWidget;
     preview_layout = new QVBoxLayout(preview);
     preview_layout->setSpacing(12);

@@ -233,11 +233,11 @@ void ClientsPage::build_card() {
 
     add_job_button = button(QStringLiteral("Добавить работу"));
     add_job_button->setToolTip(shortcut_tip(add_job_button->text(), QKeySequence::New));
-    QHBoxLayout* history_head = block_head(QStringLiteral("История работ"), add_job_button);
+    card->addLayout(block_head(QStringLiteral("История работ"), add_job_button));
+    // On a row of its own: beside the other button it would widen the card past the page.
     client_paper_button = button(QStringLiteral("Документ для клиента"));
     client_paper_button->setObjectName(QStringLiteral("clientPaperButton"));
-    history_head->addWidget(client_paper_button);
-    card->addLayout(history_head);
+    card->addWidget(client_paper_button, 0, Qt::AlignRight);
     client_jobs_layout = new QVBoxLayout;
     client_jobs_layout->setSpacing(10);
     card->addLayout(client_jobs_layout);
@@ -515,11 +515,12 @@ QWidget* ClientsPage::client_job_card(const Row& job) {
         today_label(display_money(job_net(job)), QStringLiteral("todayTableClient"), false), 0,
         Qt::AlignTop | Qt::AlignRight);
     const long long id = job.integer(QStringLiteral("id"));
+    // Under the texts, so the card keeps its width.
     auto* paper = new QPushButton(QStringLiteral("Документ для клиента"));
     paper->setObjectName(QStringLiteral("smallButton"));
     connect(paper, &QPushButton::clicked, this,
             [this, id] { make_paper_for_jobs(this, context, {id}); });
-    row->addWidget(paper, 0, Qt::AlignTop);
+    text->addWidget(paper, 0, Qt::AlignLeft);
     connect(card, &CardFrame::double_clicked, this, [this, id] {
         run_page_action(this, QStringLiteral("Open job"), [&] { navigator.open_job_dialog(id); });
     });
