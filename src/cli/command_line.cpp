@@ -145,6 +145,30 @@ const QList<Command>& commands() {
          Access::Read,
          false,
          export_calendar_command},
+        {QStringLiteral("paper"),
+         QStringLiteral("estimate|act|invoice --job НОМЕР [--job НОМЕР …] [--date ГГГГ-ММ-ДД] "
+                        "(--pdf|--docx) ФАЙЛ"),
+         QStringLiteral("выдать клиенту смету, акт или счёт по его работам и сохранить в PDF "
+                        "или Word"),
+         {opt(QStringLiteral("job"), QStringLiteral("работа (номер); можно несколько раз"),
+              QStringLiteral("НОМЕР")),
+          opt(QStringLiteral("date"), QStringLiteral("дата документа, по умолчанию сегодня"),
+              QStringLiteral("ДАТА")),
+          opt(QStringLiteral("pdf"), QStringLiteral("файл PDF")),
+          opt(QStringLiteral("docx"), QStringLiteral("файл Word"))},
+         2,
+         Access::Write,
+         true,
+         paper_command},
+        {QStringLiteral("papers"),
+         QStringLiteral("[--client НОМЕР]"),
+         QStringLiteral("показать выданные документы: вид, номер, дата, клиент, сумма"),
+         {opt(QStringLiteral("client"), QStringLiteral("только документы этого клиента"),
+              QStringLiteral("НОМЕР"))},
+         0,
+         Access::Read,
+         false,
+         papers_command},
     };
     return list;
 }

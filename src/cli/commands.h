@@ -41,5 +41,7 @@ int check_command(Invocation& in);
 int export_money_command(Invocation& in);
 int export_document_command(Invocation& in);
 int export_calendar_command(Invocation& in);
+int paper_command(Invocation& in);
+int papers_command(Invocation& in);
 
 }  // namespace cli

@@ -168,6 +168,9 @@ JobDialog::JobDialog(QWidget* parent, Storage& storage_, std::optional<long long
         delete_button = named_button(QStringLiteral("Удалить"), QStringLiteral("danger"));
         buttons->addButton(delete_button, QDialogButtonBox::DestructiveRole);
         connect(delete_button, &QPushButton::clicked, this, [this] { delete_job(); });
+        paper_button =
+            named_button(QStringLiteral("Документ для клиента"), QStringLiteral("paperButton"));
+        buttons->addButton(paper_button, QDialogButtonBox::ActionRole);
     }
     connect(buttons, &QDialogButtonBox::accepted, this, &JobDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &JobDialog::reject);

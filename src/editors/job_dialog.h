@@ -73,6 +73,8 @@ public:
     QPushButton* save_button = nullptr;
     QPushButton* cancel_button = nullptr;
     QPushButton* delete_button = nullptr;  // only for a stored job
+    // Only for a stored job: "Документ для клиента"; whoever runs the editor connects it.
+    QPushButton* paper_button = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -9,6 +9,7 @@
 
 #include "app/clock.h"
 #include "app/log.h"
+#include "storage/papers.h"
 #include "storage/portable_model.h"
 #include "storage/safety_copy.h"
 #include "storage/sql.h"
@@ -170,6 +171,7 @@ void Storage::init_schema() {
     }
     portable_model::migrate_with_safety_copy(conn, db_path, app_paths().BACKUP_DIR);
     migrate_schema();
+    ensure_papers_table(conn, db_path, app_paths().BACKUP_DIR, !had_work_types);
     {
         Transaction tx(conn);
         if (!had_work_types) {

@@ -124,6 +124,7 @@ private Q_SLOTS:
     void amounts_beyond_the_largest_are_refused();
     void restore_over_a_damaged_database_data();
     void restore_over_a_damaged_database();
+    void client_papers_issued_and_listed();
 };
 
 void TestCli::usage_data() {
@@ -779,6 +780,67 @@ void TestCli::restore_over_a_damaged_database() {
     QVERIFY(aside.open(QIODevice::ReadOnly));
     QCOMPARE(aside.readAll(), noise);
     QCOMPARE(kronlist(target.with({"check"})).code, 0);
+// Papers issued from the command line: numbered per kind, readable by pdftotext and unzip,
+// refused for bad jobs, and a failed write issues nothing.
+void TestCli::client_papers_issued_and_listed() {
+    DataRoot d;
+    QCOMPARE(kronlist(d.with({"papers"})).code, 0);
+    sql(d.db(),
+        "INSERT INTO clients (id, name, town, address) VALUES (501, 'Иванова <b>Мария</b>',"
+        " 'Зеленоград', 'ул. Лесная, 5');"
+        "INSERT INTO clients (id, name) VALUES (502, 'Петров');"
+        "INSERT INTO jobs (id, client_id, job_date, work_type, details, price, paid) VALUES"
+        " (601, 501, '2026-12-01', 'Кронирование', 'Две липы', 12000, 2000),"
+        " (602, 501, '2026-12-05', 'Вывоз порубочных остатков', '', 3000, 0),"
+        " (603, 502, '2026-12-02', 'Консультация', '', 1000, 0);");
+    const QString act = d.file("act.pdf");
+    Result r = kronlist(d.with({"paper", "act", "--job", "601", "--job", "602", "--date",
+                                "2026-12-17", "--pdf", act}));
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out.trimmed(), "Акт выполненных работ № 1 от 17.12.2026: " +
+                                  QDir::toNativeSeparators(act));
+    // Lines may wrap anywhere on the page: compared without white space.
+    const auto squeezed = [](QString text) { return text.remove(QRegularExpression("\\s")); };
+    const QString text = squeezed(run_program("pdftotext", {"-enc", "UTF-8", act, "-"}).out);
+    for (const QString& expected :
+         QStringList{"Акт выполненных работ № 1 от 17.12.2026", "Иванова <b>Мария</b>",
+          "Кронирование — Две липы", "Итого: 15 000,00", "Без НДС",
+          "Пятнадцать тысяч рублей 00 копеек", "Исполнитель ________ /"})
+        QVERIFY2(text.contains(squeezed(expected)), qPrintable(expected + "\n" + text));
+
+    const QString invoice = d.file("invoice");
+    r = kronlist(d.with({"paper", "invoice", "--job", "601", "--date", "2026-12-18", "--docx",
+                         invoice}));
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.out.startsWith("Счёт на оплату № 1 от 18.12.2026: "));
+    QCOMPARE(run_program("unzip", {"-tq", invoice + ".docx"}).code, 0);
+    QVERIFY(run_program("unzip", {"-p", invoice + ".docx", "word/document.xml"})
+                .out.contains("Всего на сумму: 10 000,00 ₽ (Десять тысяч рублей 00 копеек)"));
+
+    // Bad usage and a failed write: nothing issued, no number used.
+    const QList<QStringList> refused = {
+        {"paper", "act", "--job", "601", "--job", "603", "--pdf", d.file("x.pdf")},
+        {"paper", "act", "--job", "999", "--pdf", d.file("x.pdf")},
+        {"paper", "act", "--pdf", d.file("x.pdf")},
+        {"paper", "bill", "--job", "601", "--pdf", d.file("x.pdf")},
+        {"paper", "act", "--job", "601", "--date", "2026-13-01", "--pdf", d.file("x.pdf")}};
+    for (const QStringList& args : refused) QCOMPARE(kronlist(d.with(args)).code, 2);
+    QCOMPARE(kronlist(d.with({"paper", "act", "--job", "601", "--date", "2026-12-19", "--pdf",
+                              d.file("missing/x.pdf")}))
+                 .code,
+             1);
+    QVERIFY(!QFile::exists(d.file("x.pdf")));
+    QCOMPARE(sql(d.db(), "SELECT count(*) FROM client_papers"), QStringLiteral("2"));
+
+    r = kronlist(d.with({"paper", "act", "--job", "602", "--date", "2026-12-20", "--pdf",
+                         d.file("act2.pdf")}));
+    QVERIFY(r.out.startsWith("Акт выполненных работ № 2 от 20.12.2026"));
+    r = kronlist(d.with({"papers", "--client", "501"}));
+    QCOMPARE(r.code, 0);
+    const QStringList lines = r.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], "Акт выполненных работ\t№ 2\t20.12.2026\tИванова <b>Мария</b>\t3 000,00 ₽");
+    QCOMPARE(kronlist(d.with({"papers", "--client", "502"})).out, QString());
 }
 
 #include "test_cli.moc"

@@ -130,8 +130,9 @@ void TestSchema::new_database_gets_whole_schema() {
     TestDataRoot root;
     Storage s;
     QCOMPARE(names(s.conn, "table"),
-             QStringList({"call_statuses", "clients", "expense_categories", "jobs", "photos",
-                          "reminders", "settings", "work_expenses", "work_types"}));
+             QStringList({"call_statuses", "client_papers", "clients", "expense_categories", "jobs",
+                          "paper_numbers", "photos", "reminders", "settings", "work_expenses",
+                          "work_types"}));
     const QStringList indexes = names(s.conn, "index");
     for (const char* idx :
          {"idx_jobs_client", "idx_jobs_date", "idx_jobs_next_contact", "idx_jobs_date_sums",

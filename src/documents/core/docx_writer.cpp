@@ -209,6 +209,10 @@ QString docx_document_xml(const PrintableDocument& printable) {
 }
 
 QList<DocxPart> docx_parts(const PrintableDocument& printable) {
+    return docx_package_parts(docx_document_xml(printable));
+}
+
+QList<DocxPart> docx_package_parts(const QString& document_xml) {
     return {
         {QStringLiteral("[Content_Types].xml"), xml_part(content_types_xml())},
         {QStringLiteral("_rels/.rels"),
@@ -220,14 +224,17 @@ QList<DocxPart> docx_parts(const PrintableDocument& printable) {
                                                  QStringLiteral("footer1.xml")) +
                                     relationship(QStringLiteral("rId2"), QStringLiteral("styles"),
                                                  QStringLiteral("styles.xml"))))},
-        {QStringLiteral("word/document.xml"), xml_part(docx_document_xml(printable))},
+        {QStringLiteral("word/document.xml"), xml_part(document_xml)},
         {QStringLiteral("word/styles.xml"), xml_part(styles_xml())},
         {QStringLiteral("word/footer1.xml"), xml_part(footer_xml())},
     };
 }
 
 void write_document_docx(const PrintableDocument& printable, const QString& path) {
-    const QList<DocxPart> parts = docx_parts(printable);
+    write_docx_parts(docx_parts(printable), path);
+}
+
+void write_docx_parts(const QList<DocxPart>& parts, const QString& path) {
     try {
         // A Word file is never near 4 GiB; plain zip headers are what every word processor reads.
         ZipWriter zip(path, false);

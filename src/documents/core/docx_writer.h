@@ -38,6 +38,13 @@ QString docx_document_xml(const PrintableDocument& printable);
 // The six parts in the order they are written.
 QList<DocxPart> docx_parts(const PrintableDocument& printable);
 
+// The six parts around a main document part of the caller's own (papers lay out their page
+// themselves); the footer, styles and relationships are those of every Word file here.
+QList<DocxPart> docx_package_parts(const QString& document_xml);
+// Writes the parts to path (deflated), replacing a file there only once the archive is
+// complete. Throws DocumentWriteError.
+void write_docx_parts(const QList<DocxPart>& parts, const QString& path);
+
 // Writes the package to path (deflated), replacing a file there only once the archive is
 // complete. Throws DocumentWriteError.
 void write_document_docx(const PrintableDocument& printable, const QString& path);

@@ -1,11 +1,13 @@
 #include "ui/flows/job_editor.h"
 
+#include <QPushButton>
 #include <exception>
 
 #include "app/log.h"
 #include "editors/job_dialog.h"
 #include "storage/storage.h"
 #include "ui/context/app_context.h"
+#include "ui/flows/client_papers.h"
 #include "ui/kit/prompt.h"
 
 namespace {
@@ -28,6 +30,11 @@ void run_job_editor(QWidget* parent, AppContext& context, std::optional<long lon
             return;
         }
         JobDialog dialog(parent, storage, job_id, client_id, defaults);
+        if (dialog.paper_button)
+            QObject::connect(dialog.paper_button, &QPushButton::clicked, &dialog,
+                             [&dialog, &context, id = *job_id] {
+                                 make_paper_for_jobs(&dialog, context, {id});
+                             });
         // Whose jobs the change touches: the job's client as loaded, and after the save.
         const long long former_client =
             job_id && dialog._initial_values

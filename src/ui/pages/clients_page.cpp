@@ -26,7 +26,10 @@
 #include "ui/kit/prompt.h"
 #include "ui/logic/today_overview.h"
 #include "ui/models/client_list_model.h"
+#include "storage/papers.h"
+#include "ui/flows/client_papers.h"
 #include "ui/pages/card_frame.h"
+#include "ui/pages/paper_register.h"
 
 namespace {
 
@@ -135,6 +138,9 @@ ClientsPage::ClientsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav)
         run_page_action(this, QStringLiteral("Client job add"), [this] { add_job_for_client(); });
     });
     connect(add_photos_button, &QPushButton::clicked, this, [this] { add_client_photos(); });
+    connect(client_paper_button, &QPushButton::clicked, this, [this] {
+        if (card_client_id_) make_paper_for_client(this, context, *card_client_id_);
+    });
     auto dirty = [this] { mark_client_dirty(); };
     for (QLineEdit* field :
          {client_name, client_phone, client_address, client_town, client_contact_details})
@@ -228,9 +234,16 @@ void ClientsPage::build_card() {
     add_job_button = button(QStringLiteral("Добавить работу"));
     add_job_button->setToolTip(shortcut_tip(add_job_button->text(), QKeySequence::New));
     card->addLayout(block_head(QStringLiteral("История работ"), add_job_button));
+    // On a row of its own: beside the other button it would widen the card past the page.
+    client_paper_button = button(QStringLiteral("Документ для клиента"));
+    client_paper_button->setObjectName(QStringLiteral("clientPaperButton"));
+    card->addWidget(client_paper_button, 0, Qt::AlignRight);
     client_jobs_layout = new QVBoxLayout;
     client_jobs_layout->setSpacing(10);
     card->addLayout(client_jobs_layout);
+    card->addWidget(block_title(QStringLiteral("Выданные документы")));
+    paper_register = new PaperRegister(context);
+    card->addWidget(paper_register);
 
     add_photos_button = button(QStringLiteral("Выбрать файлы"));
     card->addLayout(block_head(QStringLiteral("Фотографии"), add_photos_button));
@@ -451,6 +464,7 @@ void ClientsPage::load_client(long long client_id) {
     client_trees->setPlainText(client->text(QStringLiteral("trees")));
 
     fill_job_history(client_id);
+    paper_register->show_client(client_id);
     refresh_client_photos(client_id);
     client_dirty = false;
     // A client loaded while the list shows none (a new client next to an empty archive, or
@@ -501,6 +515,12 @@ QWidget* ClientsPage::client_job_card(const Row& job) {
         today_label(display_money(job_net(job)), QStringLiteral("todayTableClient"), false), 0,
         Qt::AlignTop | Qt::AlignRight);
     const long long id = job.integer(QStringLiteral("id"));
+    // Under the texts, so the card keeps its width.
+    auto* paper = new QPushButton(QStringLiteral("Документ для клиента"));
+    paper->setObjectName(QStringLiteral("smallButton"));
+    connect(paper, &QPushButton::clicked, this,
+            [this, id] { make_paper_for_jobs(this, context, {id}); });
+    text->addWidget(paper, 0, Qt::AlignLeft);
     connect(card, &CardFrame::double_clicked, this, [this, id] {
         run_page_action(this, QStringLiteral("Open job"), [&] { navigator.open_job_dialog(id); });
     });
@@ -523,6 +543,7 @@ void ClientsPage::keep_card_in_step() {
     }
     // The job history may have changed (a job added, edited or deleted); it holds no edits.
     fill_job_history(*card_client_id_);
+    paper_register->show_client(*card_client_id_);
     sync_highlight();
 }
 
@@ -595,14 +616,40 @@ void ClientsPage::restore_current_client() {
 
 void ClientsPage::delete_client_permanently() {
     if (!selected_client_id) return;
-    if (!prompt::confirm_destructive(
-            this, QStringLiteral("Удалить клиента навсегда?"), QStringLiteral("Удалить навсегда"),
-            QStringLiteral("Отмена"), APP_NAME,
-            QStringLiteral("Будут удалены карточка клиента, связанные работы, расходы, напоминания "
-                           "и записи фотографий. Восстановить их будет невозможно.")))
-        return;
+    const QString informative =
+        QStringLiteral("Будут удалены карточка клиента, связанные работы, расходы, напоминания "
+                       "и записи фотографий. Восстановить их будет невозможно.");
+    const size_t papers = client_papers(storage(), *selected_client_id).size();
+    bool with_papers = false;
+    if (papers == 0) {
+        if (!prompt::confirm_destructive(this, QStringLiteral("Удалить клиента навсегда?"),
+                                         QStringLiteral("Удалить навсегда"),
+                                         QStringLiteral("Отмена"), APP_NAME, informative))
+            return;
+    } else {
+        // Papers handed over stay readable from their own copy unless the user says otherwise.
+        const QString keep = QStringLiteral("Удалить, документы оставить");
+        const QString all = QStringLiteral("Удалить вместе с документами");
+        const QString answer = prompt::choose(
+            this, prompt::Icon::Warning, APP_NAME, QStringLiteral("Удалить клиента навсегда?"),
+            {{keep, prompt::Role::Destructive},
+             {all, prompt::Role::Destructive},
+             {QStringLiteral("Отмена"), prompt::Role::Reject}},
+            QStringLiteral("Отмена"),
+            informative +
+                QStringLiteral("\n\nВыданных клиенту документов: %1. Они останутся "
+                               "сохранены с данными на день выдачи, и их номера не будут выданы "
+                               "повторно, если не выбрать «%2».")
+                    .arg(papers)
+                    .arg(all));
+        if (answer != keep && answer != all) return;
+        with_papers = answer == all;
+    }
     const long long id = *selected_client_id;
-    storage().delete_client(id);
+    if (with_papers)
+        delete_client_with_papers(storage(), id);
+    else
+        storage().delete_client(id);
     selected_client_id.reset();
     context.announce({DataChange::CLIENT, id});
 }

@@ -15,6 +15,7 @@ class QLabel;
 class QTableView;
 class ClientListModel;
 class NoWheelComboBox;
+class PaperRegister;
 
 // "Клиенты": the list of active or archived clients with its search, and the card of one
 // client (contact data, note, trees, job history, photos) edited in place. selected_client_id
@@ -104,6 +105,8 @@ public:
     QPushButton* restore_client_button = nullptr;
     QPushButton* delete_client_forever_button = nullptr;
     QPushButton* add_job_button = nullptr;
+    QPushButton* client_paper_button = nullptr;  // one paper for several jobs of the client
+    PaperRegister* paper_register = nullptr;     // the client's issued papers
     QPushButton* add_photos_button = nullptr;
     QLineEdit* client_name = nullptr;
     QLineEdit* client_phone = nullptr;

@@ -21,6 +21,7 @@
 #include "app/log.h"
 #include "app/paths.h"
 #include "exchange/auto_calendar.h"
+#include "documents/papers/paper.h"
 #include "exchange/auto_copies.h"
 #include "storage/storage.h"
 #include "ui/flows/backup_commands.h"
@@ -152,6 +153,13 @@ QWidget* SettingsPage::build_left() {
     arborist_phone = new QLineEdit;
     arborist_city = new QLineEdit;
     arborist_company = new QLineEdit;
+    arborist_inn = new QLineEdit;
+    arborist_inn->setObjectName(QStringLiteral("arborist_inn"));
+    arborist_requisites = new QPlainTextEdit;
+    arborist_requisites->setObjectName(QStringLiteral("arborist_requisites"));
+    arborist_requisites->setPlaceholderText(
+        QStringLiteral("Банк, расчётный счёт, карта или телефон для быстрого платежа"));
+    arborist_requisites->setMaximumHeight(90);
     arborist_note = new QPlainTextEdit;
     arborist_note->setMaximumHeight(110);
     auto* form = new QFormLayout;
@@ -162,6 +170,8 @@ QWidget* SettingsPage::build_left() {
     form->addRow(QStringLiteral("Телефон"), arborist_phone);
     form->addRow(QStringLiteral("Город / район"), arborist_city);
     form->addRow(QStringLiteral("Название / бренд"), arborist_company);
+    form->addRow(QStringLiteral("ИНН"), arborist_inn);
+    form->addRow(QStringLiteral("Реквизиты для оплаты"), arborist_requisites);
     form->addRow(QStringLiteral("Примечание для шаблонов"), arborist_note);
     box->addLayout(form);
 
@@ -174,7 +184,7 @@ QWidget* SettingsPage::build_left() {
     call_message_template->setPlaceholderText(DEFAULT_CALL_MESSAGE_TEMPLATE);
     call_message_template->setMinimumHeight(120);
     box->addWidget(call_message_template);
-    for (QPlainTextEdit* edit : {arborist_note, call_message_template}) {
+    for (QPlainTextEdit* edit : {arborist_requisites, arborist_note, call_message_template}) {
         edit->setTabChangesFocus(true);
         edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     }
@@ -396,7 +406,7 @@ void SettingsPage::act(const QString& what, void (SettingsPage::*action)()) {
 void SettingsPage::refresh_settings() {
     const QList<QWidget*> fields = {arborist_name,        arborist_specialization, arborist_phone,
                                     arborist_city,        arborist_company,        arborist_note,
-                                    call_message_template};
+                                    call_message_template, arborist_inn, arborist_requisites};
     bool typing = false;
     for (QWidget* field : fields) typing = typing || field->hasFocus();
     // While the user types in one of them, a refresh leaves all seven alone.
@@ -408,6 +418,8 @@ void SettingsPage::refresh_settings() {
         arborist_city->setText(s.setting(QStringLiteral("arborist_city")));
         arborist_company->setText(s.setting(QStringLiteral("arborist_company")));
         arborist_note->setPlainText(s.setting(QStringLiteral("arborist_note")));
+        arborist_inn->setText(s.setting(QStringLiteral("arborist_inn")));
+        arborist_requisites->setPlainText(s.setting(QStringLiteral("arborist_requisites")));
         call_message_template->setPlainText(s.setting(QStringLiteral("call_message_template")));
     }
     about_info->setText(APP_TAGLINE + QStringLiteral("\nВерсия: ") + APP_VERSION);
@@ -443,6 +455,13 @@ void SettingsPage::refresh_expense_categories() {
 }
 
 void SettingsPage::save_arborist_settings() {
+    // A wrong ИНН would go onto every paper: nothing is saved until it is put right.
+    const QString inn = arborist_inn->text().trimmed();
+    if (const QString problem = inn_problem(inn); !problem.isEmpty()) {
+        prompt::warning(this, problem);
+        arborist_inn->setFocus();
+        return;
+    }
     Storage& s = storage();
     // One key at a time, in this order: a failure keeps the keys before it saved.
     s.set_setting(QStringLiteral("arborist_name"), arborist_name->text().trimmed());
@@ -452,6 +471,9 @@ void SettingsPage::save_arborist_settings() {
     s.set_setting(QStringLiteral("arborist_city"), arborist_city->text().trimmed());
     s.set_setting(QStringLiteral("arborist_company"), arborist_company->text().trimmed());
     s.set_setting(QStringLiteral("arborist_note"), arborist_note->toPlainText().trimmed());
+    s.set_setting(QStringLiteral("arborist_inn"), inn);
+    s.set_setting(QStringLiteral("arborist_requisites"),
+                  arborist_requisites->toPlainText().trimmed());
     s.set_setting(QStringLiteral("call_message_template"),
                   call_message_template->toPlainText().trimmed());
     prompt::information(this, QStringLiteral("Личные данные сохранены."));

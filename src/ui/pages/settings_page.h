@@ -42,6 +42,8 @@ public:
     QLineEdit* arborist_phone = nullptr;
     QLineEdit* arborist_city = nullptr;
     QLineEdit* arborist_company = nullptr;
+    QLineEdit* arborist_inn = nullptr;
+    QPlainTextEdit* arborist_requisites = nullptr;
     QPlainTextEdit* arborist_note = nullptr;
     QPlainTextEdit* call_message_template = nullptr;
     QPushButton* save_button = nullptr;
