@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #ifdef Q_OS_WIN
 #include <windows.h>
+#else
+#include <dlfcn.h>
 #endif
 
 namespace platform {
@@ -54,6 +56,26 @@ QString executable_dir() {
     if (exe.isEmpty()) return QDir::currentPath();
     const QString resolved = QFileInfo(exe).canonicalFilePath();
     return QFileInfo(resolved.isEmpty() ? exe : resolved).absolutePath();
+}
+
+void* open_own_scope_library(const char* file) {
+#if defined(Q_OS_WIN)
+    // A DLL binds every import to the DLL it names: no lookup in the program's scope.
+    return LoadLibraryA(file);
+#elif defined(RTLD_DEEPBIND)
+    return dlopen(file, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+#else
+    return dlopen(file, RTLD_NOW | RTLD_LOCAL);
+#endif
+}
+
+void* library_function(void* library, const char* name) {
+    if (!library) return nullptr;
+#if defined(Q_OS_WIN)
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+#else
+    return dlsym(library, name);
+#endif
 }
 
 }  // namespace platform

@@ -11,4 +11,10 @@ QString documents_dir();
 QString ui_font_family();
 // Folder holding the running executable, links resolved.
 QString executable_dir();
+
+// A shared library opened so that its own dependencies come before the program's when it looks
+// up a function: libxlsxwriter calls minizip functions whose names QuaZip exports too, with
+// other arguments. Null where it cannot be opened; a library stays open for the program's life.
+void* open_own_scope_library(const char* file);
+void* library_function(void* library, const char* name);
 }  // namespace platform
