@@ -289,7 +289,7 @@ void DocumentPages::measure_columns() {
         for (const qreal width : natural) natural_sum += width * scale;
         // A wide table takes the smaller type while its long texts would otherwise be squeezed
         // into narrow columns: at least two thirds of what all would want.
-        const bool roomy = natural_sum <= room * 1.5 || points <= CELL_POINTS[2];
+        const bool roomy = natural_sum <= room * 1.5 || points <= CELL_POINTS[3];
         if (std::accumulate(scaled.begin(), scaled.end(), qreal(0)) <= room && roomy) {
             chosen = points;
             break;
