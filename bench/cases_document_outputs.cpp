@@ -1,15 +1,24 @@
 // Rows of the document outputs: a year's worth of rows written as PDF, Word and CSV, and the
 // print preview opened until its first page is painted. The document is synthetic (8 columns of
 // short texts); its size follows the data set: 5 000 rows on L, about a year of jobs there.
+// Then the set's own "Работы за период" for the last year as PDF, Word and workbook, with the
+// workbook writer's peak memory.
 #include <QApplication>
 #include <QDir>
 #include <QPrintPreviewWidget>
 #include <QTemporaryDir>
 #include <memory>
 
+#include <QFile>
+
+#include "app/clock.h"
+#include "app/values.h"
 #include "bench/harness.h"
 #include "documents/core/document_outputs.h"
+#include "documents/core/document_rows.h"
 #include "documents/core/docx_writer.h"
+#include "documents/core/xlsx_writer.h"
+#include "ui/main_window.h"
 #include "ui/dialogs/report_print_preview_dialog.h"
 
 namespace {
@@ -40,7 +49,74 @@ PrintableDocument synthetic_document(int rows) {
     return printable;
 }
 
+// The process's resident memory now and at its peak, in MB (Linux); the peak is set back to
+// the present first, so the next reading is the peak of what ran in between.
+double resident_mb(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(static_cast<int>(qstrlen(field))).trimmed().split(' ').first().toDouble() /
+                   1024.0;
+    return -1;
+}
+
+void reset_peak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+void jobs_year_cases(const bench::SetContext& context) {
+    using bench::Aim;
+    const QDate today = clock_::today();
+    DocumentChoice choice;
+    choice.document = DOC_JOBS;
+    choice.start = iso_from_qdate(today.addYears(-1));
+    choice.end = iso_from_qdate(today);
+    const PrintableDocument printable = printable_document(context.window.storage(), choice);
+    const bool large = bench::is_large(context.set);
+    const auto aim = [large](double ms) {
+        return large ? std::optional<Aim>(Aim{ms, std::nullopt}) : std::nullopt;
+    };
+    QTemporaryDir folder;
+    const QDir out(folder.path());
+    const QString size = QStringLiteral("%1 rows").arg(printable.document.rows.size());
+    bench::measure({QStringLiteral("Работы за период, a year: PDF"), nullptr,
+                    [&] { write_document_pdf(printable, out.filePath(QStringLiteral("j.pdf"))); },
+                    aim(4000.0), size},
+                   context.set, &context.floor);
+    bench::measure({QStringLiteral("Работы за период, a year: Word"), nullptr,
+                    [&] { write_document_docx(printable, out.filePath(QStringLiteral("j.docx"))); },
+                    aim(1500.0), size},
+                   context.set, &context.floor);
+    bench::measure({QStringLiteral("Работы за период, a year: workbook (.xlsx)"), nullptr,
+                    [&] { write_document_xlsx(printable, out.filePath(QStringLiteral("j.xlsx"))); },
+                    aim(1500.0), size},
+                   context.set, &context.floor);
+
+    const QString operation = QStringLiteral("Работы за период, a year: workbook peak memory");
+    if (!bench::wanted(operation)) return;
+    reset_peak();
+    const double before = resident_mb("VmRSS:");
+    write_document_xlsx(printable, out.filePath(QStringLiteral("m.xlsx")));
+    const double peak = resident_mb("VmHWM:");
+    if (before < 0 || peak < 0) {
+        bench::not_available(operation, context.set, QStringLiteral("no /proc/self/status"));
+        return;
+    }
+    bench::ResultRow row;
+    row.operation = operation;
+    row.set = context.set;
+    row.unit = QStringLiteral("MB");
+    row.value = bench::Stats{peak - before, peak - before};
+    row.note = QStringLiteral("1 run: the peak above the memory held before (VmHWM after "
+                              "clear_refs less VmRSS)");
+    if (large) row.aim = Aim{150.0, std::nullopt};
+    bench::results.push_back(row);
+}
+
 void document_output_cases(const bench::SetContext& context) {
+    jobs_year_cases(context);
     using bench::Aim;
     const bool large = bench::is_large(context.set);
     const int rows = large ? 5000 : context.set == QLatin1String("T") ? 500 : 50;

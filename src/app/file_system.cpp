@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/log.h"
+
 namespace {
 FileSystem& real_file_system() {
     static FileSystem fs;
@@ -19,15 +21,40 @@ FileSystem*& current() {
 }
 }  // namespace
 
+namespace {
+
+// What went wrong in words the user reads; the system's own text, in English, goes to the log.
+QString failed_save(const QString& path, const QString& system_text, bool opened) {
+    diagnostic_log(QStringLiteral("File not written: path=%1 reason=%2").arg(path, system_text));
+    const QFileInfo target(path);
+    const QFileInfo folder(target.absolutePath());
+    if (!folder.exists())
+        return QStringLiteral("Папка %1 не существует.")
+            .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    if (!folder.isDir())
+        return QStringLiteral("%1 — не папка.")
+            .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    if (target.isDir()) return QStringLiteral("По этому пути находится папка.");
+    if (!opened) {
+        if (target.exists() && !target.isWritable())
+            return QStringLiteral("Файл защищен от записи.");
+        return QStringLiteral("Нет прав на запись в папку %1.")
+            .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    }
+    return QStringLiteral("Не удалось записать данные: возможно, на диске нет места.");
+}
+
+}  // namespace
+
 std::optional<QString> save_bytes(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    if (!file.open(QIODevice::WriteOnly)) return failed_save(path, file.errorString(), false);
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        return reason;
+        return failed_save(path, reason, true);
     }
-    if (!file.commit()) return file.errorString();
+    if (!file.commit()) return failed_save(path, file.errorString(), true);
     return std::nullopt;
 }
 

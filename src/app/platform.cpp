@@ -13,6 +13,7 @@
 #else
 #include <cerrno>
 #include <unistd.h>
+#include <dlfcn.h>
 #endif
 
 namespace platform {
@@ -78,6 +79,26 @@ bool write_denied(const QString& folder) {
     const QByteArray path = QFile::encodeName(folder);
     if (::access(path.constData(), W_OK | X_OK) == 0) return false;
     return errno == EACCES || errno == EPERM;
+#endif
+}
+
+void* open_own_scope_library(const char* file) {
+#if defined(Q_OS_WIN)
+    // A DLL binds every import to the DLL it names: no lookup in the program's scope.
+    return LoadLibraryA(file);
+#elif defined(RTLD_DEEPBIND)
+    return dlopen(file, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+#else
+    return dlopen(file, RTLD_NOW | RTLD_LOCAL);
+#endif
+}
+
+void* library_function(void* library, const char* name) {
+    if (!library) return nullptr;
+#if defined(Q_OS_WIN)
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+#else
+    return dlsym(library, name);
 #endif
 }
 

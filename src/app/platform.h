@@ -14,4 +14,10 @@ QString executable_dir();
 // True when the system refuses this user the making of files in folder (no permission), as
 // opposed to other failures such as a full disk. Qt's file errors do not tell these apart.
 bool write_denied(const QString& folder);
+
+// A shared library opened so that its own dependencies come before the program's when it looks
+// up a function: libxlsxwriter calls minizip functions whose names QuaZip exports too, with
+// other arguments. Null where it cannot be opened; a library stays open for the program's life.
+void* open_own_scope_library(const char* file);
+void* library_function(void* library, const char* name);
 }  // namespace platform

@@ -5,17 +5,21 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "app/log.h"
 #include "app/paths.h"
 #include "app/search_fold.h"
 #include "cli/reading_data.h"
+#include "app/values.h"
 #include "documents/core/catalogue.h"
 #include "documents/core/column_order.h"
 #include "documents/core/document_outputs.h"
 #include "documents/core/document_rows.h"
 #include "documents/core/docx_writer.h"
+#include "documents/core/money_workbook.h"
+#include "documents/core/xlsx_writer.h"
 #include "exchange/auto_copies.h"
 #include "exchange/backup_kind.h"
 #include "exchange/damaged_restore.h"
@@ -506,7 +510,10 @@ int export_money_command(Invocation& in) {
     const QString path = in.args.first();
     Storage& storage = in.storage();
     try {
-        export_money_csv(storage, path);
+        if (is_csv_name(path))
+            export_money_csv(storage, path);
+        else
+            export_money_xlsx(storage, path);
     } catch (const std::exception& e) {
         return failed(in, QStringLiteral("Не удалось создать файл: ") + native(path), &e);
     }
@@ -533,13 +540,21 @@ QString document_named(const QString& given) {
     return QString();
 }
 
-// YYYY-MM-DD exactly, a real day; empty otherwise.
+// A date as the program reads ISO dates everywhere (one-digit months and days too), in the
+// stored form; empty when it is not one.
 QString iso_date(const QString& text) {
-    const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    return day.isValid() && text.size() == 10 ? day.toString(Qt::ISODate) : QString();
+    const std::optional<QDate> day = parse_iso(text);
+    return day ? iso_from_qdate(*day) : QString();
 }
 
-enum class Format { Pdf, Csv, Docx };
+// Written like a date, yet no such day: the user is told so rather than shown the form again.
+bool impossible_date(const QString& text) {
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}-[0-9]{1,2}-[0-9]{1,2}")));
+    return form.match(text).hasMatch() && !parse_iso(text);
+}
+
+enum class Format { Pdf, Csv, Docx, Xlsx };
 
 }  // namespace
 
@@ -552,6 +567,10 @@ int export_document_command(Invocation& in) {
         return bad_usage(in, QStringLiteral("Неизвестный документ: %1. Документы:\n%2")
                                  .arg(in.args[0], known.join(QLatin1Char('\n'))));
     }
+    for (const QString& given :
+         {in.parser->value(QStringLiteral("from")), in.parser->value(QStringLiteral("to"))})
+        if (impossible_date(given))
+            return bad_usage(in, QStringLiteral("Дата %1 не существует.").arg(given));
     const QString from = iso_date(in.parser->value(QStringLiteral("from")));
     const QString to = iso_date(in.parser->value(QStringLiteral("to")));
     if (from.isEmpty() || to.isEmpty())
@@ -561,8 +580,10 @@ int export_document_command(Invocation& in) {
     if (in.is_set(QStringLiteral("pdf"))) formats << Format::Pdf;
     if (in.is_set(QStringLiteral("csv"))) formats << Format::Csv;
     if (in.is_set(QStringLiteral("docx"))) formats << Format::Docx;
+    if (in.is_set(QStringLiteral("xlsx"))) formats << Format::Xlsx;
     if (formats.size() != 1)
-        return bad_usage(in, QStringLiteral("Укажите один формат: --pdf, --csv или --docx."));
+        return bad_usage(in,
+                         QStringLiteral("Укажите один формат: --pdf, --csv, --docx или --xlsx."));
 
     const Format format = formats.first();
     // Word files always end in .docx, as the window names them.
@@ -586,6 +607,9 @@ int export_document_command(Invocation& in) {
                 break;
             case Format::Docx:
                 write_document_docx(printable, path);
+                break;
+            case Format::Xlsx:
+                write_document_xlsx(printable, path);
                 break;
         }
         *in.out << "Документ «" << document << "» создан: " << native(path) << '\n'

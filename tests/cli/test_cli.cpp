@@ -114,6 +114,7 @@ private Q_SLOTS:
     void web_import_skips_duplicates_unless_all();
     void check_and_money_export();
     void documents_exported_for_a_period();
+    void export_messages_and_workbooks();
     void writing_refused_while_the_window_holds_the_lock();
     void reading_commands_never_make_data_data();
     void reading_commands_never_make_data();
@@ -150,7 +151,7 @@ void TestCli::usage_data() {
     QTest::newRow("export: no such day")
         << QStringList{"export", "4",          "x.pdf", "--pdf",
                        "--from", "2025-02-30", "--to",  "2025-03-01"}
-        << 2 << "--from";
+        << 2 << "Дата 2025-02-30 не существует.";
     QTest::newRow("export: date not ISO")
         << QStringList{"export", "4",          "x.pdf", "--pdf",
                        "--from", "01.01.2025", "--to",  "2025-03-01"}
@@ -392,6 +393,39 @@ void TestCli::documents_exported_for_a_period() {
     r = kronlist(data.with(QStringList{"export", "7", "--pdf", data.dir.path()} + period));
     QCOMPARE(r.code, 1);
     QVERIFY2(r.out.isEmpty() && r.err.contains(QStringLiteral("Не удалось")), qPrintable(r.err));
+}
+
+// Dates read as everywhere else (one-digit months), a folder that is not there named in
+// Russian (the system's English text stays in the log), workbooks chosen by option or suffix.
+void TestCli::export_messages_and_workbooks() {
+    DataRoot data;
+    QCOMPARE(kronlist(data.with({"check"})).code, 0);
+    const QString book = data.file(QStringLiteral("клиенты.xlsx"));
+    Result r = kronlist(
+        data.with({"export", "7", "--from", "2025-1-1", "--to", "2025-12-31", "--xlsx", book}));
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(run_program(QStringLiteral("unzip"), {"-tq", book}).code, 0);
+    QVERIFY(run_program(QStringLiteral("unzip"), {"-p", book, "xl/workbook.xml"})
+                .out.contains(QStringLiteral("Список клиентов")));
+
+    const QString missing = data.file(QStringLiteral("нет-такой-папки/x.pdf"));
+    r = kronlist(
+        data.with({"export", "7", "--from", "2025-01-01", "--to", "2025-12-31", "--pdf", missing}));
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("нет-такой-папки")) &&
+                 r.err.contains(QStringLiteral("не существует")) &&
+                 !r.err.contains(QStringLiteral("No such file")),
+             qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(QFileInfo(missing).absolutePath()));
+
+    // The money export: a workbook unless the name ends in .csv.
+    const QString money_book = data.file(QStringLiteral("деньги.xlsx"));
+    r = kronlist(data.with({"export-money", money_book}));
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(run_program(QStringLiteral("unzip"), {"-tq", money_book}).code, 0);
+    const QString sheet =
+        run_program(QStringLiteral("unzip"), {"-p", money_book, "xl/worksheets/sheet1.xml"}).out;
+    QVERIFY2(sheet.contains(QStringLiteral("<autoFilter")), qPrintable(sheet.left(2000)));
 }
 
 void TestCli::writing_refused_while_the_window_holds_the_lock() {

@@ -1,6 +1,7 @@
 #pragma once
 // Small hand-made documents shared by the document output tests.
 #include <QByteArray>
+#include <QDate>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSizeF>
@@ -59,3 +60,53 @@ inline QSizeF pdf_page_size(const QByteArray& pdf) {
     const QRegularExpressionMatch m = box.match(QString::fromLatin1(pdf));
     return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
 }
+
+// A year of jobs as the documents list them: dates, phones written in several ways (one with a
+// second phone), amounts, statuses, long client names and addresses, notes of many words and
+// one unbroken 300-character word. Every row holds a different phone.
+inline PrintableDocument jobs_document(int rows) {
+    PrintableDocument printable = two_row_document();
+    printable.document.title = QStringLiteral("Работы за период");
+    printable.document.headers = {
+        QStringLiteral("Дата"),       QStringLiteral("Клиент"),    QStringLiteral("Адрес"),
+        QStringLiteral("Телефон"),    QStringLiteral("Вид работы"), QStringLiteral("Стоимость"),
+        QStringLiteral("Получено"),   QStringLiteral("Статус"),    QStringLiteral("Примечание")};
+    printable.document.rows.clear();
+    const QStringList statuses = {QStringLiteral("Запланировано"),
+                                  QStringLiteral("Требуется позвонить"),
+                                  QStringLiteral("Выполнено")};
+    for (int r = 0; r < rows; ++r) {
+        const QString phone =
+            r % 3 == 0   ? QStringLiteral("+7951852%1").arg(1000 + r, 4, 10, QChar(u'0'))
+            : r % 3 == 1 ? QStringLiteral("8 (951) 515-%1-%2")
+                               .arg(10 + r % 90)
+                               .arg(10 + r / 90 % 90)
+                         : QStringLiteral("8999248%1 / +7 900 111-%2-%3")
+                               .arg(1000 + r, 4, 10, QChar(u'0'))
+                               .arg(10 + r % 90)
+                               .arg(10 + r / 90 % 90);
+        QString note = QStringLiteral("Удаление аварийной березы у забора, вывоз порубочных "
+                                      "остатков, согласовать подъезд с соседями; заметка %1")
+                           .arg(r);
+        if (r == 7) note = QString(300, QChar(u'Ж'));
+        printable.document.rows << QStringList{
+            QDate(2026, 1, 1).addDays(r % 365).toString(QStringLiteral("dd.MM.yyyy")),
+            QStringLiteral("Константинопольский-Новосельцев Александр %1").arg(r),
+            QStringLiteral("Ленинградская область, Гатчинский район, пос. Сиверский, ул. "
+                           "Садовая, д. %1")
+                .arg(r + 1),
+            phone,
+            QStringLiteral("Санитарная обрезка кроны"),
+            QStringLiteral("%1 500 ₽").arg(100 + r),
+            r % 2 ? QStringLiteral("0 ₽") : QStringLiteral("%1 500 ₽").arg(100 + r),
+            statuses[r % statuses.size()],
+            note};
+    }
+    return printable;
+}
+
+// The phones of a cell: "a / b" holds two.
+inline QStringList phones_of(const QString& cell) {
+    return cell.split(QStringLiteral(" / "));
+}
+

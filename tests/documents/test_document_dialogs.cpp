@@ -180,9 +180,13 @@ private Q_SLOTS:
                                       << "отчёт"
                                       << "PDF создан.";
         QTest::newRow("CSV as named") << "csv"
-                                      << "отчёт.txt"
-                                      << "отчёт.txt"
+                                      << "отчёт.CSV"
+                                      << "отчёт.CSV"
                                       << "CSV создан.";
+        QTest::newRow("workbook gets its extension") << "csv"
+                                                     << "отчёт.txt"
+                                                     << "отчёт.txt.xlsx"
+                                                     << "Книга Excel создана.";
         QTest::newRow("Word gets its extension") << "word"
                                                  << "отчёт.txt"
                                                  << "отчёт.docx"
@@ -200,7 +204,7 @@ private Q_SLOTS:
                                            << ""
                                            << "!";
         QTest::newRow("CSV into a folder") << "csv"
-                                           << "folder"
+                                           << "folder.csv"
                                            << ""
                                            << "!";
         QTest::newRow("Word into a folder") << "word"
@@ -214,7 +218,9 @@ private Q_SLOTS:
         QFETCH(QString, written);
         QFETCH(QString, message);
         QTemporaryDir dir;
-        QDir(dir.path()).mkdir(command == "word" ? "folder.docx" : "folder");
+        QDir(dir.path()).mkdir(command == "word"  ? "folder.docx"
+                               : command == "csv" ? "folder.csv"
+                                                  : "folder");
         prompt::Script script;
         script.choose_files(chosen.isEmpty() ? QStringList{} : QStringList{dir.filePath(chosen)});
         int built = 0;
@@ -224,16 +230,19 @@ private Q_SLOTS:
         };
         bool saved = false;
         if (command == "pdf") saved = save_document_pdf(nullptr, build);
-        if (command == "csv") saved = save_document_csv(nullptr, [&] { return build().document; });
+        if (command == "csv") saved = save_document_table(nullptr, build);
         if (command == "word") saved = save_document_word(nullptr, build);
 
-        const QString extension = command == "word" ? "docx" : command;
-        QCOMPARE(script.asked()[0].title,
-                 command == "word" ? "Сохранить Word" : "Сохранить " + command.toUpper());
+        const QString extension = command == "word" ? "docx" : command == "csv" ? "xlsx" : command;
+        QCOMPARE(script.asked()[0].title, command == "word"  ? "Сохранить Word"
+                                          : command == "csv" ? "Сохранить для Excel"
+                                                             : "Сохранить " + command.toUpper());
         QCOMPARE(script.asked()[0].directory,
                  QDir(app_paths().EXPORT_DIR).filePath("report." + extension));
         QCOMPARE(script.asked()[0].filter,
-                 (command == "word" ? "Word" : command.toUpper()) + " (*." + extension + ")");
+                 command == "csv"
+                     ? "Книга Excel (*.xlsx);;CSV (*.csv)"
+                     : (command == "word" ? "Word" : command.toUpper()) + " (*." + extension + ")");
         QCOMPARE(saved, !written.isEmpty());
         QCOMPARE(built, chosen.isEmpty() ? 0 : 1);
         if (message.isEmpty()) {

@@ -10,6 +10,7 @@
 #include "documents/core/document_html.h"
 #include "documents/core/document_outputs.h"
 #include "documents/core/docx_writer.h"
+#include "documents/core/xlsx_writer.h"
 #include "documents/output_fixtures.h"
 
 Q_DECLARE_METATYPE(BuiltDocument)
@@ -23,6 +24,7 @@ Writer writer_named(const QString& name) {
     if (name == "pdf")
         return [](const PrintableDocument& p, const QString& path) { write_document_pdf(p, path); };
     if (name == "docx") return write_document_docx;
+    if (name == "xlsx") return write_document_xlsx;
     return [](const PrintableDocument& p, const QString& path) {
         write_document_csv(p.document, path);
     };
@@ -56,7 +58,8 @@ private Q_SLOTS:
             "Дата формирования: 16.12.2026</div>",
             "<table cellspacing=\"0\" cellpadding=\"5\" width=\"100%\">",
             "<thead>\n<tr><th>Дата</th><th>Клиент</th><th>Работа</th></tr>\n</thead>",
-            "<tbody>\n<tr><td>05.03.2025</td>",
+            // A date stays on one line in the preview, as on paper.
+            "<tbody>\n<tr><td class=\"whole\">05.03.2025</td><td>Иванов",
             "<div class=\"total\">Итого: &quot;100 ₽&quot;</div>"};
         qsizetype at = 0;
         for (const QString& piece : order) {
@@ -163,12 +166,29 @@ private Q_SLOTS:
         QVERIFY(pdf.count("/Type /Page\n") > 1);
     }
 
+    void sheet_names_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("kept") << "Доходы и расходы" << "Доходы и расходы";
+        QTest::newRow("forbidden characters") << "a[b]:c*?/\\d\x01" "e" << "abcde";
+        QTest::newRow("quotes at the ends") << "'Кавычки' " << "Кавычки";
+        QTest::newRow("31 characters") << QString(40, QChar(u'Ж')) << QString(31, QChar(u'Ж'));
+        QTest::newRow("a pair of surrogates is one character")
+            << QString(30, QChar(u'Ж')) + "🌳🌳" << QString(30, QChar(u'Ж')) + "🌳";
+        QTest::newRow("nothing left") << "[]:" << "Лист1";
+    }
+    void sheet_names() {
+        QFETCH(QString, title);
+        QFETCH(QString, sheet);
+        QCOMPARE(xlsx_sheet_name(title), sheet);
+    }
+
     // A failed write names the file and leaves an earlier one exactly as it was.
     void failed_write_keeps_the_earlier_file_data() {
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("earlier_file");
-        for (const QString output : {"pdf", "csv", "docx"}) {
+        for (const QString output : {"pdf", "csv", "docx", "xlsx"}) {
             QTest::addRow("%s: target is a folder", qPrintable(output))
                 << output << "folder" << false;
             QTest::addRow("%s: folder missing", qPrintable(output))
@@ -196,6 +216,12 @@ private Q_SLOTS:
         } catch (const DocumentWriteError& e) {
             QVERIFY2(e.message().startsWith("Не удалось "), qPrintable(e.message()));
             QVERIFY2(e.message().contains(QDir::toNativeSeparators(path)), qPrintable(e.message()));
+            // The reason in Russian too: the system's English text goes to the log only.
+            static const QRegularExpression english("[A-Za-z]{4,}");
+            const QRegularExpression paths(
+                QRegularExpression::escape(QDir::toNativeSeparators(dir.path())) + "\\S*");
+            QVERIFY2(!QString(e.message()).remove(paths).contains(english),
+                     qPrintable(e.message()));
         }
         if (earlier_file) QCOMPARE(read_file(path), earlier);
         QVERIFY(QFileInfo(dir.filePath("folder")).isDir());

@@ -5,6 +5,7 @@
 #include <quazip/quazipfileinfo.h>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include "documents/core/document_outputs.h"
@@ -136,7 +137,9 @@ private Q_SLOTS:
         for (const QString side : {"top", "left", "bottom", "right", "insideH", "insideV"})
             borders << "w:" + side + " w:val=single w:sz=4 w:space=0 w:color=C9D8CE";
         QCOMPARE(elements(parts[4].data),
-                 QStringList({"w:styles", "w:style w:type=paragraph w:styleId=Title",
+                 QStringList({"w:styles", "w:docDefaults", "w:rPrDefault", "w:rPr",
+                              "w:rFonts w:ascii=Arial w:hAnsi=Arial w:cs=Arial",
+                              "w:style w:type=paragraph w:styleId=Title",
                               "w:name w:val=Title", "w:rPr", "w:b", "w:sz w:val=32",
                               "w:style w:type=paragraph w:styleId=Heading1",
                               "w:name w:val=heading 1", "w:rPr", "w:b", "w:sz w:val=26",
@@ -153,12 +156,31 @@ private Q_SLOTS:
     }
 
     // The whole main part of the two-row fixture: texts escaped (the apostrophe too), the
-    // control character gone, the line break in a cell as a second paragraph.
+    // control character gone, the line break in a cell as a second paragraph; the header row
+    // repeated on every page, no row split across pages; the columns sized by their texts (the
+    // work column widest), at the type size of paper, across the page between the margins.
     void document_of_two_rows() {
-        const QString cell = "<w:tc><w:tcPr><w:tcW w:w=\"2200\" w:type=\"dxa\"/></w:tcPr>";
-        const QString bold = "<w:p><w:r><w:rPr><w:b/></w:rPr>";
-        const QString plain = "<w:p><w:r><w:rPr/>";
+        const QString xml = QString::fromUtf8(docx_parts(two_row_document())[3].data);
+        static const QRegularExpression grid_col("<w:gridCol w:w=\"(\\d+)\"/>");
+        QList<int> widths;
+        for (const auto& m : grid_col.globalMatch(xml)) widths << m.captured(1).toInt();
+        QCOMPARE(widths.size(), 3);
+        QCOMPARE(widths[0] + widths[1] + widths[2], 16838 - 720 - 720);
+        QVERIFY2(widths[2] > widths[1] && widths[1] > widths[0], qPrintable(xml));
+        static const QRegularExpression size_of("<w:sz w:val=\"(\\d+)\"/>");
+        const int half_points = size_of.match(xml).captured(1).toInt();
+        QVERIFY(half_points >= 14 && half_points <= 20);
+
+        const QString sz = QString("<w:sz w:val=\"%1\"/><w:szCs w:val=\"%1\"/>").arg(half_points);
+        const auto cell = [&](int c) {
+            return QString("<w:tc><w:tcPr><w:tcW w:w=\"%1\" w:type=\"dxa\"/></w:tcPr>")
+                .arg(widths[c]);
+        };
+        const QString bold = "<w:p><w:r><w:rPr><w:b/>" + sz + "</w:rPr>";
+        const QString plain = "<w:p><w:r><w:rPr>" + sz + "</w:rPr>";
         const QString end = "</w:r></w:p>";
+        const QString head_row = "<w:tr><w:trPr><w:cantSplit/><w:tblHeader/></w:trPr>";
+        const QString row = "<w:tr><w:trPr><w:cantSplit/></w:trPr>";
         const QString expected =
             DECLARATION + "\n<w:document xmlns:w=\"" + W + "\" xmlns:r=\"" + R + "\"><w:body>" +
             "<w:p><w:pPr><w:pStyle w:val=\"Title\"/></w:pPr><w:r>" + text_of("Кронлист") + end +
@@ -167,21 +189,27 @@ private Q_SLOTS:
             end + "<w:p><w:r>" + text_of("Период: 01.03.2025 - 31.03.2025") + end + "<w:p><w:r>" +
             text_of("Дата формирования: 16.12.2026") + end +
             "<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/>"
-            "<w:tblLook w:val=\"04A0\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"2200\"/>"
-            "<w:gridCol w:w=\"2200\"/><w:gridCol w:w=\"2200\"/></w:tblGrid>" +
-            "<w:tr>" + cell + bold + text_of("Дата") + end + "</w:tc>" + cell + bold +
-            text_of("Клиент") + end + "</w:tc>" + cell + bold + text_of("Работа") + end +
-            "</w:tc></w:tr>" + "<w:tr>" + cell + plain + text_of("05.03.2025") + end + "</w:tc>" +
-            cell + plain + text_of("Иванов &amp; сын &lt;b&gt;") + end + "</w:tc>" + cell + plain +
+            "<w:tblLayout w:type=\"fixed\"/><w:tblCellMar><w:left w:w=\"70\" w:type=\"dxa\"/>"
+            "<w:right w:w=\"70\" w:type=\"dxa\"/></w:tblCellMar>"
+            "<w:tblLook w:val=\"04A0\"/></w:tblPr><w:tblGrid>" +
+            QString("<w:gridCol w:w=\"%1\"/><w:gridCol w:w=\"%2\"/><w:gridCol w:w=\"%3\"/>")
+                .arg(widths[0])
+                .arg(widths[1])
+                .arg(widths[2]) +
+            "</w:tblGrid>" + head_row + cell(0) + bold + text_of("Дата") + end + "</w:tc>" +
+            cell(1) + bold + text_of("Клиент") + end + "</w:tc>" + cell(2) + bold +
+            text_of("Работа") + end + "</w:tc></w:tr>" + row + cell(0) + plain +
+            text_of("05.03.2025") + end + "</w:tc>" + cell(1) + plain +
+            text_of("Иванов &amp; сын &lt;b&gt;") + end + "</w:tc>" + cell(2) + plain +
             text_of("Обрезка &#x27;сухих&#x27; ветвей") + end + plain + text_of("и вывоз") + end +
-            "</w:tc></w:tr>" + "<w:tr>" + cell + plain + text_of("06.03.2025") + end + "</w:tc>" +
-            cell + plain + text_of("Петров Сад; дом") + end + "</w:tc>" + cell + plain +
+            "</w:tc></w:tr>" + row + cell(0) + plain + text_of("06.03.2025") + end + "</w:tc>" +
+            cell(1) + plain + text_of("Петров Сад; дом") + end + "</w:tc>" + cell(2) + plain +
             text_of("=1+2") + end + "</w:tc></w:tr></w:tbl>" +
             "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"rId1\"/>"
             "<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>"
             "<w:pgMar w:top=\"720\" w:right=\"720\" w:bottom=\"720\" w:left=\"720\" "
             "w:header=\"360\" w:footer=\"360\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>";
-        QCOMPARE(QString::fromUtf8(docx_parts(two_row_document())[3].data), expected);
+        QCOMPARE(xml, expected);
     }
 
     void no_rows_and_total() {
@@ -204,7 +232,9 @@ private Q_SLOTS:
         QVERIFY(docx_document_xml(wide_document(2, 1)).contains("w:orient=\"landscape\""));
     }
 
-    // Up to 7 columns at their usual width; more are narrowed to stay within the page.
+    // However many columns, the table spans the page between the margins and each cell is as
+    // wide as its column; the table without sizes (docx_table of two arguments) keeps the usual
+    // width up to 7 columns and narrows more to stay within the page.
     void column_widths_data() {
         QTest::addColumn<int>("columns");
         QTest::addColumn<int>("width");
@@ -216,12 +246,20 @@ private Q_SLOTS:
         QFETCH(int, columns);
         QFETCH(int, width);
         const QStringList found = elements(docx_document_xml(wide_document(columns, 2)).toUtf8());
-        const QString grid = QString("w:gridCol w:w=%1").arg(width);
-        const QString cell = QString("w:tcW w:w=%1 w:type=dxa").arg(width);
-        QCOMPARE(found.count(grid), columns);
-        QCOMPARE(found.filter("w:gridCol").size(), columns);
-        QCOMPARE(found.count(cell), columns * 3);
-        QCOMPARE(found.filter("w:tcW").size(), columns * 3);
+        const QStringList grid = found.filter("w:gridCol");
+        QCOMPARE(grid.size(), columns);
+        int sum = 0;
+        for (const QString& col : grid) {
+            const int w = col.section('=', 1).toInt();
+            sum += w;
+            QCOMPARE(found.count(QString("w:tcW w:w=%1 w:type=dxa").arg(w)),
+                     grid.count(col) * 3);
+        }
+        QCOMPARE(sum, 16838 - 720 - 720);
+
+        const PrintableDocument wide = wide_document(columns, 2);
+        const QString plain = docx_table(wide.document.headers, wide.document.rows);
+        QCOMPARE(plain.count(QString("<w:gridCol w:w=\"%1\"/>").arg(width)), columns);
         QVERIFY(columns * width <= 16838 - 720 - 720 + 2);
     }
 

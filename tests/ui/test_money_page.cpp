@@ -349,9 +349,9 @@ private Q_SLOTS:
         QCOMPARE(script.asked().size(), 2);
         const prompt::Asked& dialog = script.asked().at(0);
         QCOMPARE(dialog.kind, prompt::Kind::SaveFile);
-        QCOMPARE(dialog.title, "Сохранить CSV");
-        QCOMPARE(dialog.directory, QDir(app_paths().EXPORT_DIR).filePath("arborist_money.csv"));
-        QCOMPARE(dialog.filter, "CSV (*.csv)");
+        QCOMPARE(dialog.title, "Сохранить для Excel");
+        QCOMPARE(dialog.directory, QDir(app_paths().EXPORT_DIR).filePath("arborist_money.xlsx"));
+        QCOMPARE(dialog.filter, "Книга Excel (*.xlsx);;CSV (*.csv)");
         QCOMPARE(script.last().text, "Файл для Excel создан.");
         QCOMPARE(script.last().title, APP_NAME);
         QCOMPARE(script.last().icon, prompt::Icon::Information);
@@ -361,6 +361,17 @@ private Q_SLOTS:
             bytes.startsWith("\xEF\xBB\xBF"
                              "Дата;Клиент;"));
         QCOMPARE(bytes.count("\r\n"), 9);
+    }
+
+    // A name without ".csv" gets the workbook, its suffix added.
+    void export_writes_a_workbook() {
+        prompt::Script script;
+        script.choose_file(QDir(root->path()).filePath("выгрузка"));
+        page()->export_button->click();
+        QCOMPARE(script.last().text, "Файл для Excel создан.");
+        const QByteArray bytes = read_all(QDir(root->path()).filePath("выгрузка.xlsx"));
+        QVERIFY(bytes.startsWith("PK"));
+        QVERIFY(!QFileInfo::exists(QDir(root->path()).filePath("выгрузка")));
     }
 
     void export_failure_and_cancel() {

@@ -332,9 +332,15 @@ private Q_SLOTS:
                                                  << "out" << QByteArray("%PDF") << "PDF создан.";
         QTest::newRow("csv") << "Excel"
                              << "out.csv"
-                             << "Сохранить CSV"
-                             << "report.csv"
+                             << "Сохранить для Excel"
+                             << "report.xlsx"
                              << "out.csv" << csv_head << "CSV создан.";
+        QTest::newRow("workbook, suffix added") << "Excel"
+                                                << "out"
+                                                << "Сохранить для Excel"
+                                                << "report.xlsx"
+                                                << "out.xlsx" << QByteArray("PK")
+                                                << "Книга Excel создана.";
         QTest::newRow("word, other extension replaced")
             << "Word"
             << "отчёт.txt"
@@ -349,8 +355,8 @@ private Q_SLOTS:
             << "ОТЧЁТ.DOCX" << QByteArray("PK") << "Документ Word создан.";
         QTest::newRow("cancelled") << "Excel"
                                    << ""
-                                   << "Сохранить CSV"
-                                   << "report.csv"
+                                   << "Сохранить для Excel"
+                                   << "report.xlsx"
                                    << "" << QByteArray() << "";
         QTest::newRow("missing folder") << "Word"
                                         << "нет/out.docx"

@@ -1,6 +1,9 @@
 #include "documents/core/document_html.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "documents/core/column_kinds.h"
 
 namespace {
 
@@ -14,13 +17,19 @@ const QString STYLE = QStringLiteral(
     "th { background: #eaf2ea; font-weight: 700; }\n"
     "th, td { border: 1px solid #cfdad2; vertical-align: top; }\n"
     ".meta { color: #56655d; margin-bottom: 16px; }\n"
-    ".total { margin-top: 14px; font-weight: 700; }\n");
+    ".total { margin-top: 14px; font-weight: 700; }\n"
+    "td.whole { white-space: nowrap; }\n");
 
-void append_cells(QString& out, const QStringList& cells, QLatin1StringView tag) {
+// whole: per column, a date, an amount, a phone or a status, kept on one line as on paper.
+void append_cells(QString& out, const QStringList& cells, QLatin1StringView tag,
+                  const std::vector<bool>& whole = {}) {
     out += QLatin1String("<tr>");
-    for (const QString& cell : cells)
-        out += QLatin1Char('<') + tag + QLatin1Char('>') + html_escape(cell) + QLatin1String("</") +
-               tag + QLatin1Char('>');
+    for (qsizetype c = 0; c < cells.size(); ++c) {
+        const bool keep = c < static_cast<qsizetype>(whole.size()) && whole[c];
+        out += QLatin1Char('<') + tag +
+               (keep ? QLatin1String(" class=\"whole\">") : QLatin1String(">")) +
+               html_escape(cells[c]) + QLatin1String("</") + tag + QLatin1Char('>');
+    }
     out += QLatin1String("</tr>\n");
 }
 
@@ -83,8 +92,11 @@ QString document_html(const PrintableDocument& printable, qsizetype shown_rows) 
             QLatin1String("<table cellspacing=\"0\" cellpadding=\"5\" width=\"100%\">\n<thead>\n");
         append_cells(out, document.headers, QLatin1StringView("th"));
         out += QLatin1String("</thead>\n<tbody>\n");
+        std::vector<bool> whole;
+        for (const QString& header : document.headers)
+            whole.push_back(keeps_whole(column_kind(header)));
         for (qsizetype i = 0; i < written; ++i)
-            append_cells(out, document.rows.at(i), QLatin1StringView("td"));
+            append_cells(out, document.rows.at(i), QLatin1StringView("td"), whole);
         out += QLatin1String("</tbody>\n</table>\n");
         if (written < document.rows.size())
             out += QLatin1String("<p class=\"meta\">") +

@@ -12,11 +12,6 @@
 
 namespace {
 
-QString write_failure(const QString& path, const QString& reason) {
-    return QStringLiteral("Не удалось записать файл %1.\n\n%2")
-        .arg(QDir::toNativeSeparators(path), reason);
-}
-
 // The whole PDF is made in memory first: the writer gives no word on failure, so what it
 // produced is checked before anything reaches the disk.
 QByteArray render_pdf(const PrintableDocument& printable, QPageLayout::Orientation orientation) {
@@ -34,6 +29,11 @@ QByteArray render_pdf(const PrintableDocument& printable, QPageLayout::Orientati
 
 }  // namespace
 
+QString document_write_failure(const QString& path, const QString& reason) {
+    return QStringLiteral("Не удалось записать файл %1.\n\n%2")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
 QPageLayout::Orientation document_orientation(const BuiltDocument& document) {
     return document.headers.size() > 6 ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
@@ -42,12 +42,12 @@ void write_document_pdf(const PrintableDocument& printable, QPageLayout::Orienta
                         const QString& path) {
     // Without a GUI application Qt has no fonts and would abort instead of failing.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        throw DocumentWriteError(write_failure(path, QStringLiteral("Нет доступа к шрифтам.")));
+        throw DocumentWriteError(document_write_failure(path, QStringLiteral("Нет доступа к шрифтам.")));
     const QByteArray pdf = render_pdf(printable, orientation);
     if (!pdf.startsWith("%PDF"))
-        throw DocumentWriteError(write_failure(path, QStringLiteral("PDF не построен.")));
+        throw DocumentWriteError(document_write_failure(path, QStringLiteral("PDF не построен.")));
     if (const std::optional<QString> reason = save_bytes(path, pdf))
-        throw DocumentWriteError(write_failure(path, *reason));
+        throw DocumentWriteError(document_write_failure(path, *reason));
 }
 
 void write_document_pdf(const PrintableDocument& printable, const QString& path) {

@@ -26,6 +26,9 @@ private:
     QString message_;
 };
 
+// "Не удалось записать файл PATH." and the Russian reason under it.
+QString document_write_failure(const QString& path, const QString& reason);
+
 // Wide documents are printed across the page: landscape from 7 columns on.
 QPageLayout::Orientation document_orientation(const BuiltDocument& document);
 

@@ -1,5 +1,7 @@
 #include "documents/core/document_pages.h"
 
+#include "documents/core/column_kinds.h"
+
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <algorithm>
@@ -66,10 +68,26 @@ qreal DocumentPages::Face::width(const QString& text) const {
     return measured;
 }
 
-// Greedy word wrap by font metrics, as a table cell wraps: at blanks, and inside a word only
-// when the word alone is wider than the line. Line breaks in the text are kept; an empty text is
-// one empty line. Measuring words is far cheaper than a full text layout per cell.
-QStringList DocumentPages::wrapped_lines(const QString& text, const Face& face, qreal width) {
+// The pieces a line of text may break between: words at blanks or, for a text kept whole
+// (a date, an amount, phones), the items of a list only: a blank after "," ";" or "/".
+QStringList DocumentPages::words_of(const QString& line, bool whole) {
+    if (!whole) return line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList out;
+    qsizetype start = 0;
+    for (qsizetype i = 1; i < line.size(); ++i) {
+        if (line[i] != u' ' || !list_break_after(line[i - 1])) continue;
+        if (i > start) out << line.mid(start, i - start);
+        start = i + 1;
+    }
+    if (start < line.size()) out << line.mid(start);
+    return out;
+}
+
+// Greedy word wrap by font metrics, as a table cell wraps: between words, and inside a word
+// only when the word alone is wider than the line. Line breaks in the text are kept; an empty
+// text is one empty line. Measuring words is far cheaper than a full text layout per cell.
+QStringList DocumentPages::wrapped_lines(const QString& text, const Face& face, qreal width,
+                                         bool whole) {
     QStringList out;
     for (const QString& paragraph : lines_of(text)) {
         if (face.width(paragraph) <= width) {
@@ -77,7 +95,7 @@ QStringList DocumentPages::wrapped_lines(const QString& text, const Face& face, 
             continue;
         }
         QString line;
-        for (QString word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        for (QString word : words_of(paragraph, whole)) {
             const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
             if (face.width(candidate) <= width) {
                 line = candidate;
@@ -111,20 +129,38 @@ qreal widest_line(const QString& text, const DocumentPages::Face& face) {
     return widest;
 }
 
-qreal longest_word(const QString& text, const DocumentPages::Face& face) {
-    qreal longest = 0;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !text[i].isSpace()) continue;
-        if (i > start) longest = std::max(longest, face.width(text.mid(start, i - start)));
-        start = i + 1;
-    }
-    return longest;
-}
+// Type sizes a table may be set in, largest first: wide tables step down to fit their words.
+constexpr qreal CELL_POINTS[] = {10, 9, 8, 7.5, 7};
 
 }  // namespace
 
+qreal DocumentPages::longest_word(const QString& text, const Face& face, bool whole) {
+    // Most cells are a single word.
+    if (!has_line_break(text) && !text.contains(u' ')) return face.width(text);
+    qreal longest = 0;
+    for (const QString& line : lines_of(text))
+        for (const QString& word : words_of(line, whole))
+            longest = std::max(longest, face.width(word));
+    return longest;
+}
+
 DocumentPages::DocumentPages(const PrintableDocument& printable, const QPaintDevice* device)
+    : DocumentPages(printable, device, true) {}
+
+DocumentPages::ColumnPlan DocumentPages::column_plan(const BuiltDocument& document,
+                                                     const QPaintDevice* device) {
+    PrintableDocument printable;
+    printable.document = document;
+    const DocumentPages pages(printable, device, false);
+    ColumnPlan plan;
+    plan.points = pages.points_;
+    const qreal sum = std::accumulate(pages.widths_.begin(), pages.widths_.end(), qreal(0));
+    for (const qreal width : pages.widths_) plan.shares.push_back(sum > 0 ? width / sum : 0);
+    return plan;
+}
+
+DocumentPages::DocumentPages(const PrintableDocument& printable, const QPaintDevice* device,
+                             bool pages)
     : printable_(printable),
       device_(device),
       cell_(font_of(10, false), device),
@@ -139,6 +175,12 @@ DocumentPages::DocumentPages(const PrintableDocument& printable, const QPaintDev
     border_ = std::max<qreal>(1, px_);
 
     const PrintableDocument& p = printable_;
+    for (const QString& header : p.document.headers)
+        whole_.push_back(keeps_whole(column_kind(header)));
+    if (!pages) {
+        if (!p.document.rows.isEmpty()) measure_columns();
+        return;
+    }
     // The rich-text defaults of h1, h2 and p with the document's own margins; adjacent margins
     // collapse to the larger one.
     heading_ = {
@@ -162,11 +204,12 @@ DocumentPages::DocumentPages(const PrintableDocument& printable, const QPaintDev
     }
     heading_height_ = y + below;
 
+    const Face closing_face(font_of(10, true), device);
     if (p.document.rows.isEmpty())
-        closing_.push_back({QStringLiteral("За выбранный период данных нет"), head_.font, TEXT,
-                            12 * px_, 12 * px_});
+        closing_.push_back({QStringLiteral("За выбранный период данных нет"), closing_face.font,
+                            TEXT, 12 * px_, 12 * px_});
     if (!p.document.total.isEmpty())
-        closing_.push_back({p.document.total, head_.font, TEXT, 14 * px_, 0});
+        closing_.push_back({p.document.total, closing_face.font, TEXT, 14 * px_, 0});
     for (Block& block : closing_) {
         const Face face(block.font, device);
         block.height = text_lines(block.text, face, body_width_) * face.metrics.lineSpacing();
@@ -174,98 +217,179 @@ DocumentPages::DocumentPages(const PrintableDocument& printable, const QPaintDev
 
     if (!p.document.rows.isEmpty()) {
         measure_columns();
-        head_height_ = row_height(row_lines(p.document.headers, head_));
+        head_height_ = row_height(row_lines(p.document.headers, head_, false));
         row_lines_.reserve(p.document.rows.size());
-        for (const QStringList& row : p.document.rows) row_lines_.push_back(row_lines(row, cell_));
+        for (const QStringList& row : p.document.rows)
+            row_lines_.push_back(row_lines(row, cell_, true));
     }
     paginate();
 }
 
-// Columns share the width as an HTML table of width 100% does: each gets its widest line and the
-// spare width goes out in proportion; when the widest lines do not fit, see below.
-void DocumentPages::measure_columns() {
+// What each column needs in the faces of the moment: its widest line (natural) and its widest
+// piece that must not be cut (least): the longest header word, the longest word of a text, the
+// whole of a date, an amount or a phone.
+void DocumentPages::measure_needs(std::vector<qreal>& natural, std::vector<qreal>& least,
+                                  std::vector<qreal>& head_least) const {
     const BuiltDocument& document = printable_.document;
     const int columns = static_cast<int>(document.headers.size());
-    std::vector<qreal> natural(columns, 0);
-    for (int c = 0; c < columns; ++c) natural[c] = widest_line(document.headers[c], head_);
+    natural.assign(columns, 0);
+    least.assign(columns, 0);
+    head_least.assign(columns, 0);
+    for (int c = 0; c < columns; ++c) {
+        natural[c] = widest_line(document.headers[c], head_);
+        least[c] = head_least[c] = longest_word(document.headers[c], head_, false);
+    }
     for (const QStringList& row : document.rows)
-        for (int c = 0; c < columns && c < row.size(); ++c)
-            natural[c] = std::max(natural[c], widest_line(row[c], cell_));
+        for (int c = 0; c < columns && c < row.size(); ++c) {
+            const QString& text = row[c];
+            const qreal wide = widest_line(text, cell_);
+            natural[c] = std::max(natural[c], wide);
+            // A piece no wider than the column's widest piece so far changes nothing.
+            if (wide > least[c]) least[c] = std::max(least[c], longest_word(text, cell_, whole_[c]));
+        }
+}
 
-    const qreal room =
-        std::max<qreal>(columns, body_width_ - (columns + 1) * border_ - columns * 2 * padding_);
+void DocumentPages::set_type(qreal points) {
+    points_ = points;
+    cell_ = Face(font_of(points, false), device_);
+    head_ = Face(font_of(points, true), device_);
+    padding_ = std::max<qreal>(3, 5 * points / 10) * px_;
+}
+
+// Columns share the width as an HTML table of width 100% does when everything fits: each gets
+// its widest line and the spare width goes out in proportion. Otherwise the type steps down
+// (not below 7 pt) until every column's uncuttable pieces fit, short columns keep their widest
+// line so that they never wrap, and the long texts share the rest by how much more each would
+// need. Only a single word wider than a text column may grow (a third of the page) is cut.
+void DocumentPages::measure_columns() {
+    const int columns = static_cast<int>(printable_.document.headers.size());
+    const auto room_at = [&] {
+        return std::max<qreal>(columns,
+                               body_width_ - (columns + 1) * border_ - columns * 2 * padding_);
+    };
+    const auto capped = [&](std::vector<qreal>& least, qreal room) {
+        for (int c = 0; c < columns; ++c)
+            if (!whole_[c]) least[c] = std::min(least[c], room / 3);
+    };
+
+    std::vector<qreal> natural;
+    std::vector<qreal> least;
+    std::vector<qreal> head_least;
+    measure_needs(natural, least, head_least);
+    // The sizes scale with the type, so the first measurement picks the size.
+    qreal chosen = CELL_POINTS[std::size(CELL_POINTS) - 1];
+    for (const qreal points : CELL_POINTS) {
+        const qreal scale = points / CELL_POINTS[0];
+        set_type(points);
+        std::vector<qreal> scaled = least;
+        for (qreal& width : scaled) width *= scale;
+        const qreal room = room_at();
+        capped(scaled, room);
+        qreal natural_sum = 0;
+        for (const qreal width : natural) natural_sum += width * scale;
+        // A wide table takes the smaller type while its long texts would otherwise be squeezed
+        // into narrow columns: at least two thirds of what all would want.
+        const bool roomy = natural_sum <= room * 1.5 || points <= CELL_POINTS[3];
+        if (std::accumulate(scaled.begin(), scaled.end(), qreal(0)) <= room && roomy) {
+            chosen = points;
+            break;
+        }
+    }
+    set_type(chosen);
+    if (chosen != CELL_POINTS[0]) measure_needs(natural, least, head_least);
+
+    const qreal room = room_at();
+    capped(least, room);
+    // Still too wide even in the smallest type: the long words of the free texts give way
+    // first, down to their header's words, so that dates, amounts, phones and statuses stay
+    // whole.
+    const qreal least_sum = std::accumulate(least.begin(), least.end(), qreal(0));
+    if (least_sum > room) {
+        qreal kept = 0;
+        qreal longest = 0;
+        for (int c = 0; c < columns; ++c) {
+            kept += whole_[c] ? least[c] : head_least[c];
+            if (!whole_[c]) longest = std::max(longest, least[c]);
+        }
+        if (kept <= room) {
+            const auto width_at = [&](qreal cap) {
+                qreal sum = 0;
+                for (int c = 0; c < columns; ++c)
+                    sum += whole_[c] ? least[c] : std::max(head_least[c], std::min(least[c], cap));
+                return sum;
+            };
+            qreal low = 0;
+            qreal high = longest;
+            for (int i = 0; i < 40; ++i) {
+                const qreal mid = (low + high) / 2;
+                (width_at(mid) <= room ? low : high) = mid;
+            }
+            for (int c = 0; c < columns; ++c)
+                if (!whole_[c]) least[c] = std::max(head_least[c], std::min(least[c], low));
+        }
+    }
     const qreal natural_sum = std::accumulate(natural.begin(), natural.end(), qreal(0));
     std::vector<qreal> content(columns, room / columns);
     if (natural_sum > 0 && natural_sum <= room) {
         for (int c = 0; c < columns; ++c) content[c] = natural[c] * room / natural_sum;
     } else if (natural_sum > room) {
-        // Columns whose widest line fits in an equal share of what is left keep it, so short
-        // values never wrap; the wide columns share the rest.
+        // When even the uncuttable pieces do not fit, the widest of them are cut down to the
+        // width that makes them fit.
+        std::vector<qreal> sorted = least;
+        std::sort(sorted.begin(), sorted.end());
+        qreal rest = room;
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            const qreal share = rest / static_cast<qreal>(sorted.size() - i);
+            if (sorted[i] > share) {
+                for (qreal& width : least) width = std::min(width, share);
+                break;
+            }
+            rest -= sorted[i];
+        }
+        // Columns whose widest line fits in an equal share of what is left keep it, as long as
+        // the others keep their pieces.
         std::vector<bool> wide(columns, true);
         qreal left = room;
+        qreal least_left = std::accumulate(least.begin(), least.end(), qreal(0));
         int wide_count = columns;
         for (bool settled = false; !settled && wide_count > 0;) {
             settled = true;
             for (int c = 0; c < columns; ++c)
-                if (wide[c] && natural[c] <= left / wide_count) {
+                if (wide[c] && natural[c] <= left / wide_count &&
+                    left - natural[c] >= least_left - least[c]) {
                     wide[c] = false;
                     content[c] = natural[c];
                     left -= natural[c];
+                    least_left -= least[c];
                     --wide_count;
                     settled = false;
                 }
         }
-        // Each wide column keeps its longest word and the rest goes by how much more each
-        // would need. When even the longest words do not fit, only the longest are cut (inside
-        // their cells) to the width that makes them fit.
-        std::vector<qreal> least(columns, 0);
-        std::vector<qreal> words;
-        for (int c = 0; c < columns; ++c) {
-            if (!wide[c]) continue;
-            least[c] = longest_word(document.headers[c], head_);
-            for (const QStringList& row : document.rows)
-                if (c < row.size()) least[c] = std::max(least[c], longest_word(row[c], cell_));
-            words.push_back(least[c]);
-        }
-        std::sort(words.begin(), words.end());
-        qreal cap = std::numeric_limits<qreal>::max();
-        qreal rest = left;
-        for (size_t i = 0; i < words.size(); ++i) {
-            const qreal share = rest / static_cast<qreal>(words.size() - i);
-            if (words[i] > share) {
-                cap = share;
-                break;
-            }
-            rest -= words[i];
-        }
-        qreal least_sum = 0;
         qreal wanted = 0;
-        for (int c = 0; c < columns; ++c) {
-            if (!wide[c]) continue;
-            least[c] = std::min(least[c], cap);
-            least_sum += least[c];
-            wanted += natural[c] - least[c];
-        }
+        for (int c = 0; c < columns; ++c)
+            if (wide[c]) wanted += natural[c] - least[c];
         for (int c = 0; c < columns; ++c)
             if (wide[c])
                 content[c] =
                     least[c] +
-                    (wanted > 0 ? (natural[c] - least[c]) * (left - least_sum) / wanted : 0);
+                    (wanted > 0 ? (natural[c] - least[c]) * (left - least_left) / wanted : 0);
     }
     widths_.resize(columns);
     for (int c = 0; c < columns; ++c) widths_[c] = content[c] + 2 * padding_;
 }
 
-int DocumentPages::text_lines(const QString& text, const Face& face, qreal width) const {
+int DocumentPages::text_lines(const QString& text, const Face& face, qreal width,
+                              bool whole) const {
     // Most cells are one short line: nothing to wrap.
     if (!has_line_break(text) && face.width(text) <= width) return 1;
-    return static_cast<int>(wrapped_lines(text, face, width).size());
+    return static_cast<int>(wrapped_lines(text, face, width, whole).size());
 }
 
-int DocumentPages::row_lines(const QStringList& cells, const Face& face) const {
+int DocumentPages::row_lines(const QStringList& cells, const Face& face, bool body) const {
     int lines = 1;
     for (int c = 0; c < static_cast<int>(widths_.size()) && c < cells.size(); ++c)
-        lines = std::max(lines, text_lines(cells[c], face, widths_[c] - 2 * padding_));
+        lines = std::max(lines, text_lines(cells[c], face, widths_[c] - 2 * padding_,
+                                           body && whole_[c]));
     return lines;
 }
 
@@ -325,7 +449,7 @@ void DocumentPages::paginate() {
 }
 
 void DocumentPages::draw_text(QPainter& painter, const QString& text, const Face& face, QPointF at,
-                              qreal width, int from, int to) const {
+                              qreal width, bool whole, int from, int to) const {
     if (text.isEmpty()) return;
     painter.setFont(face.font);
     QPointF baseline = at + QPointF(0, face.metrics.ascent());
@@ -333,7 +457,7 @@ void DocumentPages::draw_text(QPainter& painter, const QString& text, const Face
         if (from == 0 && to > 0) painter.drawText(baseline, text);
         return;
     }
-    const QStringList lines = wrapped_lines(text, face, width);
+    const QStringList lines = wrapped_lines(text, face, width, whole);
     for (int i = from; i < to && i < lines.size(); ++i) {
         if (!lines[i].isEmpty()) painter.drawText(baseline, lines[i]);
         baseline.ry() += face.metrics.lineSpacing();
@@ -343,7 +467,7 @@ void DocumentPages::draw_text(QPainter& painter, const QString& text, const Face
 void DocumentPages::draw_block(QPainter& painter, const Block& block) const {
     painter.setPen(block.colour);
     draw_text(painter, block.text, Face(block.font, device_), QPointF(margin_, margin_ + block.top),
-              body_width_);
+              body_width_, false);
 }
 
 void DocumentPages::draw_page(QPainter& painter, int index) const {
@@ -362,8 +486,8 @@ void DocumentPages::draw_page(QPainter& painter, int index) const {
         const qreal top = margin_ + page.table_top;
         // Row boundaries as drawn: the table's top edge, then the foot of every row.
         std::vector<qreal> edges{top};
-        const auto draw_row = [&](const QStringList& cells, const Face& face, qreal height,
-                                  int from, int to) {
+        const auto draw_row = [&](const QStringList& cells, const Face& face, bool body,
+                                  qreal height, int from, int to) {
             const qreal y = edges.back();
             // Only the header row draws the table's top edge; below it each row's top edge is
             // the foot of the row above.
@@ -372,7 +496,7 @@ void DocumentPages::draw_page(QPainter& painter, int index) const {
             for (int c = 0; c < static_cast<int>(widths_.size()); ++c) {
                 if (c < cells.size())
                     draw_text(painter, cells[c], face, QPointF(x + padding_, text_top),
-                              widths_[c] - 2 * padding_, from, to);
+                              widths_[c] - 2 * padding_, body && whole_[c], from, to);
                 x += widths_[c] + border_;
             }
             edges.push_back(y + height + (edges.size() == 1 ? border_ : 0));
@@ -380,10 +504,11 @@ void DocumentPages::draw_page(QPainter& painter, int index) const {
         const qreal head_bottom = top + border_ + head_height_;
         painter.fillRect(QRectF(left, top, table_width, head_bottom - top), HEAD_FILL);
         painter.setPen(TEXT);
-        draw_row(document.headers, head_, head_height_, 0, std::numeric_limits<int>::max());
+        draw_row(document.headers, head_, false, head_height_, 0,
+                 std::numeric_limits<int>::max());
         for (const Slice& slice : page.slices)
-            draw_row(document.rows[slice.row], cell_, row_height(slice.to - slice.from), slice.from,
-                     slice.to);
+            draw_row(document.rows[slice.row], cell_, true, row_height(slice.to - slice.from),
+                     slice.from, slice.to);
 
         QPen pen(BORDER, border_);
         pen.setCapStyle(Qt::FlatCap);

@@ -5,9 +5,10 @@
 // the foot of each page. The look follows the document's HTML text (fonts, colours, borders,
 // cell padding); the layout is our own because Qt's rich-text table layout takes minutes for a
 // year of jobs. Row heights come from font metrics with word wrap, so laying out a document
-// costs one measurement per cell and drawing a page costs only that page's rows. A word wider
-// than its column is cut inside its cell and a row taller than a page goes on over the next
-// pages: nothing falls off the paper.
+// costs a measurement or two per cell and drawing a page costs only that page's rows. Columns
+// are sized from their content: a word is cut only when it alone is wider than its column may
+// grow, dates, amounts, statuses and phones are never broken, and a row taller than a page goes
+// on over the next pages: nothing falls off the paper.
 //
 //   DocumentPages pages(printable, printer);
 //   QPainter painter(printer);
@@ -32,6 +33,15 @@ public:
     // Lays the document out on the paintable area of device, at its resolution.
     DocumentPages(const PrintableDocument& printable, const QPaintDevice* device);
 
+    // How the table's columns are set on a page of device, without laying out the pages: the
+    // type size of the cells and each column's share of the table's width (shares sum to 1).
+    // A Word file sizes its columns by the same rule, so that its cells break alike.
+    struct ColumnPlan {
+        qreal points = 10;
+        std::vector<qreal> shares;
+    };
+    static ColumnPlan column_plan(const BuiltDocument& document, const QPaintDevice* device);
+
     int page_count() const { return static_cast<int>(pages_.size()); }
     // Draws page index (0-based) with painter on a device like the one laid out for.
     void draw_page(QPainter& painter, int index) const;
@@ -47,6 +57,8 @@ public:
     };
 
 private:
+    DocumentPages(const PrintableDocument& printable, const QPaintDevice* device, bool pages);
+
     // A row of the table on a page: all of it, or lines [from, to) of a row taller than a page.
     struct Slice {
         int row = 0;
@@ -70,20 +82,29 @@ private:
         qreal top = 0;  // from the top of the body
     };
 
-    static QStringList wrapped_lines(const QString& text, const Face& face, qreal width);
+    static QStringList words_of(const QString& line, bool whole);
+    static QStringList wrapped_lines(const QString& text, const Face& face, qreal width,
+                                     bool whole);
+    static qreal longest_word(const QString& text, const Face& face, bool whole);
+    void measure_needs(std::vector<qreal>& natural, std::vector<qreal>& least,
+                       std::vector<qreal>& head_least) const;
+    void set_type(qreal points);
     void measure_columns();
-    int row_lines(const QStringList& cells, const Face& face) const;
-    int text_lines(const QString& text, const Face& face, qreal width) const;
+    // body: a row of the table, where dates, amounts and phones are kept whole.
+    int row_lines(const QStringList& cells, const Face& face, bool body) const;
+    int text_lines(const QString& text, const Face& face, qreal width, bool whole = false) const;
     qreal row_height(int lines) const;
     // Draws lines [from, to) of the wrapped text, the first of them at the top of at.
     void draw_text(QPainter& painter, const QString& text, const Face& face, QPointF at,
-                   qreal width, int from = 0, int to = std::numeric_limits<int>::max()) const;
+                   qreal width, bool whole, int from = 0,
+                   int to = std::numeric_limits<int>::max()) const;
     void draw_block(QPainter& painter, const Block& block) const;
     void paginate();
 
     PrintableDocument printable_;
     const QPaintDevice* device_;
     qreal px_ = 1;  // one CSS pixel in device pixels
+    qreal points_ = 10;  // the type size of the table
     qreal margin_ = 0;
     qreal body_width_ = 0;
     qreal body_height_ = 0;
@@ -91,6 +112,7 @@ private:
     qreal border_ = 0;
     Face cell_;
     Face head_;
+    std::vector<bool> whole_;    // per column: its texts break only between list items
     std::vector<qreal> widths_;  // outer width of each column, padding included, borders not
     std::vector<int> row_lines_;
     qreal head_height_ = 0;

@@ -1,9 +1,15 @@
 #include "documents/core/docx_writer.h"
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPageSize>
+#include <QPdfWriter>
 
+#include "documents/core/column_kinds.h"
 #include "documents/core/document_html.h"
 #include "documents/core/document_outputs.h"
+#include "documents/core/document_pages.h"
 #include "exchange/zip_archive.h"
 
 namespace {
@@ -53,9 +59,14 @@ QString paragraph_style(const QString& style_id) {
     return QLatin1String("<w:pPr><w:pStyle w:val=\"") + style_id + QLatin1String("\"/></w:pPr>");
 }
 
-QString table_row(const QStringList& cells, bool bold, int width) {
-    QString out = QLatin1String("<w:tr>");
-    for (const QString& cell : cells) out += docx_table_cell(cell, bold, width);
+// Rows never break across pages; the header row repeats at the top of each page.
+QString table_row(const QStringList& cells, bool head, const QList<int>& widths,
+                  int half_points) {
+    QString out = head ? QStringLiteral("<w:tr><w:trPr><w:cantSplit/><w:tblHeader/></w:trPr>")
+                       : QStringLiteral("<w:tr><w:trPr><w:cantSplit/></w:trPr>");
+    for (qsizetype c = 0; c < cells.size(); ++c)
+        out += docx_table_cell(cells[c], head,
+                               c < widths.size() ? widths[c] : DOCX_CELL_WIDTH, half_points);
     return out + QLatin1String("</w:tr>");
 }
 
@@ -99,8 +110,11 @@ QString styles_xml() {
     QString borders;
     for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
         borders += border(QLatin1String(side));
+    // The font the PDF asks for first after Segoe UI, so the texts take about the same room.
     return QStringLiteral("<w:styles xmlns:w=\"%1\">").arg(W_NS) +
            QStringLiteral(
+               "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Arial\" "
+               "w:hAnsi=\"Arial\" w:cs=\"Arial\"/></w:rPr></w:rPrDefault></w:docDefaults>"
                "<w:style w:type=\"paragraph\" w:styleId=\"Title\"><w:name w:val=\"Title\"/>"
                "<w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr></w:style>"
                "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\">"
@@ -156,11 +170,17 @@ QString docx_paragraph(const QString& text, const QString& style_id) {
     return out + QLatin1String("</w:r></w:p>");
 }
 
-QString docx_table_cell(const QString& text, bool bold, int width) {
+QString docx_table_cell(const QString& text, bool bold, int width, int half_points) {
     QString out = QLatin1String("<w:tc><w:tcPr><w:tcW w:w=\"") + QString::number(width) +
                   QLatin1String("\" w:type=\"dxa\"/></w:tcPr>");
-    const QString run_properties =
-        bold ? QStringLiteral("<w:rPr><w:b/></w:rPr>") : QStringLiteral("<w:rPr/>");
+    const QString size =
+        half_points > 0
+            ? QStringLiteral("<w:sz w:val=\"%1\"/><w:szCs w:val=\"%1\"/>").arg(half_points)
+            : QString();
+    const QString inner = (bold ? QStringLiteral("<w:b/>") : QString()) + size;
+    const QString run_properties = inner.isEmpty() ? QStringLiteral("<w:rPr/>")
+                                                   : QLatin1String("<w:rPr>") + inner +
+                                                         QLatin1String("</w:rPr>");
     for (const QString& line : split_lines(text))
         out += QLatin1String("<w:p><w:r>") + run_properties + text_element(line) +
                QLatin1String("</w:r></w:p>");
@@ -174,16 +194,51 @@ int docx_column_width(qsizetype columns) {
 }
 
 QString docx_table(const QStringList& headers, const QList<QStringList>& rows) {
-    const int width = docx_column_width(headers.size());
+    return docx_table(headers, rows,
+                      QList<int>(headers.size(), docx_column_width(headers.size())), 0);
+}
+
+QString docx_table(const QStringList& headers, const QList<QStringList>& rows,
+                   const QList<int>& widths, int half_points) {
+    // Fixed widths, and cell margins as narrow as on paper, so a word processor breaks the
+    // texts where the PDF does instead of fitting the columns to their texts its own way.
     QString out = QStringLiteral(
         "<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/>"
+        "<w:tblLayout w:type=\"fixed\"/><w:tblCellMar><w:left w:w=\"70\" w:type=\"dxa\"/>"
+        "<w:right w:w=\"70\" w:type=\"dxa\"/></w:tblCellMar>"
         "<w:tblLook w:val=\"04A0\"/></w:tblPr><w:tblGrid>");
-    const QString column = QStringLiteral("<w:gridCol w:w=\"%1\"/>").arg(width);
-    for (qsizetype i = 0; i < headers.size(); ++i) out += column;
+    for (qsizetype c = 0; c < headers.size(); ++c)
+        out += QStringLiteral("<w:gridCol w:w=\"%1\"/>")
+                   .arg(c < widths.size() ? widths[c] : DOCX_CELL_WIDTH);
     out += QLatin1String("</w:tblGrid>");
-    out += table_row(headers, true, width);
-    for (const QStringList& row : rows) out += table_row(row, false, width);
+    out += table_row(headers, true, widths, half_points);
+    for (const QStringList& row : rows) out += table_row(row, false, widths, half_points);
     return out + QLatin1String("</w:tbl>");
+}
+
+QList<int> docx_document_widths(const BuiltDocument& document, int* half_points) {
+    const qsizetype columns = document.headers.size();
+    *half_points = 0;
+    // Fonts, and so the measurements, need a GUI application.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || document.rows.isEmpty())
+        return QList<int>(columns, docx_column_width(columns));
+    QBuffer nowhere;
+    nowhere.open(QIODevice::WriteOnly);
+    QPdfWriter page(&nowhere);
+    page.setPageSize(QPageSize(QPageSize::A4));
+    page.setPageOrientation(QPageLayout::Landscape);
+    const DocumentPages::ColumnPlan plan = DocumentPages::column_plan(document, &page);
+    *half_points = static_cast<int>(plan.points * 2 + 0.5);
+    QList<int> widths;
+    int left = TEXT_WIDTH;
+    for (qsizetype c = 0; c < columns; ++c) {
+        const int width = c + 1 == columns
+                              ? left
+                              : static_cast<int>(plan.shares[static_cast<size_t>(c)] * TEXT_WIDTH);
+        widths << width;
+        left -= width;
+    }
+    return widths;
 }
 
 QString docx_document_xml(const PrintableDocument& printable) {
@@ -197,8 +252,20 @@ QString docx_document_xml(const PrintableDocument& printable) {
     out += docx_paragraph(QStringLiteral("Дата формирования: ") + printable.made_on);
     if (document.rows.isEmpty())
         out += docx_paragraph(QStringLiteral("За выбранный период данных нет"));
-    else
-        out += docx_table(document.headers, document.rows);
+    else {
+        int half_points = 0;
+        const QList<int> widths = docx_document_widths(document, &half_points);
+        // A word processor breaks at every blank: those inside a date, an amount, a phone or a
+        // status become no-break spaces, so they break where the PDF does.
+        std::vector<bool> whole;
+        for (const QString& header : document.headers)
+            whole.push_back(keeps_whole(column_kind(header)));
+        QList<QStringList> rows = document.rows;
+        for (QStringList& row : rows)
+            for (qsizetype c = 0; c < row.size() && c < static_cast<qsizetype>(whole.size()); ++c)
+                if (whole[c] && row[c].contains(u' ')) row[c] = glued_text(row[c]);
+        out += docx_table(document.headers, rows, widths, half_points);
+    }
     if (!document.total.isEmpty()) out += docx_paragraph(document.total);
     out += QStringLiteral(
         "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"rId1\"/>"

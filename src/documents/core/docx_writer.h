@@ -25,13 +25,22 @@ QString docx_paragraph(const QString& text, const QString& style_id = QString())
 // A column's usual width in twentieths of a point.
 inline constexpr int DOCX_CELL_WIDTH = 2200;
 
-// A cell width twips wide, one paragraph per line of the text.
-QString docx_table_cell(const QString& text, bool bold, int width = DOCX_CELL_WIDTH);
+// A cell width twips wide, one paragraph per line of the text; half_points sets the type size
+// (0 keeps the style's).
+QString docx_table_cell(const QString& text, bool bold, int width = DOCX_CELL_WIDTH,
+                        int half_points = 0);
 // The width of each of so many columns: DOCX_CELL_WIDTH, narrowed evenly when the columns would
 // otherwise run past the right margin of the landscape page.
 int docx_column_width(qsizetype columns);
-// A "TableGrid" table: a bold header row, then one row per document row.
+// A "TableGrid" table: a bold header row repeated at the top of every page, then one row per
+// document row; no row breaks across pages.
 QString docx_table(const QStringList& headers, const QList<QStringList>& rows);
+// The same with a width in twips for each column and the cells' type size in half points.
+QString docx_table(const QStringList& headers, const QList<QStringList>& rows,
+                   const QList<int>& widths, int half_points);
+// The document's columns sized as on paper (document_pages.h) across the landscape page, and
+// the type size in half points; equal widths at the usual size without a GUI application.
+QList<int> docx_document_widths(const BuiltDocument& document, int* half_points);
 // The main document part.
 QString docx_document_xml(const PrintableDocument& printable);
 

@@ -6,6 +6,7 @@
 #include "app/paths.h"
 #include "documents/core/document_outputs.h"
 #include "documents/core/docx_writer.h"
+#include "documents/core/xlsx_writer.h"
 #include "ui/kit/page_action.h"
 #include "ui/kit/prompt.h"
 
@@ -48,13 +49,27 @@ bool save_document_pdf(QWidget* parent, const std::function<PrintableDocument()>
                               [&](const QString& target) { write_document_pdf(build(), target); });
 }
 
-bool save_document_csv(QWidget* parent, const std::function<BuiltDocument()>& build) {
-    return save_document_file(parent,
-                              {QStringLiteral("Document CSV"), QStringLiteral("Сохранить CSV"),
-                               QStringLiteral("report.csv"), QStringLiteral("CSV (*.csv)"),
-                               QStringLiteral("CSV создан.")},
-                              as_chosen,
-                              [&](const QString& target) { write_document_csv(build(), target); });
+bool save_document_table(QWidget* parent, const std::function<PrintableDocument()>& build) {
+    const QString chosen = prompt::save_file(
+        parent, QStringLiteral("Сохранить для Excel"),
+        QDir(app_paths().EXPORT_DIR).filePath(QStringLiteral("report.xlsx")), EXCEL_FILTERS);
+    if (chosen.isEmpty()) return false;
+    // The name's suffix picks the writer: ".csv" the CSV, anything else the workbook.
+    const bool csv = is_csv_name(chosen);
+    const QString target = csv ? chosen : xlsx_file_name(chosen);
+    const QString what = csv ? QStringLiteral("Document CSV") : QStringLiteral("Document workbook");
+    if (!run_page_action(parent, what, [&] {
+            const PrintableDocument printable = build();
+            if (csv)
+                write_document_csv(printable.document, target);
+            else
+                write_document_xlsx(printable, target);
+        }))
+        return false;
+    diagnostic_log(what + QStringLiteral(" written: path=") + target);
+    prompt::information(parent, csv ? QStringLiteral("CSV создан.")
+                                    : QStringLiteral("Книга Excel создана."));
+    return true;
 }
 
 bool save_document_word(QWidget* parent, const std::function<PrintableDocument()>& build) {

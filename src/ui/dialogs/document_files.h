@@ -15,7 +15,8 @@ class QWidget;
 
 // "report.pdf"; landscape from 7 columns on, whatever a preview showed before.
 bool save_document_pdf(QWidget* parent, const std::function<PrintableDocument()>& build);
-// "report.csv"; the table and the total only.
-bool save_document_csv(QWidget* parent, const std::function<BuiltDocument()>& build);
+// "report.xlsx": a workbook, or the CSV (the table and the total only) when the name chosen
+// ends in ".csv"; a name without either gets ".xlsx".
+bool save_document_table(QWidget* parent, const std::function<PrintableDocument()>& build);
 // "report.docx"; a name chosen with another extension gets ".docx" instead.
 bool save_document_word(QWidget* parent, const std::function<PrintableDocument()>& build);

@@ -187,6 +187,9 @@ PrintExportDialog::PrintExportDialog(QWidget* parent, Storage& storage, const QD
     preview->setMinimumHeight(160);
     // Rows added to the document are not steps to undo.
     preview->setUndoRedoEnabled(false);
+    // Words break between each other only, as on paper: a narrow pane scrolls sideways rather
+    // than cut "Населенный" inside the word.
+    preview->setWordWrapMode(QTextOption::WordWrap);
     // A scroll bar that appears once the table is taller than the pane would narrow it and lay
     // the whole table out a second time.
     preview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -209,7 +212,7 @@ PrintExportDialog::PrintExportDialog(QWidget* parent, Storage& storage, const QD
     back_button = tool_button(QStringLiteral("Назад"), QStringLiteral("Назад к настройкам"));
     print_button = tool_button(QStringLiteral("Печать"), QString());
     pdf_button = tool_button(QStringLiteral("PDF"), QStringLiteral("Экспорт в PDF"));
-    excel_button = tool_button(QStringLiteral("Excel"), QStringLiteral("Экспорт в Excel (CSV)"));
+    excel_button = tool_button(QStringLiteral("Excel"), QStringLiteral("Экспорт в Excel (книга .xlsx или CSV)"));
     word_button = tool_button(QStringLiteral("Word"), QStringLiteral("Экспорт в Word"));
     refresh_button = tool_button(QStringLiteral("Обновить"),
                                  QStringLiteral("Обновить предварительный просмотр"));
@@ -485,7 +488,7 @@ void PrintExportDialog::save_pdf() {
 }
 
 void PrintExportDialog::save_csv() {
-    save_document_csv(this, [this] { return build_rows(storage_, choice()); });
+    save_document_table(this, [this] { return printable(); });
 }
 
 void PrintExportDialog::save_word() {

@@ -13,6 +13,8 @@
 #include "app/clock.h"
 #include "app/paths.h"
 #include "app/values.h"
+#include "documents/core/money_workbook.h"
+#include "documents/core/xlsx_writer.h"
 #include "editors/date_edit.h"
 #include "editors/no_wheel.h"
 #include "exchange/money_csv.h"
@@ -128,15 +130,21 @@ void MoneyPage::apply_money_table_widths() {
 }
 
 void MoneyPage::export_money() {
-    const QString target = prompt::save_file(
-        this, QStringLiteral("Сохранить CSV"),
-        QDir(app_paths().EXPORT_DIR).filePath(QStringLiteral("arborist_money.csv")),
-        QStringLiteral("CSV (*.csv)"));
-    if (target.isEmpty()) return;
-    // The path is used exactly as chosen; a failure is logged and shown, never followed by the
-    // success box.
-    if (!run_page_action(this, QStringLiteral("Money CSV export"),
-                         [&] { export_money_csv(storage(), target); }))
+    const QString chosen = prompt::save_file(
+        this, QStringLiteral("Сохранить для Excel"),
+        QDir(app_paths().EXPORT_DIR).filePath(QStringLiteral("arborist_money.xlsx")),
+        EXCEL_FILTERS);
+    if (chosen.isEmpty()) return;
+    // A ".csv" name gets the CSV, any other the workbook; a failure is logged and shown, never
+    // followed by the success box.
+    const bool csv = is_csv_name(chosen);
+    const QString target = csv ? chosen : xlsx_file_name(chosen);
+    if (!run_page_action(this, QStringLiteral("Money CSV export"), [&] {
+            if (csv)
+                export_money_csv(storage(), target);
+            else
+                export_money_xlsx(storage(), target);
+        }))
         return;
     diagnostic_log(QStringLiteral("Money CSV exported: path=%1").arg(target));
     prompt::information(this, QStringLiteral("Файл для Excel создан."));
