@@ -34,5 +34,7 @@ int import_web_command(Invocation& in);
 int check_command(Invocation& in);
 int export_money_command(Invocation& in);
 int export_document_command(Invocation& in);
+int import_clients_command(Invocation& in);
+int export_contacts_command(Invocation& in);
 
 }  // namespace cli
