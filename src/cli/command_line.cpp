@@ -106,6 +106,22 @@ const QList<Command>& commands() {
          Access::Write,
          false,
          import_web_command},
+        {QStringLiteral("import-clients"),
+         QStringLiteral("ФАЙЛ [--dry-run]"),
+         QStringLiteral("добавить клиентов из контактов телефона (.vcf) или таблицы (.csv)"),
+         {opt(QStringLiteral("dry-run"), QStringLiteral("только показать, что будет добавлено"))},
+         1,
+         Access::Write,
+         false,
+         import_clients_command},
+        {QStringLiteral("export-contacts"),
+         QStringLiteral("ФАЙЛ.vcf [--archived]"),
+         QStringLiteral("сохранить клиентов как контакты для телефона (vCard)"),
+         {opt(QStringLiteral("archived"), QStringLiteral("вместе с архивными клиентами"))},
+         1,
+         Access::Read,
+         false,
+         export_contacts_command},
         {QStringLiteral("check"),
          QString(),
          QStringLiteral("проверить базу данных и файлы фотографий"),
@@ -218,7 +234,7 @@ QString help_text(const Command* command) {
             "Без команды открывается окно программы. С командой программа работает без окна.\n"
             "\nКоманды:\n");
         for (const Command& c : commands())
-            text += QStringLiteral("  %1  %2\n").arg(c.name, -14).arg(c.summary);
+            text += QStringLiteral("  %1  %2\n").arg(c.name, -16).arg(c.summary);
         text += QStringLiteral("\nСправка по команде: kronlist КОМАНДА --help\n");
     }
     text += QStringLiteral("\nОбщие параметры:\n");

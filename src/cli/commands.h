@@ -43,5 +43,7 @@ int export_document_command(Invocation& in);
 int export_calendar_command(Invocation& in);
 int paper_command(Invocation& in);
 int papers_command(Invocation& in);
+int import_clients_command(Invocation& in);
+int export_contacts_command(Invocation& in);
 
 }  // namespace cli

@@ -119,6 +119,13 @@ qint64 photo_folder_bytes(const QString& photo_dir) {
 
 // --- Backups of a store ---
 
+Progress progress_part(const Progress& progress, qint64 share, qint64 whole) {
+    if (!progress) return {};
+    return [progress, share, whole](qint64 done, qint64 total) {
+        return progress(total > 0 ? done * share / total : 0, whole);
+    };
+}
+
 QString backup(Storage& storage, const Progress& progress) {
     const QString dir = app_paths().BACKUP_DIR;
     const QString stamp = unused_stamp(dir, backup_stamp(), [](const QString& s) {

@@ -10,6 +10,10 @@
 
 class Storage;
 
+// For work that begins with a backup: the backup's own (done, total) reported as the first
+// `share` of `whole` steps of the caller's progress. Empty when progress is.
+Progress progress_part(const Progress& progress, qint64 share, qint64 whole);
+
 // A full backup in BACKUP_DIR named Kronlist_Backup_<stamp>.zip; returns its path.
 QString backup(Storage& storage, const Progress& progress = {});
 // Safety copies take the data as they are; a backup the user keeps (must_restore) is refused

@@ -600,11 +600,7 @@ QVariantMap import_web_json_backup(Storage& storage, const QString& path, bool s
     // One progress over both parts: the backup's bytes fill the first share, records the rest.
     constexpr qint64 PROGRESS_TOTAL = 1000;
     constexpr qint64 BACKUP_SHARE = 400;
-    Progress backup_progress;
-    if (progress)
-        backup_progress = [&progress](qint64 done, qint64 total) {
-            return progress(total > 0 ? done * BACKUP_SHARE / total : 0, PROGRESS_TOTAL);
-        };
+    const Progress backup_progress = progress_part(progress, BACKUP_SHARE, PROGRESS_TOTAL);
     const QString archive = backup(storage, backup_progress);
     diagnostic_log(
         QStringLiteral("Web import backup: path=%1; ms=%2").arg(archive).arg(clock.restart()));

@@ -113,6 +113,7 @@ private Q_SLOTS:
     void bad_files_leave_the_data_alone();
     void web_import_skips_duplicates_unless_all();
     void check_and_money_export();
+    void clients_from_contacts_and_back();
     void documents_exported_for_a_period();
     void export_messages_and_workbooks();
     void writing_refused_while_the_window_holds_the_lock();
@@ -143,6 +144,8 @@ void TestCli::usage_data() {
     QTest::newRow("restore asks nothing") << QStringList{"restore", "x.klbackup"} << 2 << "--yes";
     QTest::newRow("full has photos")
         << QStringList{"backup", "--full", "--no-photos", "x"} << 2 << "--full";
+    QTest::newRow("import-clients: neither vcf nor csv")
+        << QStringList{"import-clients", "clients.txt"} << 2 << ".vcf";
     const QStringList period = {"--from", "2025-01-01", "--to", "2025-12-31"};
     QTest::newRow("export: unknown document")
         << (QStringList{"export", "Смета", "x.pdf", "--pdf"} + period) << 2 << "Смета";
@@ -330,6 +333,63 @@ void TestCli::check_and_money_export() {
     r = kronlist(data.with({"check"}));
     QCOMPARE(r.code, 1);
     QVERIFY(r.out.contains(QStringLiteral("нарушено записей: 1")));
+}
+
+// A phone's contacts in (a dry run first), the clients back out to the phone, and that file in
+// again as nothing but repeats; export never makes a data root of its own.
+void TestCli::clients_from_contacts_and_back() {
+    DataRoot data;
+    const QString phone_file = data.file(QStringLiteral("phone.vcf"));
+    Result r = kronlist(data.with({"export-contacts", phone_file}));
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("нет базы данных Кронлиста")), qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(data.root));
+
+    const QString contacts = data.file(QStringLiteral("contacts.VCF"));
+    QFile f(contacts);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Дарья Лесная\r\nTEL;TYPE=CELL:+7 911 555-00-01\r\n"
+            "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ольга\r\nTEL:8 911 000 00 01\r\n"
+            "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nEMAIL:x@y.ru\r\nEND:VCARD\r\n");
+    f.close();
+    r = kronlist(data.with({"import-clients", contacts, "--dry-run"}));
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out, QStringLiteral("Будет добавлено клиентов: 1, повторов пропущено: 1, без имени "
+                                   "и телефона: 1.\n"));
+    QCOMPARE(sql(data.db(), "SELECT COUNT(*) FROM clients"), QStringLiteral("2"));
+    r = kronlist(data.with({"import-clients", contacts}));
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out, QStringLiteral("Добавлено клиентов: 1, повторов пропущено: 1, без имени и "
+                                   "телефона: 1.\n"));
+    QCOMPARE(sql(data.db(), "SELECT COUNT(*) FROM clients"), QStringLiteral("3"));
+    QVERIFY(!QDir(data.root + QStringLiteral("/07 резервные копии"))
+                 .entryList({QStringLiteral("*.zip")}, QDir::Files)
+                 .isEmpty());
+
+    // A table without a name or phone column is refused and nothing is written.
+    const QString table = data.file(QStringLiteral("table.csv"));
+    QFile t(table);
+    QVERIFY(t.open(QIODevice::WriteOnly));
+    t.write("Город;Адрес\nГатчина;Лесная 1\n");
+    t.close();
+    r = kronlist(data.with({"import-clients", table}));
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("не найден столбец с именем или телефоном")),
+             qPrintable(r.err));
+    QCOMPARE(sql(data.db(), "SELECT COUNT(*) FROM clients"), QStringLiteral("3"));
+
+    sql(data.db(), "UPDATE clients SET archived_at = '2025-01-01T00:00:00' WHERE name = 'Дарья "
+                   "Лесная'");
+    r = kronlist(data.with({"export-contacts", phone_file}));
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("Клиентов: 2.")), qPrintable(r.out));
+    r = kronlist(data.with({"export-contacts", phone_file, "--archived"}));
+    QVERIFY2(r.out.contains(QStringLiteral("Клиентов: 3.")), qPrintable(r.out));
+    r = kronlist(data.with({"import-clients", phone_file}));
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out, QStringLiteral("Добавлено клиентов: 0, повторов пропущено: 3, без имени и "
+                                   "телефона: 0.\n"));
+    QCOMPARE(sql(data.db(), "SELECT COUNT(*) FROM clients"), QStringLiteral("3"));
 }
 
 // The demo data's two clients through "Список клиентов" (it ignores the period), by number and

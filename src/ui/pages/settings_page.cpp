@@ -33,6 +33,7 @@
 #include "ui/kit/prompt.h"
 #include "ui/logic/call_list.h"
 #include "ui/logic/work_type_chip.h"
+#include "ui/pages/contacts_card.h"
 
 namespace {
 
@@ -373,6 +374,9 @@ QWidget* SettingsPage::build_right() {
     chosen_row->addWidget(delete_category_button);
     chosen_row->addStretch(1);
     box->addLayout(chosen_row);
+    box->addSpacing(16);
+    contacts_card = new ContactsCard(context);
+    box->addWidget(contacts_card);
     box->addStretch(1);
 
     connect(add_work_type_button, &QPushButton::clicked, this,

@@ -3,6 +3,7 @@
 
 #include "ui/pages/page_widget.h"
 
+class ContactsCard;
 class QCheckBox;
 class QGridLayout;
 class QLabel;
@@ -67,6 +68,7 @@ public:
     QPushButton* add_category_button = nullptr;
     QPushButton* rename_category_button = nullptr;
     QPushButton* delete_category_button = nullptr;
+    ContactsCard* contacts_card = nullptr;
 
 private:
     QWidget* build_left();
