@@ -13,6 +13,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "app/clock.h"
 #include "app/log.h"
@@ -23,6 +24,7 @@
 #include "editors/money_fields.h"
 #include "editors/no_wheel.h"
 #include "ui/kit/builders.h"
+#include "ui/kit/display_text.h"
 #include "ui/kit/prompt.h"
 
 namespace {
@@ -53,18 +55,12 @@ int clamp_money(long long value) {
 }
 }  // namespace
 
-QString on_one_line(QString amount) {
-    // No-break spaces: an amount on screen never breaks inside the number.
-    return amount.replace(QLatin1Char(' '), QChar(0x00A0));
-}
-
 QString expense_line_text(const Row& expense) {
     QString text = expense.text("category_name");
     const QString comment = expense.text("comment");
     if (!comment.isEmpty()) text += QStringLiteral(" — ") + comment;
     return text + QStringLiteral(": ") +
-           on_one_line(expense_amount_text(expense.integer("amount_kopecks")) +
-                       QStringLiteral(" ₽"));
+           display_money_kopecks(expense.integer("amount_kopecks"));
 }
 
 JobDialog::JobDialog(QWidget* parent, Storage& storage_, std::optional<long long> job_id_,
@@ -268,7 +264,7 @@ void JobDialog::refresh_expenses() {
     for (const Row& line : lines) total += line.integer("amount_kopecks");
     expense_total_kopecks = total;
     expense_total_label->setText(QStringLiteral("Всего: ") +
-                                 on_one_line(expense_amount_text(total) + QStringLiteral(" ₽")));
+                                 display_money_kopecks(total));
     add_expense_button->setEnabled(true);
 
     for (const Row& line : lines) {
@@ -365,6 +361,16 @@ void JobDialog::accept() {
     }
     if (work_type_combo->currentText().trimmed().isEmpty()) {
         prompt::warning(this, QStringLiteral("Укажите вид работы."));
+        return;
+    }
+    // A wrong typed date is never saved as the date the field held before.
+    for (auto [edit, label] : {std::pair{job_date_edit, QStringLiteral("Дата работы")},
+                               std::pair{next_contact_edit, QStringLiteral("Следующий созвон")}}) {
+        if (edit->finish_typing()) continue;
+        prompt::warning(this, QStringLiteral("Такой даты нет: %1 (поле «%2»). Исправьте дату "
+                                             "или нажмите Esc, чтобы вернуть прежнюю.")
+                                  .arg(edit->text(), label));
+        edit->setFocus(Qt::OtherFocusReason);
         return;
     }
     QDialog::accept();

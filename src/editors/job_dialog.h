@@ -89,6 +89,4 @@ private:
 };
 
 // Text of one expense line in the job editor: category, " — " comment when there is one, amount.
-// An amount with no-break spaces, as it is shown on screen.
-QString on_one_line(QString amount);
 QString expense_line_text(const Row& expense);
