@@ -129,10 +129,9 @@ void MoneyPage::export_money() {
     const QString target = prompt::save_file(
         this, QStringLiteral("Сохранить CSV"),
         QDir(app_paths().EXPORT_DIR).filePath(QStringLiteral("arborist_money.csv")),
-        QStringLiteral("CSV (*.csv)"));
+        QStringLiteral("CSV (*.csv)"), QStringLiteral("csv"));
     if (target.isEmpty()) return;
-    // The path is used exactly as chosen; a failure is logged and shown, never followed by the
-    // success box.
+    // A failure is logged and shown, never followed by the success box.
     if (!run_page_action(this, QStringLiteral("Money CSV export"),
                          [&] { export_money_csv(storage(), target); }))
         return;
