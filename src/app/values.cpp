@@ -147,3 +147,17 @@ QString combined_phone(const QString& phone_in, const QString& phone2_in) {
     if (!d2.isEmpty() && digits_only(phone).contains(d2)) return phone;
     return phone.isEmpty() ? phone2 : phone + QStringLiteral(" / ") + phone2;
 }
+
+QString plural(long long count, const QString& one, const QString& few, const QString& many) {
+    const unsigned long long n =
+        count < 0 ? 0ULL - static_cast<unsigned long long>(count) : count;
+    const unsigned long long last_two = n % 100, last = n % 10;
+    if (last_two >= 11 && last_two <= 14) return many;
+    if (last == 1) return one;
+    if (last >= 2 && last <= 4) return few;
+    return many;
+}
+
+QString count_of(long long count, const QString& one, const QString& few, const QString& many) {
+    return QString::number(count) + QLatin1Char(' ') + plural(count, one, few, many);
+}

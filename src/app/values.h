@@ -58,4 +58,9 @@ inline long long money_difference(long long a, long long b) {
     return result;
 }
 QString digits_only(const QString& text);
+// The noun's form after a count, in Russian: one for 1, 21, 101 ("работа"), few for 2-4, 22-24
+// ("работы"), many for 0, 5-20, 11-14, 111 ("работ").
+QString plural(long long count, const QString& one, const QString& few, const QString& many);
+// The count and the noun: "1 работа", "2 работы", "5 работ".
+QString count_of(long long count, const QString& one, const QString& few, const QString& many);
 QString combined_phone(const QString& phone, const QString& phone2);

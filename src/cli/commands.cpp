@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "app/file_names.h"
 #include "app/log.h"
 #include "app/paths.h"
 #include "app/search_fold.h"
@@ -507,7 +508,7 @@ int check_command(Invocation& in) {
 }
 
 int export_money_command(Invocation& in) {
-    const QString path = in.args.first();
+    const QString path = with_file_suffix(in.args.first(), QStringLiteral("csv"));
     Storage& storage = in.storage();
     try {
         if (is_csv_name(path))
@@ -586,8 +587,11 @@ int export_document_command(Invocation& in) {
                          QStringLiteral("Укажите один формат: --pdf, --csv, --docx или --xlsx."));
 
     const Format format = formats.first();
-    // Word files always end in .docx, as the window names them.
-    const QString path = format == Format::Docx ? docx_file_name(in.args[1]) : in.args[1];
+    // Named as the window names them: a bare name gets the format's suffix.
+    const QString path =
+        with_file_suffix(in.args[1], format == Format::Pdf   ? QStringLiteral("pdf")
+                                     : format == Format::Csv ? QStringLiteral("csv")
+                                                             : QStringLiteral("docx"));
     Storage& storage = in.storage();
     try {
         DocumentChoice choice;

@@ -1,12 +1,17 @@
 #include "editors/date_edit.h"
 
 #include <QCalendarWidget>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTableView>
+#include <QHeaderView>
 #include <QWheelEvent>
 #include <algorithm>
 #include <utility>
@@ -45,13 +50,20 @@ int after_dots(const QString& text, int pos) {
     while (pos < text.size() && is_dot_at(pos)) ++pos;
     return pos;
 }
+
+// The marks people put between day, month and year; each ends the day or the month.
+bool is_separator(const QString& text) {
+    return text.size() == 1 && QStringLiteral(".,/-").contains(text[0]);
+}
+
+const QString WRONG_DATE_TIP = QStringLiteral("Такой даты нет");
 }  // namespace
 
 DateEdit::DateEdit(bool allow_empty_, QWidget* parent)
     : QDateEdit(parent), allow_empty(allow_empty_) {
     setCalendarPopup(true);
     setDisplayFormat(DATE_FORMAT);
-    setMinimumWidth(150);
+    // The width follows the font (minimumSizeHint), never less than this.
     setMinimumHeight(42);
     setDateRange(allow_empty ? EMPTY_DATE : QDate(2000, 1, 1), QDate(2100, 12, 31));
     if (allow_empty) {
@@ -60,9 +72,14 @@ DateEdit::DateEdit(bool allow_empty_, QWidget* parent)
     }
     // Presses on the text go to the inner line edit, not to mousePressEvent.
     lineEdit()->installEventFilter(this);
+    // A date set or stepped to replaces a wrong text, and with it the mark.
+    connect(this, &QDateEdit::dateChanged, this, [this] {
+        if (shows_wrong_date() && lineEdit()->text() != wrong_text_) mark_wrong(false);
+    });
 }
 
 void DateEdit::set_iso(const QString& text) {
+    mark_wrong(false);
     if (allow_empty && text.isEmpty()) {
         clear_date();
         return;
@@ -80,7 +97,61 @@ QString DateEdit::iso() const {
 }
 
 void DateEdit::clear_date() {
-    if (allow_empty) setDate(EMPTY_DATE);
+    if (!allow_empty) return;
+    mark_wrong(false);
+    setDate(EMPTY_DATE);
+}
+
+bool DateEdit::shows_wrong_date() const {
+    return !wrong_text_.isEmpty();
+}
+
+bool DateEdit::finish_typing() {
+    return accept_typed_text() && !shows_wrong_date();
+}
+
+void DateEdit::mark_wrong(bool wrong) {
+    const QString text = wrong ? lineEdit()->text() : QString();
+    if (text == wrong_text_) return;
+    const bool was_wrong = shows_wrong_date();
+    wrong_text_ = text;
+    if (was_wrong == wrong) return;
+    setToolTip(wrong ? WRONG_DATE_TIP : QString());
+    // The style sheet paints a field with this property red.
+    setProperty("wrongDate", wrong);
+    style()->unpolish(this);
+    style()->polish(this);
+    update();
+}
+
+int DateEdit::date_width() const {
+    ensurePolished();
+    const QFontMetrics metrics(font());
+    int text_width = 0;
+    for (QChar digit = u'0'; digit <= u'9'; digit = QChar(digit.unicode() + 1)) {
+        QString sample = DATE_FORMAT;
+        for (QChar& c : sample)
+            if (c != u'.') c = digit;
+        text_width = std::max(text_width, metrics.horizontalAdvance(sample));
+    }
+    // Room for the text cursor, as the line edit keeps it.
+    QStyleOptionComboBox option;
+    option.initFrom(this);
+    option.editable = true;
+    const QSize contents(text_width + 4, lineEdit()->sizeHint().height());
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, this).width();
+}
+
+QSize DateEdit::minimumSizeHint() const {
+    QSize hint = QDateEdit::minimumSizeHint();
+    if (typed_format()) hint.setWidth(std::max({hint.width(), 150, date_width()}));
+    return hint;
+}
+
+QSize DateEdit::sizeHint() const {
+    QSize hint = QDateEdit::sizeHint();
+    if (typed_format()) hint.setWidth(std::max(hint.width(), minimumSizeHint().width()));
+    return hint;
 }
 
 QDate DateEdit::calendar_display_date() const {
@@ -95,6 +166,18 @@ void DateEdit::prepare_calendar_popup() {
     const QDate shown = calendar_display_date();
     calendar->setCurrentPage(shown.year(), shown.month());
     calendar->setSelectedDate(shown);
+    // The calendar asks for room by the application font; under a style sheet with a larger one
+    // its rows grow and a month's sixth week would be cut off at the bottom.
+    if (auto* view = calendar->findChild<QTableView*>()) {
+        view->ensurePolished();
+        const int row = std::max(view->verticalHeader()->minimumSectionSize(),
+                                 QFontMetrics(view->font()).height() + 4);
+        const QWidget* bar =
+            calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
+        const int rows = view->model() ? view->model()->rowCount() : 7;
+        calendar->setMinimumHeight((bar ? bar->sizeHint().height() : 0) + rows * row +
+                                   2 * view->frameWidth() + 2);
+    }
 }
 
 void DateEdit::open_calendar() {
@@ -182,6 +265,26 @@ bool DateEdit::move_typing_cursor(int key) {
     return true;
 }
 
+void DateEdit::type_separator() {
+    QLineEdit* line = lineEdit();
+    QString text = line->text();
+    if (!complete_text(text)) return;
+    const int pos = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+    // At a section's start the dot was stepped over already (after "05"); in the year it ends
+    // nothing.
+    if (pos == 0 || pos == 3 || pos >= 6) return;
+    const int start = pos < 3 ? 0 : 3;
+    if (typing_ && pos == start + 1) {
+        // One digit typed: "5." is the 5th.
+        text[start + 1] = text[start];
+        text[start] = u'0';
+    }
+    const QSignalBlocker quiet(line);
+    line->setText(text);
+    line->setCursorPosition(start + 3);
+    typing_ = true;
+}
+
 bool DateEdit::accept_typed_text() {
     const bool typed = std::exchange(typing_, false);
     QLineEdit* line = lineEdit();
@@ -189,6 +292,7 @@ bool DateEdit::accept_typed_text() {
     if (!typed_format() || !complete_text(text)) return true;
     const QDate named = named_date(text);
     if (named.isValid() && named >= minimumDate() && named <= maximumDate()) {
+        mark_wrong(false);
         if (!typed) return true;
         setDate(named);
         // Let the spin box see where the cursor stands, so the arrow keys step that section.
@@ -200,17 +304,39 @@ bool DateEdit::accept_typed_text() {
         line->setCursorPosition(pos);
         return true;
     }
-    // Refused where the user sees it: the date the field held comes back.
-    line->setText(textFromDateTime(dateTime()));
+    // Refused where the user sees it: the text stays, marked, so nothing reverts unnoticed.
+    mark_wrong(true);
     return false;
 }
 
+void DateEdit::focusInEvent(QFocusEvent* event) {
+    const QString wrong = wrong_text_;
+    QDateEdit::focusInEvent(event);
+    // The base writes the held date back into the field on keyboard focus.
+    if (!wrong.isEmpty() && lineEdit()->text() != wrong) {
+        const QSignalBlocker quiet(lineEdit());
+        lineEdit()->setText(wrong);
+    }
+    const Qt::FocusReason reason = event->reason();
+    if (typed_format() && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                           reason == Qt::ShortcutFocusReason))
+        lineEdit()->selectAll();
+}
+
 void DateEdit::focusOutEvent(QFocusEvent* event) {
-    accept_typed_text();
-    QDateEdit::focusOutEvent(event);
+    if (accept_typed_text()) {
+        QDateEdit::focusOutEvent(event);
+        return;
+    }
+    // The base would put the held date back; the line edit still learns it lost the focus.
+    QCoreApplication::sendEvent(lineEdit(), event);
+    QWidget::focusOutEvent(event);
 }
 
 bool DateEdit::focusNextPrevChild(bool next) {
+    // The base asks for the next section when it reads a separator key; the field stays.
+    if (key_in_press_ != 0 && key_in_press_ != Qt::Key_Tab && key_in_press_ != Qt::Key_Backtab)
+        return QDateEdit::focusNextPrevChild(next);
     // Tab leaves the field, as in every other field of a form: digits are typed over in place,
     // so the day, month and year need no stops of their own.
     return QWidget::focusNextPrevChild(next);
@@ -251,17 +377,35 @@ bool DateEdit::eventFilter(QObject* watched, QEvent* event) {
 
 void DateEdit::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    // Typed characters come with Shift, the keypad or a layout group switch (a Russian layout)
+    // as well; only Ctrl, Alt and Meta make a key a command.
+    const bool plain =
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     const QString text = event->text();
-    if (typed_format() && !isReadOnly() && modifiers == Qt::NoModifier) {
+    if (typed_format() && !isReadOnly() && plain) {
         if (text.size() == 1 && text[0].isDigit() && type_digit(text[0])) {
             event->accept();
             return;
         }
-        if (typing_ && move_typing_cursor(key)) {
+        if (typing_ && !(event->modifiers() & Qt::ShiftModifier) && move_typing_cursor(key)) {
             event->accept();
             return;
         }
+    }
+    if (typed_format() && !isReadOnly() && is_separator(text) && plain) {
+        type_separator();
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Escape && (typing_ || shows_wrong_date())) {
+        // Esc takes back what was typed; a second Esc reaches the dialog.
+        typing_ = false;
+        mark_wrong(false);
+        const QSignalBlocker quiet(lineEdit());
+        lineEdit()->setText(textFromDateTime(dateTime()));
+        lineEdit()->selectAll();
+        event->accept();
+        return;
     }
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (!accept_typed_text() && enter) {
@@ -284,5 +428,7 @@ void DateEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    key_in_press_ = key;
     QDateEdit::keyPressEvent(event);
+    key_in_press_ = 0;
 }

@@ -94,16 +94,3 @@ QPushButton* named_button(const QString& text, const QString& object_name) {
     return button;
 }
 
-QString expense_amount_text(long long kopecks) {
-    const bool negative = kopecks < 0;
-    const unsigned long long abs = negative ? 0ULL - static_cast<unsigned long long>(kopecks)
-                                            : static_cast<unsigned long long>(kopecks);
-    const QString digits = QString::number(abs / 100);
-    QString grouped;
-    for (int i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += QLatin1Char(' ');
-        grouped += digits.at(i);
-    }
-    return (negative ? QStringLiteral("-") : QString()) + grouped +
-           QStringLiteral(".%1").arg(abs % 100, 2, 10, QLatin1Char('0'));
-}

@@ -39,5 +39,3 @@ public:
 // buttons it takes, and a name given afterwards would not change their look.
 QPushButton* named_button(const QString& text, const QString& object_name);
 
-// Roubles and kopecks with a point and blanks between groups of three: 123456789 -> "1 234 567.89".
-QString expense_amount_text(long long kopecks);

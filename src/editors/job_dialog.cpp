@@ -13,6 +13,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "app/clock.h"
 #include "app/log.h"
@@ -55,11 +56,6 @@ int clamp_money(long long value) {
 }
 }  // namespace
 
-QString on_one_line(QString amount) {
-    // No-break spaces: an amount on screen never breaks inside the number.
-    return amount.replace(QLatin1Char(' '), QChar(0x00A0));
-}
-
 QString expense_line_description(const Row& expense) {
     QString text = expense.text("category_name");
     const QString comment = expense.text("comment");
@@ -68,8 +64,7 @@ QString expense_line_description(const Row& expense) {
 }
 
 QString expense_line_amount(const Row& expense) {
-    return on_one_line(expense_amount_text(expense.integer("amount_kopecks")) +
-                       QStringLiteral(" ₽"));
+    return display_money_kopecks(expense.integer("amount_kopecks"));
 }
 
 QString expense_line_text(const Row& expense) {
@@ -280,7 +275,7 @@ void JobDialog::refresh_expenses() {
     for (const Row& line : lines) add_money(total, line.integer("amount_kopecks"));
     expense_total_kopecks = total;
     expense_total_label->setText(QStringLiteral("Всего: ") +
-                                 on_one_line(expense_amount_text(total) + QStringLiteral(" ₽")));
+                                 display_money_kopecks(total));
     add_expense_button->setEnabled(true);
 
     for (const Row& line : lines) {
@@ -385,6 +380,16 @@ void JobDialog::accept() {
     }
     if (work_type_combo->currentText().trimmed().isEmpty()) {
         prompt::warning(this, QStringLiteral("Укажите вид работы."));
+        return;
+    }
+    // A wrong typed date is never saved as the date the field held before.
+    for (auto [edit, label] : {std::pair{job_date_edit, QStringLiteral("Дата работы")},
+                               std::pair{next_contact_edit, QStringLiteral("Следующий созвон")}}) {
+        if (edit->finish_typing()) continue;
+        prompt::warning(this, QStringLiteral("Такой даты нет: %1 (поле «%2»). Исправьте дату "
+                                             "или нажмите Esc, чтобы вернуть прежнюю.")
+                                  .arg(edit->text(), label));
+        edit->setFocus(Qt::OtherFocusReason);
         return;
     }
     QDialog::accept();

@@ -90,10 +90,8 @@ private:
     void run_expense_change(F&& change);
 };
 
-// An amount with no-break spaces, as it is shown on screen.
-QString on_one_line(QString amount);
-// An expense line in the job editor: category and " — " comment when there is one; the amount;
-// both joined with ": " (the line's tool tip).
+// An expense line in the job editor: category and " — " comment when there is one; the amount
+// on one line; both joined with ": " (the line's tool tip).
 QString expense_line_description(const Row& expense);
 QString expense_line_amount(const Row& expense);
 QString expense_line_text(const Row& expense);

@@ -2,14 +2,10 @@
 
 #include <QFileInfo>
 
+#include "app/file_names.h"
+
 QString with_backup_suffix(const QString& path, const QString& suffix) {
-    const QFileInfo info(path);
-    const QString current = info.suffix();
-    if (current.compare(suffix, Qt::CaseInsensitive) == 0) return path;
-    // Only the file name's own suffix counts, not a dot in a folder name.
-    if (current.isEmpty() || info.completeBaseName().isEmpty())
-        return path + QLatin1Char('.') + suffix;
-    return path.left(path.size() - current.size()) + suffix;
+    return with_file_suffix(path, suffix);
 }
 
 BackupKind backup_kind(const QString& path) {

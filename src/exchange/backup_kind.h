@@ -4,8 +4,8 @@
 
 enum class BackupKind { Universal, WebJson, FullArchive, DatabaseFile };
 
-// The portable backup's name: a last suffix other than ".klbackup" (any letter case) is replaced
-// by it; a name without suffix gets it appended.
+// The portable backup's name: a file type other than ".klbackup" (any letter case) is replaced by
+// it; other names get it appended (with_file_suffix).
 QString with_backup_suffix(const QString& path, const QString& suffix = QStringLiteral("klbackup"));
 
 // ".klbackup", ".json" (any case), ".zip", and anything else as a bare database file.

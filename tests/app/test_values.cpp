@@ -119,6 +119,22 @@ private Q_SLOTS:
         QCOMPARE(digits_only(QString::fromUtf8("x²٣")), QString::fromUtf8("²٣"));
     }
 
+    void plural_forms_data() {
+        QTest::addColumn<long long>("count");
+        QTest::addColumn<QString>("text");
+        const QList<QPair<long long, const char*>> cases = {
+            {0, "0 работ"},     {1, "1 работа"},      {2, "2 работы"},      {4, "4 работы"},
+            {5, "5 работ"},     {11, "11 работ"},     {12, "12 работ"},     {14, "14 работ"},
+            {21, "21 работа"},  {22, "22 работы"},    {25, "25 работ"},     {101, "101 работа"},
+            {111, "111 работ"}, {1000, "1000 работ"}, {1022, "1022 работы"}, {-1, "-1 работа"}};
+        for (const auto& [count, text] : cases) QTest::newRow(text) << count << QString(text);
+    }
+    void plural_forms() {
+        QFETCH(long long, count);
+        QFETCH(QString, text);
+        QCOMPARE(count_of(count, "работа", "работы", "работ"), text);
+    }
+
     void combined_phone_data() {
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("phone2");

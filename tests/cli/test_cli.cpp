@@ -317,8 +317,9 @@ void TestCli::check_and_money_export() {
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QVERIFY(r.out.contains(QStringLiteral("Клиентов: 2")));
 
+    // A bare name gets the file's extension.
     const QString csv = data.file(QStringLiteral("money.csv"));
-    r = kronlist(data.with({"export-money", csv}));
+    r = kronlist(data.with({"export-money", data.file(QStringLiteral("money"))}));
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QFile f(csv);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -404,7 +405,9 @@ void TestCli::documents_exported_for_a_period() {
     const QStringList period = {"--from", "2025-01-01", "--to", "2025-12-31"};
 
     const QString pdf = data.file(QStringLiteral("клиенты.pdf"));
-    Result r = kronlist(data.with(QStringList{"export", "7", "--pdf", pdf} + period));
+    Result r = kronlist(
+        data.with(QStringList{"export", "7", "--pdf", data.file(QStringLiteral("клиенты"))} +
+                  period));
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QVERIFY2(r.out.contains(QStringLiteral("Строк: 2")), qPrintable(r.out));
     // Without white space: narrow columns wrap their texts.
@@ -449,8 +452,10 @@ void TestCli::documents_exported_for_a_period() {
     const QString xml = run_program(QStringLiteral("unzip"), {"-p", docx, "word/document.xml"}).out;
     QVERIFY(xml.contains(clients[1]));
 
-    // A file that cannot be written: a failure, nothing claimed.
-    r = kronlist(data.with(QStringList{"export", "7", "--pdf", data.dir.path()} + period));
+    // A file that cannot be written (a folder of that name): a failure, nothing claimed.
+    const QString folder = data.file(QStringLiteral("папка.pdf"));
+    QVERIFY(QDir().mkpath(folder));
+    r = kronlist(data.with(QStringList{"export", "7", "--pdf", folder} + period));
     QCOMPARE(r.code, 1);
     QVERIFY2(r.out.isEmpty() && r.err.contains(QStringLiteral("Не удалось")), qPrintable(r.err));
 }

@@ -113,9 +113,9 @@ private Q_SLOTS:
         QCOMPARE(dialog->printer()->pageLayout().orientation(), QPageLayout::Portrait);
 
         QTemporaryDir dir;
-        const QString path = dir.filePath("портрет");  // no extension added
+        const QString path = dir.filePath("портрет.pdf");
         prompt::Script script;
-        script.choose_file(path);
+        script.choose_file(dir.filePath("портрет"));  // the extension is added
         button(dialog.get(), "Сохранить в PDF")->click();
         QCOMPARE(script.asked().size(), 2);
         QCOMPARE(script.asked()[0].kind, prompt::Kind::SaveFile);
@@ -138,8 +138,9 @@ private Q_SLOTS:
         auto dialog = shown_preview(two_row_document(), false);
         QVERIFY(dialog);
         QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("папка.pdf"));
         prompt::Script script;
-        script.choose_file(dir.path());  // a folder
+        script.choose_file(dir.filePath("папка.pdf"));  // a folder
         dialog->save_pdf();
         QCOMPARE(script.asked().size(), 2);
         QCOMPARE(script.last().icon, prompt::Icon::Critical);
@@ -175,10 +176,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("chosen");  // "" = cancelled; relative to a fresh folder
         QTest::addColumn<QString>("written");
         QTest::addColumn<QString>("message");  // "" = none; "!" = an error
-        QTest::newRow("PDF as named") << "pdf"
-                                      << "отчёт"
-                                      << "отчёт"
-                                      << "PDF создан.";
+        QTest::newRow("PDF gets its extension") << "pdf"
+                                                << "отчёт"
+                                                << "отчёт.pdf"
+                                                << "PDF создан.";
+        QTest::newRow("PDF name with a date keeps its dots") << "pdf"
+                                                             << "Работы 14.12.2026"
+                                                             << "Работы 14.12.2026.pdf"
+                                                             << "PDF создан.";
+        QTest::newRow("CSV replaces another extension") << "csv"
+                                                        << "отчёт.txt"
+                                                        << "отчёт.csv"
+                                                        << "CSV создан.";
         QTest::newRow("CSV as named") << "csv"
                                       << "отчёт.CSV"
                                       << "отчёт.CSV"
@@ -200,7 +209,7 @@ private Q_SLOTS:
                                         << ""
                                         << "";
         QTest::newRow("PDF into a folder") << "pdf"
-                                           << "folder"
+                                           << "folder.pdf"
                                            << ""
                                            << "!";
         QTest::newRow("CSV into a folder") << "csv"

@@ -348,8 +348,10 @@ private Q_SLOTS:
                                       << "/tmp/отчёт.docx";
         QTest::newRow("other extension") << "/tmp/отчёт.pdf"
                                          << "/tmp/отчёт.docx";
-        QTest::newRow("digits extension") << "/tmp/отчёт.2025"
-                                          << "/tmp/отчёт.docx";
+        QTest::newRow("a year after a dot is part of the name") << "/tmp/отчёт 14.12.2025"
+                                                                << "/tmp/отчёт 14.12.2025.docx";
+        QTest::newRow("an initial after a dot is part of the name") << "/tmp/Иванов И.И"
+                                                                    << "/tmp/Иванов И.И.docx";
         QTest::newRow("only the last extension") << "/tmp/a.b.txt"
                                                  << "/tmp/a.b.docx";
         QTest::newRow("capitals kept") << "/tmp/Отчёт.DOCX"

@@ -209,7 +209,7 @@ private Q_SLOTS:
         QCOMPARE(f.repeat_list.size(), std::size_t(2));
         QCOMPARE(f.repeat_list.at(0),
                  (RepeatClientItem{1,
-                                   "Анна Петрова\nТелефон не указан · Луга\n2 работ · 3 000 "
+                                   "Анна Петрова\nТелефон не указан · Луга\n2 работы · 3 000 "
                                    "₽\n"
                                    "Последняя работа: 20.05.2025 · Следующее обращение: "
                                    "01.09.2025"}));
@@ -217,7 +217,7 @@ private Q_SLOTS:
                  (RepeatClientItem{
                      2,
                      "Борис Иванов\n+7 900 2 · населенный пункт не указан\n"
-                     "2 работ · 3 500 ₽\nПоследняя работа: 10.06.2025"}));
+                     "2 работы · 3 500 ₽\nПоследняя работа: 10.06.2025"}));
 
         // Equal sums keep the order first met; the unpaid work type is hidden.
         QCOMPARE(titles(f.work_types),

@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "editors/month_edit.h"
 #include "editors/no_wheel.h"
 #include "support/test_env.h"
+#include "ui/kit/style.h"
 
 namespace {
 const QDate TODAY(2025, 6, 15);
@@ -154,6 +156,31 @@ private Q_SLOTS:
         QCOMPARE(edit.date(), expected);
     }
 
+    // Under the program's style every week of a six-week month shows whole in the popup.
+    void calendar_shows_the_sixth_week() {
+        QWidget host;
+        host.setStyleSheet(style_sheet());
+        auto* layout = new QVBoxLayout(&host);
+        auto* edit = new DateEdit;
+        layout->addWidget(edit);
+        // March 2026 starts on a Sunday: its weeks reach into April.
+        edit->set_iso(QStringLiteral("2026-03-31"));
+        show_focused(&host, edit);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCalendarWidget* calendar = edit->calendarWidget();
+        QVERIFY(calendar && calendar->isVisible());
+        auto* view = calendar->findChild<QTableView*>();
+        QVERIFY(view);
+        const int last = view->model()->rowCount() - 1;
+        for (int column = 0; column < view->model()->columnCount(); ++column) {
+            const QRect cell = view->visualRect(view->model()->index(last, column));
+            QVERIFY2(view->viewport()->rect().contains(cell),
+                     qPrintable(QStringLiteral("cell bottom %1, view %2")
+                                    .arg(cell.bottom())
+                                    .arg(view->viewport()->height())));
+        }
+    }
+
     // Typing over a date anywhere in the field; what a finished text becomes. A cursor of -1
     // selects the whole text first.
     void typing_a_date_data() {
@@ -191,25 +218,26 @@ private Q_SLOTS:
                                                     << "29.02.2024"
                                                     << "29.02.2024"
                                                     << "2024-02-29";
+        // A refused text stays in view, marked (see wrong_date_stays_until_mended).
         QTest::newRow("31.02 refused on enter") << false << "2024-03-05" << -1 << "31022025"
                                                 << "enter"
                                                 << "31.02.2025"
-                                                << "05.03.2024"
+                                                << "31.02.2025"
                                                 << "2024-03-05";
         QTest::newRow("29.02 of 2025 refused on leaving") << false << "2025-02-10" << 0 << "29"
                                                           << "leave"
                                                           << "29.02.2025"
-                                                          << "10.02.2025"
+                                                          << "29.02.2025"
                                                           << "2025-02-10";
         QTest::newRow("day 00 refused") << false << "2024-03-05" << 0 << "00"
                                         << "enter"
                                         << "00.03.2024"
-                                        << "05.03.2024"
+                                        << "00.03.2024"
                                         << "2024-03-05";
         QTest::newRow("before the range refused") << false << "2024-03-05" << 6 << "1999"
                                                   << "enter"
                                                   << "05.03.1999"
-                                                  << "05.03.2024"
+                                                  << "05.03.1999"
                                                   << "2024-03-05";
         QTest::newRow("nothing to type over at the end") << false << "2024-03-05" << 10 << "7"
                                                          << "enter"
@@ -224,7 +252,7 @@ private Q_SLOTS:
         QTest::newRow("empty field stays empty when refused") << true << "" << 0 << "3102"
                                                               << "leave"
                                                               << "31.02.2025"
-                                                              << ""
+                                                              << "31.02.2025"
                                                               << "";
     }
 
@@ -267,12 +295,121 @@ private Q_SLOTS:
             other->setFocus();
         QCOMPARE(edit->text(), shown);
         QCOMPARE(edit->iso(), iso);
-        const bool refused = shown != while_typing;
+        // Refused: the field's date is not what its text names.
+        const bool refused =
+            shown.isEmpty() ? false
+                            : QDate::fromString(shown, QStringLiteral("dd.MM.yyyy")) != edit->date();
+        QCOMPARE(edit->shows_wrong_date(), refused);
         // Enter opens the calendar on a good date and never takes the dialog's default button.
         if (finish == "enter") {
             QCOMPARE(dialog.result(), int(QDialog::Rejected));
             QCOMPARE(edit->calendarWidget() && edit->calendarWidget()->isVisible(), !refused);
         }
+    }
+
+    // A date typed the way the program shows it, with any of the usual separators, lands whole
+    // in the field it was typed into; Tab then leaves for the next field.
+    void typed_separators_data() {
+        QTest::addColumn<bool>("allow_empty");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("iso");
+        QTest::newRow("dots") << false << "05.01.2027"
+                              << "2027-01-05";
+        QTest::newRow("commas") << false << "05,01,2027"
+                                << "2027-01-05";
+        QTest::newRow("slashes") << false << "05/01/2027"
+                                 << "2027-01-05";
+        QTest::newRow("hyphens") << false << "05-01-2027"
+                                 << "2027-01-05";
+        QTest::newRow("one-digit day and month") << false << "5.1.2027"
+                                                 << "2027-01-05";
+        QTest::newRow("one-digit month after a full day") << false << "15.3.2027"
+                                                          << "2027-03-15";
+        QTest::newRow("digits alone") << false << "15032027"
+                                      << "2027-03-15";
+        QTest::newRow("empty field, dots") << true << "15.03.2027"
+                                           << "2027-03-15";
+    }
+
+    void typed_separators() {
+        QFETCH(bool, allow_empty);
+        QFETCH(QString, typed);
+        QFETCH(QString, iso);
+        QDialog form;
+        auto* layout = new QVBoxLayout(&form);
+        auto* edit = new DateEdit(allow_empty);
+        auto* next = new QLineEdit;
+        layout->addWidget(edit);
+        layout->addWidget(next);
+        edit->set_iso(allow_empty ? QString() : QStringLiteral("2026-12-17"));
+        show_focused(&form, edit);
+
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, typed);
+        QVERIFY2(edit->hasFocus(), "the separator sent the focus on");
+        QVERIFY(next->text().isEmpty());
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QVERIFY(next->hasFocus());
+        QCOMPARE(edit->iso(), iso);
+        QVERIFY(!edit->shows_wrong_date());
+    }
+
+    // A date that does not exist stays in the field, marked, through leaving and coming back,
+    // until it is corrected or Esc brings back the date held; entering by keyboard selects the
+    // whole date, so typing replaces it.
+    void wrong_date_stays_until_mended_data() {
+        QTest::addColumn<QString>("mend");  // typed after Shift+Tab back into the field, or "Esc"
+        QTest::addColumn<QString>("iso");
+        QTest::newRow("corrected") << "28.02.2027"
+                                   << "2027-02-28";
+        QTest::newRow("Esc") << "Esc"
+                             << "2026-12-17";
+    }
+
+    void wrong_date_stays_until_mended() {
+        QFETCH(QString, mend);
+        QFETCH(QString, iso);
+        QDialog form;
+        auto* layout = new QVBoxLayout(&form);
+        auto* before = new QLineEdit;
+        auto* edit = new DateEdit;
+        auto* after = new QLineEdit;
+        layout->addWidget(before);
+        layout->addWidget(edit);
+        layout->addWidget(after);
+        edit->set_iso(QStringLiteral("2026-12-17"));
+        // In the program's style, whose focus frame restyles the field as the focus enters.
+        form.setStyleSheet(style_sheet());
+        show_focused(&form, before);
+
+        // As on a real keyboard, Tab is let go in the field it moved to.
+        QTest::keyPress(before, Qt::Key_Tab);
+        QVERIFY(edit->hasFocus());
+        QTest::keyRelease(edit, Qt::Key_Tab);
+        QCOMPARE(edit->findChild<QLineEdit*>()->selectedText(), QStringLiteral("17.12.2026"));
+        // As a person types: the window handles its events before the first key comes.
+        QTest::qWait(50);
+        QTest::keyClicks(edit, QStringLiteral("31.02.2027"));
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QVERIFY(after->hasFocus());
+        QCOMPARE(edit->text(), QStringLiteral("31.02.2027"));
+        QVERIFY(edit->shows_wrong_date());
+        QCOMPARE(edit->toolTip(), QStringLiteral("Такой даты нет"));
+        QCOMPARE(edit->iso(), QStringLiteral("2026-12-17"));
+
+        QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(edit->hasFocus());
+        QCOMPARE(edit->text(), QStringLiteral("31.02.2027"));
+        QCOMPARE(edit->findChild<QLineEdit*>()->selectedText(), QStringLiteral("31.02.2027"));
+        if (mend == "Esc")
+            QTest::keyClick(edit, Qt::Key_Escape);
+        else
+            QTest::keyClicks(edit, mend);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(edit->iso(), iso);
+        QCOMPARE(edit->text(), QDate::fromString(iso, Qt::ISODate).toString("dd.MM.yyyy"));
+        QVERIFY(!edit->shows_wrong_date());
+        QVERIFY(edit->toolTip().isEmpty());
     }
 
     // Keys typed into a cleared amount field: the text while editing, after Enter, and the

@@ -24,6 +24,7 @@
 #include "storage/storage.h"
 #include "support/dialog_catcher.h"
 #include "support/test_env.h"
+#include "ui/kit/display_text.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/style.h"
 #include "ui/kit/prompt.h"
@@ -180,11 +181,11 @@ private Q_SLOTS:
         JobDialog dialog(nullptr, *storage, id);
         QCOMPARE(dialog.windowTitle(), QString("Редактирование работы"));
         QVERIFY(dialog.delete_button);
-        QCOMPARE(dialog.expense_total_label->text(), QString("Всего: 1\u00A0234.50\u00A0₽"));
+        QCOMPARE(dialog.expense_total_label->text(), QString("Всего: 1\u00A0234,50\u00A0₽"));
         QVERIFY(dialog.add_expense_button->isEnabled());
         QCOMPARE(expense_line_texts(dialog),
-                 QStringList({"Топливо — бензин: 1\u00A0000.00\u00A0₽",
-                              "Другое — ветки, листья: 234.50\u00A0₽"}));
+                 QStringList({"Топливо — бензин: 1\u00A0000\u00A0₽",
+                              "Другое — ветки, листья: 234,50\u00A0₽"}));
 
         const Fields v = dialog.values();
         const Fields expected{{"client_id", client_a},
@@ -212,7 +213,7 @@ private Q_SLOTS:
 
     void stored_job_without_lines() {
         JobDialog dialog(nullptr, *storage, stored_job());
-        QCOMPARE(dialog.expense_total_label->text(), QString("Всего: 0.00\u00A0₽"));
+        QCOMPARE(dialog.expense_total_label->text(), QString("Всего: 0\u00A0₽"));
         QVERIFY(dialog.add_expense_button->isEnabled());
         QVERIFY(expense_line_texts(dialog).isEmpty());
     }
@@ -371,7 +372,7 @@ private Q_SLOTS:
             QCOMPARE(seen, shown);
             QCOMPARE(storage->work_expenses(id).value(0).integer("amount_kopecks"), stored);
             QVERIFY(expense_line_texts(dialog).value(0).endsWith(
-                ": " + on_one_line(expense_amount_text(stored) + " ₽")));
+                ": " + display_money_kopecks(stored)));
             return;
         }
         RoubleSpinBox* spin = field == "price" ? dialog.price_spin : dialog.paid_spin;
@@ -431,8 +432,8 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines[0].integer("amount_kopecks"), 29);
         QCOMPARE(expense_line_texts(dialog),
-                 QStringList({"Топливо — ветки, листья: 0.29\u00A0₽"}));
-        QCOMPARE(dialog.expense_total_label->text(), QString("Всего: 0.29\u00A0₽"));
+                 QStringList({"Топливо — ветки, листья: 0,29\u00A0₽"}));
+        QCOMPARE(dialog.expense_total_label->text(), QString("Всего: 0,29\u00A0₽"));
 
         // The category was deleted meanwhile: the line keeps it when edited.
         QVERIFY(storage->delete_expense_category(category));
@@ -461,7 +462,7 @@ private Q_SLOTS:
         script.press_yes();
         line_button(dialog, 0, "Удалить")->click();
         QVERIFY(storage->work_expenses(id).isEmpty());
-        QCOMPARE(dialog.expense_total_label->text(), QString("Всего: 0.00\u00A0₽"));
+        QCOMPARE(dialog.expense_total_label->text(), QString("Всего: 0\u00A0₽"));
     }
 
     void close_guard_data() {
@@ -567,6 +568,57 @@ private Q_SLOTS:
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(script.asked().size(), 2);
+    }
+
+    // A date typed into the editor lands whole; one that does not exist is never saved as the
+    // date the field held before: the save is refused with a message, the field keeps the text.
+    void typed_dates_reach_the_saved_values_data() {
+        QTest::addColumn<QString>("field");  // "job" or "next"
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("how");  // "click" on Сохранить, or "keys" (Ctrl+S in the field)
+        QTest::addColumn<QString>("saved");  // "" when the save is refused
+        QTest::newRow("job date with dots, click") << "job" << "05.01.2027" << "click"
+                                                   << "2027-01-05";
+        QTest::newRow("next contact with dots, Ctrl+S") << "next" << "15.03.2027" << "keys"
+                                                        << "2027-03-15";
+        QTest::newRow("31.02 in the job date, click") << "job" << "31.02.2027" << "click" << "";
+        QTest::newRow("31.02 in the next contact, Ctrl+S") << "next" << "31.02.2027" << "keys"
+                                                           << "";
+    }
+
+    void typed_dates_reach_the_saved_values() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, how);
+        QFETCH(QString, saved);
+        JobDialog dialog(nullptr, *storage, std::nullopt, client_a);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        DateEdit* edit = field == "job" ? dialog.job_date_edit : dialog.next_contact_edit;
+        const QString held = edit->iso();
+        edit->setFocus();
+        prompt::Script script;
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, typed);
+        QVERIFY(edit->hasFocus());
+        if (how == "click")
+            QTest::mouseClick(dialog.save_button, Qt::LeftButton);
+        else
+            QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+        if (saved.isEmpty()) {
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(script.asked().size(), 1);
+            QCOMPARE(script.last().icon, prompt::Icon::Warning);
+            QVERIFY2(script.last().text.startsWith("Такой даты нет: " + typed),
+                     qPrintable(script.last().text));
+            QCOMPARE(edit->text(), typed);
+            QCOMPARE(edit->iso(), held);
+            QVERIFY(edit->hasFocus());
+            return;
+        }
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        const Fields v = dialog.values();
+        QCOMPARE(v.value(field == "job" ? "job_date" : "next_contact").toString(), saved);
     }
 
     void delete_asks_first() {

@@ -15,6 +15,7 @@
 #include "app/paths.h"
 #include "documents/core/catalogue.h"
 #include "documents/core/document_html.h"
+#include "editors/date_edit.h"
 #include "editors/no_wheel.h"
 #include "storage/storage.h"
 #include "support/test_env.h"
@@ -303,6 +304,21 @@ private Q_SLOTS:
         QVERIFY(dialog->html().contains("Осмотр"));
     }
 
+    // "С" and "По" show their dates whole, the widest digits included, in the window's style.
+    void period_dates_shown_whole() {
+        auto dialog = open_dialog();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        for (DateEdit* field : {dialog->start_date, dialog->end_date}) {
+            field->setDate(QDate(2088, 8, 28));
+            QLineEdit* line = field->findChild<QLineEdit*>();
+            const int needed = QFontMetrics(line->font()).horizontalAdvance(field->text());
+            // The line edit keeps a margin of 2 on each side of its text.
+            QVERIFY2(line->width() - 4 >= needed,
+                     qPrintable(QStringLiteral("%1 < %2").arg(line->width() - 4).arg(needed)));
+            QVERIFY(field->parentWidget()->width() >= field->x() + field->width());
+        }
+    }
+
     void data_shown_as_text() {
         auto dialog = open_dialog();
         const QString text = dialog->preview->toPlainText();
@@ -325,11 +341,17 @@ private Q_SLOTS:
                              << "Сохранить PDF"
                              << "report.pdf"
                              << "out.pdf" << QByteArray("%PDF") << "PDF создан.";
-        QTest::newRow("pdf, name kept as given") << "PDF"
-                                                 << "out"
-                                                 << "Сохранить PDF"
-                                                 << "report.pdf"
-                                                 << "out" << QByteArray("%PDF") << "PDF создан.";
+        QTest::newRow("pdf, bare name gets .pdf") << "PDF"
+                                                  << "Работы Гатчина"
+                                                  << "Сохранить PDF"
+                                                  << "report.pdf"
+                                                  << "Работы Гатчина.pdf" << QByteArray("%PDF")
+                                                  << "PDF создан.";
+        QTest::newRow("csv, bare name gets .csv") << "Excel"
+                                                  << "out"
+                                                  << "Сохранить CSV"
+                                                  << "report.csv"
+                                                  << "out.csv" << csv_head << "CSV создан.";
         QTest::newRow("csv") << "Excel"
                              << "out.csv"
                              << "Сохранить для Excel"

@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
@@ -86,6 +87,34 @@ private Q_SLOTS:
         QCOMPARE(after, QStringLiteral("Скрыть подробности"));
         QVERIFY(!hidden_after);
         QCOMPARE(details_text, QStringLiteral("file is not a database"));
+    }
+
+    // A name chosen without the kind's suffix gets it; a file that the dialog never asked about
+    // is replaced only after a Yes.
+    void save_file_adds_the_suffix() {
+        QTemporaryDir dir;
+        const QString bare = dir.filePath("Работы 14.12.2026");
+        const QString full = bare + ".pdf";
+        prompt::Script script;
+        script.choose_file(bare);
+        QCOMPARE(prompt::save_file(nullptr, "PDF", "report.pdf", "PDF (*.pdf)", "pdf"), full);
+        QCOMPARE(script.asked().size(), 1);
+
+        QFile existing(full);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.close();
+        script.choose_file(bare);
+        script.press_no();
+        QCOMPARE(prompt::save_file(nullptr, "PDF", "report.pdf", "PDF (*.pdf)", "pdf"), QString());
+        QCOMPARE(script.last().text, "Файл с таким именем уже существует. Заменить его?");
+        script.choose_file(bare);
+        script.press_yes();
+        QCOMPARE(prompt::save_file(nullptr, "PDF", "report.pdf", "PDF (*.pdf)", "pdf"), full);
+        // Chosen with its suffix: the file dialog asked already.
+        script.choose_file(full);
+        QCOMPARE(prompt::save_file(nullptr, "PDF", "report.pdf", "PDF (*.pdf)", "pdf"), full);
+        QCOMPARE(script.unanswered(), 0);
+        QCOMPARE(script.asked().size(), 6);
     }
 
     void file_and_text_dialogs_follow_the_script() {

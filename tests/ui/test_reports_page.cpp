@@ -168,7 +168,7 @@ private Q_SLOTS:
     void repeat_client_opens_on_the_clients_page() {
         QCOMPARE(page()->repeat_report_list->item(0)->text(),
                  "Анна Петрова\n+79001112233 · населенный пункт не указан\n"
-                 "2 работ · 5 000 ₽\nПоследняя работа: 10.03.2025");
+                 "2 работы · 5 000 ₽\nПоследняя работа: 10.03.2025");
         click_item(0);
         QCOMPARE(window->nav->currentRow(), int(MainWindow::CLIENTS));
         QCOMPARE(window->selected_client_id(), std::optional<long long>(anna));

@@ -6,6 +6,7 @@
 #include <QPageSize>
 #include <QPdfWriter>
 
+#include "app/file_names.h"
 #include "documents/core/column_kinds.h"
 #include "documents/core/document_html.h"
 #include "documents/core/document_outputs.h"
@@ -313,10 +314,5 @@ void write_docx_parts(const QList<DocxPart>& parts, const QString& path) {
 }
 
 QString docx_file_name(const QString& chosen) {
-    const QString suffix = QFileInfo(chosen).suffix();
-    if (suffix.compare(QLatin1String("docx"), Qt::CaseInsensitive) == 0) return chosen;
-    if (suffix.isEmpty())
-        return chosen.endsWith(QLatin1Char('.')) ? chosen + QLatin1String("docx")
-                                                 : chosen + QLatin1String(".docx");
-    return chosen.left(chosen.size() - suffix.size()) + QLatin1String("docx");
+    return with_file_suffix(chosen, QStringLiteral("docx"));
 }

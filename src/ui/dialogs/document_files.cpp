@@ -17,25 +17,21 @@ struct FileKind {
     QString caption;  // of the save dialog
     QString default_name;
     QString filter;
-    QString done;  // the confirmation
+    QString done;    // the confirmation
+    QString suffix;  // given to a name chosen without it
 };
 
 bool save_document_file(QWidget* parent, const FileKind& kind,
-                        const std::function<QString(const QString&)>& target_for,
                         const std::function<void(const QString&)>& write) {
-    const QString chosen =
+    const QString target =
         prompt::save_file(parent, kind.caption,
-                          QDir(app_paths().EXPORT_DIR).filePath(kind.default_name), kind.filter);
-    if (chosen.isEmpty()) return false;
-    const QString target = target_for(chosen);
+                          QDir(app_paths().EXPORT_DIR).filePath(kind.default_name), kind.filter,
+                          kind.suffix);
+    if (target.isEmpty()) return false;
     if (!run_page_action(parent, kind.what, [&] { write(target); })) return false;
     diagnostic_log(kind.what + QStringLiteral(" written: path=") + target);
     prompt::information(parent, kind.done);
     return true;
-}
-
-QString as_chosen(const QString& path) {
-    return path;
 }
 
 }  // namespace
@@ -44,8 +40,7 @@ bool save_document_pdf(QWidget* parent, const std::function<PrintableDocument()>
     return save_document_file(parent,
                               {QStringLiteral("Document PDF"), QStringLiteral("Сохранить PDF"),
                                QStringLiteral("report.pdf"), QStringLiteral("PDF (*.pdf)"),
-                               QStringLiteral("PDF создан.")},
-                              as_chosen,
+                               QStringLiteral("PDF создан."), QStringLiteral("pdf")},
                               [&](const QString& target) { write_document_pdf(build(), target); });
 }
 
@@ -76,7 +71,6 @@ bool save_document_word(QWidget* parent, const std::function<PrintableDocument()
     return save_document_file(parent,
                               {QStringLiteral("Document Word"), QStringLiteral("Сохранить Word"),
                                QStringLiteral("report.docx"), QStringLiteral("Word (*.docx)"),
-                               QStringLiteral("Документ Word создан.")},
-                              docx_file_name,
+                               QStringLiteral("Документ Word создан."), QStringLiteral("docx")},
                               [&](const QString& target) { write_document_docx(build(), target); });
 }

@@ -156,6 +156,15 @@ PrintExportDialog::PrintExportDialog(QWidget* parent, Storage& storage, const QD
                                   labelled(QStringLiteral("Вид работы"), work_type, 300),
                                   labelled(QStringLiteral("Клиент"), client_filter, 255)}));
     layout->addLayout(filter_row({only_not_called, only_due, client_kind, operation_kind}));
+    // The dates' width is known once they sit under the window's style: a whole date, in the
+    // font and padding it gets there, however wide the screen's scaling makes it.
+    for (DateEdit* field : {start_date, end_date}) {
+        const int missing = field->minimumSizeHint().width() - field->minimumWidth();
+        if (missing <= 0) continue;
+        field->setFixedWidth(field->minimumWidth() + missing);
+        QWidget* group = field->parentWidget();
+        group->setFixedWidth(group->minimumWidth() + missing);
+    }
 
     auto* body = new QHBoxLayout;
     body->setSpacing(10);

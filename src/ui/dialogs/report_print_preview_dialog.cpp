@@ -141,7 +141,7 @@ void ReportPrintPreviewDialog::save_pdf() {
     const QString target =
         prompt::save_file(this, QStringLiteral("Сохранить PDF"),
                           QDir(app_paths().EXPORT_DIR).filePath(QStringLiteral("report.pdf")),
-                          QStringLiteral("PDF (*.pdf)"));
+                          QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
     if (target.isEmpty()) return;
     const QPageLayout::Orientation shown = printer_->pageLayout().orientation();
     if (!run_page_action(this, QStringLiteral("Document PDF"),

@@ -8,6 +8,7 @@
 #include "app/log.h"
 #include "app/paths.h"
 #include "app/platform.h"
+#include "exchange/backup_kind.h"
 #include "exchange/full_backup.h"
 #include "exchange/restorable.h"
 #include "exchange/universal_backup.h"
@@ -184,12 +185,8 @@ void create_backup(QWidget* parent, AppContext& context) {
                                      QStringLiteral("Резервная копия Кронлист (*.klbackup)"));
     if (path.isEmpty()) return;
 
-    const QString suffix = QFileInfo(path).suffix();
-    if (suffix.toLower() != QStringLiteral("klbackup")) {
-        // Only the last suffix is replaced: "copy.zip" becomes "copy.klbackup".
-        const QString base = suffix.isEmpty() ? path : path.left(path.size() - suffix.size() - 1);
-        path = base + QStringLiteral(".klbackup");
-    }
+    // "copy.zip" becomes "copy.klbackup", "Копия 14.12.2026" gets ".klbackup" added.
+    path = with_backup_suffix(path);
     // Asked here too because the dialog asked about the name typed, not this one.
     if (QFileInfo::exists(path) &&
         !prompt::question(parent,

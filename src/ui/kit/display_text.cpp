@@ -12,6 +12,12 @@ QString display_money(long long roubles) {
     return text;
 }
 
+QString display_money_kopecks(long long kopecks) {
+    QString text = money_kopecks(kopecks);
+    text.replace(QLatin1Char(' '), QChar(0x00A0));
+    return text;
+}
+
 QString plain_tool_tip(const QString& text) {
     return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }

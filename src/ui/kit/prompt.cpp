@@ -1,6 +1,7 @@
 #include "ui/kit/prompt.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -8,6 +9,8 @@
 #include <QPushButton>
 #include <algorithm>
 #include <memory>
+
+#include "app/file_names.h"
 
 namespace prompt {
 
@@ -263,10 +266,18 @@ QStringList open_files(QWidget* parent, const QString& title, const QString& dir
 }
 
 QString save_file(QWidget* parent, const QString& title, const QString& suggested_path,
-                  const QString& filter) {
-    if (active_script)
-        return scripted_files(Kind::SaveFile, title, suggested_path, filter).value(0);
-    return QFileDialog::getSaveFileName(parent, title, suggested_path, filter);
+                  const QString& filter, const QString& suffix) {
+    const QString chosen =
+        active_script ? scripted_files(Kind::SaveFile, title, suggested_path, filter).value(0)
+                      : QFileDialog::getSaveFileName(parent, title, suggested_path, filter);
+    if (chosen.isEmpty() || suffix.isEmpty()) return chosen;
+    const QString target = with_file_suffix(chosen, suffix);
+    // The file dialog asked about the name typed, not this one.
+    if (target != chosen && QFileInfo::exists(target) &&
+        !question(parent, QStringLiteral("Файл с таким именем уже существует. Заменить его?"),
+                  APP_NAME, false))
+        return QString();
+    return target;
 }
 
 QString choose_folder(QWidget* parent, const QString& title, const QString& directory) {

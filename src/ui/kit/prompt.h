@@ -119,8 +119,10 @@ QString open_file(QWidget* parent, const QString& title, const QString& director
                   const QString& filter = QString());
 QStringList open_files(QWidget* parent, const QString& title, const QString& directory,
                        const QString& filter = QString());
+// With a suffix, a name chosen without it gets it (with_file_suffix), and a file of the name
+// so made that exists already is replaced only after a Yes; "" when the user said No.
 QString save_file(QWidget* parent, const QString& title, const QString& suggested_path,
-                  const QString& filter = QString());
+                  const QString& filter = QString(), const QString& suffix = QString());
 // A folder chooser; scripted with choose_file(folder).
 QString choose_folder(QWidget* parent, const QString& title, const QString& directory);
 

@@ -24,6 +24,7 @@ QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDate
 }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QSpinBox:focus,
 QDoubleSpinBox:focus, QDateEdit:focus { border: 2px solid #2a704d; background: #ffffff; }
+DateEdit[wrongDate="true"] { border: 2px solid #c0392b; background: #fdecea; }
 /* Once the frame is styled Qt draws the native arrow buttons as dark boxes; plain chevrons instead. */
 QComboBox::drop-down, QDateEdit::drop-down { border: none; width: 32px; }
 QComboBox::down-arrow, QDateEdit::down-arrow { image: url(:/arrow_down.png); width: 12px; height: 8px; }

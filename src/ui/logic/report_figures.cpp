@@ -72,7 +72,10 @@ QString repeat_client_text(const ReportSums::RepeatClient& repeat) {
         last += QStringLiteral(" · Следующее обращение: ") + display_date(client.next_contact);
     return QStringList{
         client.name, contact,
-        QString::number(repeat.completed) + QStringLiteral(" работ · ") + money(repeat.paid), last}
+        count_of(repeat.completed, QStringLiteral("работа"), QStringLiteral("работы"),
+                 QStringLiteral("работ")) +
+            QStringLiteral(" · ") + money(repeat.paid),
+        last}
         .join(QLatin1Char('\n'));
 }
 
