@@ -108,8 +108,8 @@ class TestCli : public QObject {
 private Q_SLOTS:
     void usage_data();
     void usage();
-    void portable_backup_restores_equal_data();
-    void full_archive_restores_equal_data();
+    void portable_backup_gives_back_equal_rows();
+    void full_archive_gives_back_equal_rows();
     void bad_files_leave_the_data_alone();
     void web_import_skips_duplicates_unless_all();
     void check_and_money_export();
@@ -117,8 +117,8 @@ private Q_SLOTS:
     void documents_exported_for_a_period();
     void export_messages_and_workbooks();
     void writing_refused_while_the_window_holds_the_lock();
-    void reading_commands_never_make_data_data();
-    void reading_commands_never_make_data();
+    void reading_commands_create_nothing_data();
+    void reading_commands_create_nothing();
     void reading_leaves_the_database_file_alone();
     void check_says_what_it_finds();
     void damaged_database_gives_no_backup();
@@ -193,7 +193,7 @@ void TestCli::usage() {
     }
 }
 
-void TestCli::portable_backup_restores_equal_data() {
+void TestCli::portable_backup_gives_back_equal_rows() {
     DataRoot source;
     source.start();
     const QString named = source.file(QStringLiteral("night.zip"));
@@ -216,10 +216,11 @@ void TestCli::portable_backup_restores_equal_data() {
     r = kronlist({"inspect", written});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QVERIFY(r.out.contains(QStringLiteral("Клиентов: 2")));
-    // The first run of the day made the day's automatic copy; check names it.
-    QVERIFY2(r.out.contains(QStringLiteral("Последняя автокопия: ") +
-                            QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))),
-             qPrintable(r.out));
+    // The first start of the day made the day's automatic copy; check names it.
+    const Result checked = kronlist(source.with({"check"}));
+    QVERIFY2(checked.out.contains(QStringLiteral("Последняя автокопия: ") +
+                                  QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))),
+             qPrintable(checked.out));
     // The origin is the system the copy was made on, as the window names it.
     QVERIFY2(r.out.contains(QStringLiteral("Источник: ") +
                             backup_origin(universal_backup::platform_id())),
@@ -235,7 +236,7 @@ void TestCli::portable_backup_restores_equal_data() {
     QCOMPARE(data_of(target.db()), data_of(source.db()));
 }
 
-void TestCli::full_archive_restores_equal_data() {
+void TestCli::full_archive_gives_back_equal_rows() {
     DataRoot source;
     source.start();
     const QString archive = source.file(QStringLiteral("full.zip"));
@@ -522,7 +523,7 @@ void TestCli::writing_refused_while_the_window_holds_the_lock() {
              QStringLiteral("1"));
 }
 
-void TestCli::reading_commands_never_make_data_data() {
+void TestCli::reading_commands_create_nothing_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<bool>("empty_file");  // a zero-byte database instead of none
     const QStringList period = {"--from", "2025-01-01", "--to", "2025-12-31"};
@@ -540,7 +541,7 @@ void TestCli::reading_commands_never_make_data_data() {
 }
 
 // A cron job run against an unmounted disk once replaced a good backup with fresh demo data.
-void TestCli::reading_commands_never_make_data() {
+void TestCli::reading_commands_create_nothing() {
     QFETCH(QStringList, args);
     QFETCH(bool, empty_file);
     DataRoot data;
