@@ -428,7 +428,39 @@ void DateEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // The base edits from the date it holds, which has not seen the digits typed over it: it
+    // would put the held date back. They become the date first.
+    if (typing_) accept_typed_text();
     key_in_press_ = key;
     QDateEdit::keyPressEvent(event);
     key_in_press_ = 0;
+}
+
+bool DateEdit::event(QEvent* event) {
+    if (!typing_) return QDateEdit::event(event);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::FocusOut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        return QDateEdit::event(event);
+    default:
+        break;
+    }
+    // Anything else the base handles (a style or font change on focus, a timer) writes the
+    // held date back into the field: digits typed but not yet read stay as they were.
+    QLineEdit* line = lineEdit();
+    const QString typed = line->text();
+    const int pos = line->cursorPosition();
+    const bool handled = QDateEdit::event(event);
+    if (typing_ && line->text() != typed) {
+        const QSignalBlocker quiet(line);
+        line->setText(typed);
+        line->setCursorPosition(pos);
+    }
+    return handled;
 }

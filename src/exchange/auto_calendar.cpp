@@ -26,7 +26,7 @@ Outcome write(const QString& db_path, const QString& file, const QDateTime& now)
         if (!file_system().make_path(folder))
             throw CalendarWriteError(QStringLiteral("не удалось создать папку ") +
                                      QDir::toNativeSeparators(folder));
-        const Storage storage(db_path, Storage::StartUp::OpenOnly);
+        const Storage storage(db_path, Storage::StartUp::ReadOnly);
         outcome.counts =
             icalendar::write(storage, file, icalendar::default_period(now.date()), now);
         outcome.written = true;

@@ -107,7 +107,7 @@ const std::pair<const char*, const char*> DEFAULT_SETTINGS[] = {
 
 Storage::Storage(const QString& path, StartUp start_up)
     : db_path(path), read_only_(start_up == StartUp::ReadOnly) {
-    if (read_only_) {
+    if (start_up != StartUp::Full) {
         // SQLite would create an empty file for a missing one; that is no database to read.
         if (!QFileInfo(db_path).isFile())
             throw StorageError(QStringLiteral("Файл базы данных не найден: ") + db_path);

@@ -87,8 +87,9 @@ class Storage {
 public:
     // Full: the window's start (folders, schema, migrations, defaults, demo data, photo
     // adoption). ReadOnly: an existing database as it is, opened read-only, no start-up step, so
-    // that reading it (a backup, a check, an export) never makes or changes data.
-    enum class StartUp { Full, ReadOnly };
+    // that reading it (a backup, a check, an export) never makes or changes data. OpenOnly: an
+    // existing database opened for writing with no start-up step (a restore brings its own).
+    enum class StartUp { Full, ReadOnly, OpenOnly };
 
     // Opens (creating if needed) the database and brings it up to date. Throws on failure.
     explicit Storage(const QString& db_path = app_paths().DB_PATH,
