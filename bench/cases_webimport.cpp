@@ -36,11 +36,7 @@ void web_import_cases(const bench::SetContext& ctx) {
     std::unique_ptr<Storage> target;
     auto fresh_target = [&] {
         target.reset();
-        QDir backups(paths.BACKUP_DIR);
-        for (const QString& name : backups.entryList(QDir::Files)) backups.remove(name);
-        Storage& shown = ctx.window.storage();
-        copy_database_file(shown.conn, shown.db_path, copy);
-        target = std::make_unique<Storage>(copy);
+        target = fresh_copy_of_set(ctx.window, copy);
     };
     auto done = [&] {
         target.reset();

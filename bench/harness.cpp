@@ -1,6 +1,7 @@
 #include "bench/harness.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <algorithm>
@@ -8,6 +9,9 @@
 #include <stdexcept>
 
 #include "app/paths.h"
+#include "storage/sql.h"
+#include "storage/storage.h"
+#include "ui/main_window.h"
 
 namespace bench {
 
@@ -180,6 +184,14 @@ bool register_cases(const char* name, CaseGroup group) {
 
 const std::vector<std::pair<const char*, CaseGroup>>& case_groups() {
     return groups();
+}
+
+std::unique_ptr<Storage> fresh_copy_of_set(MainWindow& window, const QString& copy) {
+    QDir backups(app_paths().BACKUP_DIR);
+    for (const QString& name : backups.entryList(QDir::Files)) backups.remove(name);
+    Storage& shown = window.storage();
+    copy_database_file(shown.conn, shown.db_path, copy);
+    return std::make_unique<Storage>(copy);
 }
 
 }  // namespace bench

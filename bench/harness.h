@@ -7,12 +7,14 @@
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "bench/sql_floor.h"
 
 class MainWindow;
+class Storage;
 
 namespace bench {
 
@@ -97,6 +99,10 @@ void not_available(const QString& operation, const QString& set, const QString& 
 bool is_large(const QString& set);
 // Runs f and then the event loop once (layout, paint), as a user would see the result.
 std::function<void()> with_events(std::function<void()> f);
+
+// For rows that write into the data: the shown window's database copied to copy (the backups
+// folder emptied first) and opened on its own, so that every run starts from the same data.
+std::unique_ptr<Storage> fresh_copy_of_set(MainWindow& window, const QString& copy);
 
 // What a group of rows gets for one data set: the set's name, a shown window over the set's
 // working copy and a floor connection on the same database.

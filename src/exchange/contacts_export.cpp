@@ -49,15 +49,15 @@ struct LastJob {
 }  // namespace
 
 ContactsVcard contacts_vcard(const Storage& storage, bool archived, const QDate& today) {
-    // The latest job of each client dated today or earlier that was not cancelled.
+    // The latest job of each client dated today or earlier that was not cancelled; on one date
+    // the later entered. SQLite takes the bare columns from the row that gives the MAX.
     QHash<long long, LastJob> last_jobs;
     QSqlQuery jobs = sql_exec(
         storage.conn,
-        QStringLiteral(
-            "SELECT client_id, job_date, work_type FROM (SELECT client_id, job_date, work_type, "
-            "ROW_NUMBER() OVER (PARTITION BY client_id ORDER BY job_date DESC, id DESC) AS rn "
-            "FROM jobs WHERE job_date <> '' AND job_date <= ? AND status <> 'Отменено') "
-            "WHERE rn = 1"),
+        QStringLiteral("SELECT client_id, job_date, work_type, "
+                       "MAX(job_date || char(1) || printf('%012d', id)) FROM jobs "
+                       "WHERE job_date <> '' AND job_date <= ? AND status <> 'Отменено' "
+                       "GROUP BY client_id"),
         {today.toString(Qt::ISODate)});
     while (jobs.next())
         last_jobs.insert(jobs.value(0).toLongLong(),

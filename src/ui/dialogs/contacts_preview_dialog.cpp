@@ -63,7 +63,10 @@ ContactsPreviewDialog::ContactsPreviewDialog(QWidget* parent, const Storage& sto
     setup_table_view(table, 34);
     table->setModel(model);
     table->setSelectionMode(QAbstractItemView::NoSelection);
-    apply_table_widths(table, {{ContactsPreviewModel::REPEAT, 96}},
+    apply_table_widths(table,
+                       {{ContactsPreviewModel::TOWN,
+                         header_fit_width(table, ContactsPreviewModel::TOWN, 190)},
+                        {ContactsPreviewModel::REPEAT, 96}},
                        {ContactsPreviewModel::NAME, ContactsPreviewModel::ADDRESS});
     layout->addWidget(table, 1);
 

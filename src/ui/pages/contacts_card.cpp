@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "app/log.h"
@@ -25,6 +26,7 @@ ContactsCard::ContactsCard(AppContext& context, QWidget* parent)
     box->setContentsMargins(0, 0, 0, 0);
     auto* title = new QLabel(QStringLiteral("Клиенты из телефона и таблиц"));
     title->setObjectName(QStringLiteral("sectionTitle"));
+    title->setWordWrap(true);
     box->addWidget(title);
     auto* text = new QLabel(QStringLiteral(
         "Добавьте клиентов из контактов телефона (файл .vcf) или из таблицы (.csv): перед "
@@ -37,12 +39,12 @@ ContactsCard::ContactsCard(AppContext& context, QWidget* parent)
     import_button->setObjectName(QStringLiteral("importClients"));
     export_button = new QPushButton(QStringLiteral("Клиенты → в телефон"));
     export_button->setObjectName(QStringLiteral("exportContacts"));
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(import_button);
-    row->addWidget(export_button);
-    row->addStretch(1);
-    box->addLayout(row);
+    buttons_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    buttons_->setContentsMargins(0, 0, 0, 0);
+    buttons_->addWidget(import_button);
+    buttons_->addWidget(export_button);
+    buttons_->addStretch(1);
+    box->addLayout(buttons_);
     with_archived = new QCheckBox(QStringLiteral("Выгружать и архивных клиентов"));
     box->addWidget(with_archived);
 
@@ -52,6 +54,15 @@ ContactsCard::ContactsCard(AppContext& context, QWidget* parent)
     connect(export_button, &QPushButton::clicked, this, [this] {
         run_page_action(this, QStringLiteral("Contacts export"), [this] { export_contacts(); });
     });
+}
+
+void ContactsCard::resizeEvent(QResizeEvent* event) {
+    const int needed = import_button->sizeHint().width() + export_button->sizeHint().width() +
+                       buttons_->spacing();
+    const auto direction =
+        event->size().width() >= needed ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (buttons_->direction() != direction) buttons_->setDirection(direction);
+    QFrame::resizeEvent(event);
 }
 
 void ContactsCard::import_clients() {

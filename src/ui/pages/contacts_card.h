@@ -4,6 +4,7 @@
 #include <QFrame>
 
 class AppContext;
+class QBoxLayout;
 class QCheckBox;
 class QPushButton;
 
@@ -21,6 +22,11 @@ public:
     QPushButton* export_button = nullptr;
     QCheckBox* with_archived = nullptr;
 
+protected:
+    // The two buttons side by side while they fit, one under the other in a narrow column.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     AppContext& context_;
+    QBoxLayout* buttons_ = nullptr;
 };
