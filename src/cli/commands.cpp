@@ -508,7 +508,11 @@ int check_command(Invocation& in) {
 }
 
 int export_money_command(Invocation& in) {
-    const QString path = with_file_suffix(in.args.first(), QStringLiteral("csv"));
+    // A ".xlsx" name gets the workbook; any other the CSV, its suffix added to a bare name.
+    const QString& given = in.args.first();
+    const QString path = given.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)
+                             ? given
+                             : with_file_suffix(given, QStringLiteral("csv"));
     Storage& storage = in.storage();
     try {
         if (is_csv_name(path))
@@ -589,9 +593,10 @@ int export_document_command(Invocation& in) {
     const Format format = formats.first();
     // Named as the window names them: a bare name gets the format's suffix.
     const QString path =
-        with_file_suffix(in.args[1], format == Format::Pdf   ? QStringLiteral("pdf")
-                                     : format == Format::Csv ? QStringLiteral("csv")
-                                                             : QStringLiteral("docx"));
+        with_file_suffix(in.args[1], format == Format::Pdf    ? QStringLiteral("pdf")
+                                     : format == Format::Csv  ? QStringLiteral("csv")
+                                     : format == Format::Xlsx ? QStringLiteral("xlsx")
+                                                              : QStringLiteral("docx"));
     Storage& storage = in.storage();
     try {
         DocumentChoice choice;

@@ -127,7 +127,7 @@ ZipWriter::ZipWriter(const QString& target, bool zip64) : target_(target) {
     if (!zip_->open(QuaZip::mdCreate)) {
         QFile probe(temp_);
         const bool denied = (!probe.open(QIODevice::WriteOnly) && permission_error(probe)) ||
-                            platform::write_denied(info.absolutePath());
+                            platform::write_denied(QFileInfo(target).absolutePath());
         probe.remove();
         zip_.reset();
         throw FileSystemError(QStringLiteral("Не удалось создать файл ") + native(target), denied);

@@ -465,6 +465,7 @@ void TestCli::documents_exported_for_a_period() {
 // Russian (the system's English text stays in the log), workbooks chosen by option or suffix.
 void TestCli::export_messages_and_workbooks() {
     DataRoot data;
+    data.start();
     QCOMPARE(kronlist(data.with({"check"})).code, 0);
     const QString book = data.file(QStringLiteral("клиенты.xlsx"));
     Result r = kronlist(
@@ -838,6 +839,7 @@ void TestCli::restore_over_a_damaged_database_data() {
 void TestCli::restore_over_a_damaged_database() {
     QFETCH(QString, kind);
     DataRoot source;
+    source.start();
     QString file = source.db();
     if (kind != "sqlite3") {
         file = source.file("copy." + kind);
@@ -856,6 +858,7 @@ void TestCli::restore_over_a_damaged_database() {
     }
 
     DataRoot target;
+    target.start();
     QCOMPARE(kronlist(target.with({"check"})).code, 0);
     QByteArray noise(16384, '\0');
     for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
@@ -880,10 +883,13 @@ void TestCli::restore_over_a_damaged_database() {
     QVERIFY(aside.open(QIODevice::ReadOnly));
     QCOMPARE(aside.readAll(), noise);
     QCOMPARE(kronlist(target.with({"check"})).code, 0);
+}
+
 // Papers issued from the command line: numbered per kind, readable by pdftotext and unzip,
 // refused for bad jobs, and a failed write issues nothing.
 void TestCli::client_papers_issued_and_listed() {
     DataRoot d;
+    d.start();
     QCOMPARE(kronlist(d.with({"papers"})).code, 0);
     sql(d.db(),
         "INSERT INTO clients (id, name, town, address) VALUES (501, 'Иванова <b>Мария</b>',"

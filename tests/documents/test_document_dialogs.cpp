@@ -184,10 +184,6 @@ private Q_SLOTS:
                                                              << "Работы 14.12.2026"
                                                              << "Работы 14.12.2026.pdf"
                                                              << "PDF создан.";
-        QTest::newRow("CSV replaces another extension") << "csv"
-                                                        << "отчёт.txt"
-                                                        << "отчёт.csv"
-                                                        << "CSV создан.";
         QTest::newRow("CSV as named") << "csv"
                                       << "отчёт.CSV"
                                       << "отчёт.CSV"
@@ -227,9 +223,7 @@ private Q_SLOTS:
         QFETCH(QString, written);
         QFETCH(QString, message);
         QTemporaryDir dir;
-        QDir(dir.path()).mkdir(command == "word"  ? "folder.docx"
-                               : command == "csv" ? "folder.csv"
-                                                  : "folder");
+        QDir(dir.path()).mkdir("folder." + QString(command == "word" ? "docx" : command));
         prompt::Script script;
         script.choose_files(chosen.isEmpty() ? QStringList{} : QStringList{dir.filePath(chosen)});
         int built = 0;

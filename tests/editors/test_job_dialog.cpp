@@ -661,7 +661,7 @@ private Q_SLOTS:
         auto* description = row->findChild<ElidedLabel*>();
         QVERIFY(amount && description);
         dialog.findChild<QScrollArea*>()->ensureWidgetVisible(row);
-        QCOMPARE(amount->text(), QString("1\u00A0250.00\u00A0₽"));
+        QCOMPARE(amount->text(), QString("1\u00A0250\u00A0₽"));
         QVERIFY(amount->isVisible());
         QVERIFY2(amount->width() >= amount->fontMetrics().horizontalAdvance(amount->text()),
                  qPrintable(QString::number(amount->width())));

@@ -35,7 +35,8 @@ inline QByteArray read_file(const QString& path) {
 inline QStringList table_rows(const QSqlDatabase& db) {
     QStringList out;
     for (const char* table : {"clients", "jobs", "photos", "work_types", "settings", "work_expenses",
-                              "expense_categories", "call_statuses", "reminders"}) {
+                              "expense_categories", "call_statuses", "reminders", "client_papers",
+                              "paper_numbers"}) {
         const QString name = QString::fromLatin1(table);
         if (!table_exists(db, name)) continue;
         QSqlQuery q = sql_exec(db, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(name));

@@ -343,9 +343,9 @@ private Q_SLOTS:
 
     void export_writes_every_job() {
         prompt::Script script;
-        // Chosen without an extension, saved with it.
+        // A name ending in ".csv" gets the CSV (a bare name gets the workbook, below).
         const QString path = QDir(root->path()).filePath("выгрузка.csv");
-        script.choose_file(QDir(root->path()).filePath("выгрузка"));
+        script.choose_file(path);
         page()->export_button->click();
         QCOMPARE(script.asked().size(), 2);
         const prompt::Asked& dialog = script.asked().at(0);

@@ -347,11 +347,6 @@ private Q_SLOTS:
                                                   << "report.pdf"
                                                   << "Работы Гатчина.pdf" << QByteArray("%PDF")
                                                   << "PDF создан.";
-        QTest::newRow("csv, bare name gets .csv") << "Excel"
-                                                  << "out"
-                                                  << "Сохранить CSV"
-                                                  << "report.csv"
-                                                  << "out.csv" << csv_head << "CSV создан.";
         QTest::newRow("csv") << "Excel"
                              << "out.csv"
                              << "Сохранить для Excel"
