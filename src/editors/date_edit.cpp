@@ -203,6 +203,10 @@ QString DateEdit::textFromDateTime(const QDateTime& dt) const {
 }
 
 QValidator::State DateEdit::validate(QString& input, int& pos) const {
+    // Typed digits are written past the spin box, which would put its own section back: after
+    // Tab into the field it takes the day typed over as the day it holds. They are read as a
+    // date when typing ends.
+    if (writing_typed_) return QValidator::Intermediate;
     // The base would take 31.02 as 28.02; such a text waits, and is refused when typing ends.
     if (typed_format() && complete_text(input)) {
         const QDate named = named_date(input);
@@ -222,6 +226,15 @@ bool DateEdit::typed_format() const {
     return displayFormat() == DATE_FORMAT;
 }
 
+void DateEdit::write_typed(const QString& text, int cursor) {
+    QLineEdit* line = lineEdit();
+    const QSignalBlocker quiet(line);
+    const bool was = std::exchange(writing_typed_, true);
+    line->setText(text);
+    line->setCursorPosition(cursor);
+    writing_typed_ = was;
+}
+
 bool DateEdit::type_digit(QChar digit) {
     QLineEdit* line = lineEdit();
     QString text = line->text();
@@ -239,9 +252,7 @@ bool DateEdit::type_digit(QChar digit) {
         pos = after_dots(text, pos + 1);
         // Unseen by the spin box: it would read 38.02 on the way to 31.03 and go back to the
         // date it held as soon as the cursor enters the month.
-        const QSignalBlocker quiet(line);
-        line->setText(text);
-        line->setCursorPosition(pos);
+        write_typed(text, pos);
         typing_ = true;
     }
     return true;
@@ -279,9 +290,7 @@ void DateEdit::type_separator() {
         text[start + 1] = text[start];
         text[start] = u'0';
     }
-    const QSignalBlocker quiet(line);
-    line->setText(text);
-    line->setCursorPosition(start + 3);
+    write_typed(text, start + 3);
     typing_ = true;
 }
 
@@ -457,10 +466,6 @@ bool DateEdit::event(QEvent* event) {
     const QString typed = line->text();
     const int pos = line->cursorPosition();
     const bool handled = QDateEdit::event(event);
-    if (typing_ && line->text() != typed) {
-        const QSignalBlocker quiet(line);
-        line->setText(typed);
-        line->setCursorPosition(pos);
-    }
+    if (typing_ && line->text() != typed) write_typed(typed, pos);
     return handled;
 }

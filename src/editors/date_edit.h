@@ -63,6 +63,8 @@ private:
     bool type_digit(QChar digit);
     bool move_typing_cursor(int key);
     void type_separator();
+    // Puts typed text in the field, unseen by the spin box's signals and its reading.
+    void write_typed(const QString& text, int cursor);
     void mark_wrong(bool wrong);
     // A width that shows the widest date of the format whole.
     int date_width() const;
@@ -74,4 +76,6 @@ private:
     QString wrong_text_;
     // The key being handled, so a separator the base reads as "next section" never leaves.
     int key_in_press_ = 0;
+    // write_typed is at work.
+    bool writing_typed_ = false;
 };

@@ -313,38 +313,50 @@ private Q_SLOTS:
         QTest::addColumn<bool>("allow_empty");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("iso");
-        QTest::newRow("dots") << false << "05.01.2027"
-                              << "2027-01-05";
-        QTest::newRow("commas") << false << "05,01,2027"
-                                << "2027-01-05";
-        QTest::newRow("slashes") << false << "05/01/2027"
-                                 << "2027-01-05";
-        QTest::newRow("hyphens") << false << "05-01-2027"
-                                 << "2027-01-05";
-        QTest::newRow("one-digit day and month") << false << "5.1.2027"
-                                                 << "2027-01-05";
-        QTest::newRow("one-digit month after a full day") << false << "15.3.2027"
-                                                          << "2027-03-15";
-        QTest::newRow("digits alone") << false << "15032027"
-                                      << "2027-03-15";
-        QTest::newRow("empty field, dots") << true << "15.03.2027"
-                                           << "2027-03-15";
+        struct Row {
+            const char* name;
+            bool allow_empty;
+            const char* typed;
+            const char* iso;
+        };
+        const Row rows[] = {
+            {"dots", false, "05.01.2027", "2027-01-05"},
+            {"commas", false, "05,01,2027", "2027-01-05"},
+            {"slashes", false, "05/01/2027", "2027-01-05"},
+            {"hyphens", false, "05-01-2027", "2027-01-05"},
+            {"one-digit day and month", false, "5.1.2027", "2027-01-05"},
+            {"one-digit month after a full day", false, "15.3.2027", "2027-03-15"},
+            {"digits alone", false, "15032027", "2027-03-15"},
+            {"empty field, dots", true, "15.03.2027", "2027-03-15"},
+        };
+        // Typed over a selection made by Ctrl+A, and at once after Tab from the field before.
+        for (const char* entry : {"Ctrl+A", "Tab"})
+            for (const Row& row : rows)
+                QTest::addRow("%s, %s", row.name, entry)
+                    << row.allow_empty << QString(row.typed) << QString(row.iso);
     }
-
     void typed_separators() {
         QFETCH(bool, allow_empty);
         QFETCH(QString, typed);
         QFETCH(QString, iso);
+        const bool by_tab = QString(QTest::currentDataTag()).endsWith("Tab");
         QDialog form;
         auto* layout = new QVBoxLayout(&form);
+        auto* before = new QLineEdit;
         auto* edit = new DateEdit(allow_empty);
         auto* next = new QLineEdit;
+        layout->addWidget(before);
         layout->addWidget(edit);
         layout->addWidget(next);
         edit->set_iso(allow_empty ? QString() : QStringLiteral("2026-12-17"));
-        show_focused(&form, edit);
-
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        if (by_tab) {
+            show_focused(&form, before);
+            QTest::keyClick(before, Qt::Key_Tab);
+            QVERIFY(edit->hasFocus());
+        } else {
+            show_focused(&form, edit);
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        }
         QTest::keyClicks(edit, typed);
         QVERIFY2(edit->hasFocus(), "the separator sent the focus on");
         QVERIFY(next->text().isEmpty());

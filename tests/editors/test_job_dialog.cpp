@@ -573,12 +573,15 @@ private Q_SLOTS:
     // A date typed into the editor lands whole; one that does not exist is never saved as the
     // date the field held before: the save is refused with a message, the field keeps the text.
     void typed_dates_reach_the_saved_values_data() {
-        QTest::addColumn<QString>("field");  // "job" or "next"
+        QTest::addColumn<QString>("field");  // "job", "next", or "tab" (the job date entered by Tab)
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("how");  // "click" on Сохранить, or "keys" (Ctrl+S in the field)
         QTest::addColumn<QString>("saved");  // "" when the save is refused
         QTest::newRow("job date with dots, click") << "job" << "05.01.2027" << "click"
                                                    << "2027-01-05";
+        // Straight from the client field by Tab, typing at once.
+        QTest::newRow("job date after Tab from the client") << "tab" << "05.01.2027" << "click"
+                                                            << "2027-01-05";
         QTest::newRow("next contact with dots, Ctrl+S") << "next" << "15.03.2027" << "keys"
                                                         << "2027-03-15";
         QTest::newRow("31.02 in the job date, click") << "job" << "31.02.2027" << "click" << "";
@@ -594,11 +597,17 @@ private Q_SLOTS:
         JobDialog dialog(nullptr, *storage, std::nullopt, client_a);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        DateEdit* edit = field == "job" ? dialog.job_date_edit : dialog.next_contact_edit;
+        DateEdit* edit = field == "next" ? dialog.next_contact_edit : dialog.job_date_edit;
         const QString held = edit->iso();
-        edit->setFocus();
         prompt::Script script;
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        if (field == "tab") {
+            dialog.client_combo->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(dialog.client_combo, Qt::Key_Tab);
+            QVERIFY(edit->hasFocus());
+        } else {
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        }
         QTest::keyClicks(edit, typed);
         QVERIFY(edit->hasFocus());
         if (how == "click")
@@ -618,7 +627,7 @@ private Q_SLOTS:
         }
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         const Fields v = dialog.values();
-        QCOMPARE(v.value(field == "job" ? "job_date" : "next_contact").toString(), saved);
+        QCOMPARE(v.value(field == "next" ? "next_contact" : "job_date").toString(), saved);
     }
 
     void delete_asks_first() {
