@@ -31,6 +31,25 @@ QString today_iso() {
 
 std::optional<QDate> parse_iso(const QString& text) {
     if (text.isEmpty()) return std::nullopt;
+    // The stored form yyyy-mm-dd straight from its digits: lists read a date per row.
+    if (text.size() == 10 && text.at(4) == u'-' && text.at(7) == u'-') {
+        int value[3] = {0, 0, 0};
+        bool digits = true;
+        for (int i = 0, part = 0; i < 10 && digits; ++i) {
+            if (i == 4 || i == 7) {
+                ++part;
+                continue;
+            }
+            const char16_t c = text.at(i).unicode();
+            digits = c >= u'0' && c <= u'9';
+            value[part] = value[part] * 10 + (c - u'0');
+        }
+        if (digits) {
+            const QDate d(value[0], value[1], value[2]);
+            if (!d.isValid()) return std::nullopt;
+            return d;
+        }
+    }
     // Anchored at the very end: a plain "$" would also match before a final line feed.
     static const QRegularExpression re(QRegularExpression::anchoredPattern(
         QStringLiteral("([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})")));

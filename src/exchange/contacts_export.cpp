@@ -10,35 +10,20 @@
 #include "app/paths.h"
 #include "app/values.h"
 #include "exchange/contacts.h"
+#include "exchange/content_lines.h"
 #include "storage/sql.h"
 #include "storage/storage.h"
 
 namespace {
 
-QString escaped(QString text) {
-    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    text.replace(QLatin1Char(','), QStringLiteral("\\,"));
-    text.replace(QLatin1Char(';'), QStringLiteral("\\;"));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
-    text.replace(QLatin1Char('\r'), QStringLiteral("\\n"));
-    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-    return text;
+QString escaped(const QString& text) {
+    QByteArray out;
+    content_lines::append_escaped(out, text, content_lines::Controls::Keep);
+    return QString::fromUtf8(out);
 }
 
-// One content line, folded: at most 75 octets per line, a continuation starting with a blank,
-// and never a break inside a UTF-8 letter (before a continuation byte 10xxxxxx).
 void append_line(QByteArray& out, const QString& line) {
-    const QByteArray bytes = line.toUtf8();
-    qsizetype pos = 0;
-    qsizetype room = 75;
-    while (bytes.size() - pos > room) {
-        qsizetype cut = pos + room;
-        while (cut > pos && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
-        out.append(bytes.constData() + pos, cut - pos).append("\r\n ");
-        pos = cut;
-        room = 74;  // the leading blank counts
-    }
-    out.append(bytes.constData() + pos, bytes.size() - pos).append("\r\n");
+    content_lines::append_folded(out, line.toUtf8());
 }
 
 struct LastJob {

@@ -11,6 +11,7 @@
 #include "app/log.h"
 #include "app/paths.h"
 #include "app/values.h"
+#include "exchange/content_lines.h"
 #include "storage/calendar_reads.h"
 #include "storage/call_message.h"
 #include "storage/storage.h"
@@ -21,7 +22,6 @@ void append_line(QByteArray& out, const QString& line);
 
 namespace {
 
-constexpr int LINE_OCTETS = 75;
 // Name-based UIDs of call reminders live under this namespace, so they never meet a job's.
 const QUuid CALL_NAMESPACE(QStringLiteral("{3b0f7a52-8c1e-4d6b-9a47-5e2c91d0f6a3}"));
 
@@ -54,27 +54,37 @@ std::optional<QDate> day_in(const QString& stored, const Period& period, const c
     return day;
 }
 
+// Writes each property into one reused line, escaped and folded straight into the bytes.
 class Writer {
 public:
     explicit Writer(QByteArray& out) : out_(out) {}
 
     void raw(const QString& line) { append_line(out_, line); }
+    void raw(const char* line) { content_lines::append_folded(out_, QByteArrayView(line)); }
     // A text property; an empty value writes nothing (phones reject empty properties).
     void text(const char* name, const QString& value) {
-        const QString trimmed = value.trimmed();
-        if (!trimmed.isEmpty())
-            raw(QString::fromLatin1(name) + QLatin1Char(':') + escape_text(trimmed));
+        const QStringView trimmed = QStringView(value).trimmed();
+        if (trimmed.isEmpty()) return;
+        line_ = name;
+        line_ += ':';
+        content_lines::append_escaped(line_, trimmed, content_lines::Controls::Drop);
+        content_lines::append_folded(out_, line_);
     }
     void stamp(const char* name, const QString& value) {
-        if (!value.isEmpty()) raw(QString::fromLatin1(name) + QLatin1Char(':') + value);
+        if (value.isEmpty()) return;
+        line_ = name;
+        line_ += ':';
+        line_ += value.toLatin1();
+        content_lines::append_folded(out_, line_);
     }
     void all_day(const QDate& day) {
-        raw(QStringLiteral("DTSTART;VALUE=DATE:") + date_value(day));
-        raw(QStringLiteral("DTEND;VALUE=DATE:") + date_value(day.addDays(1)));
+        stamp("DTSTART;VALUE=DATE", date_value(day));
+        stamp("DTEND;VALUE=DATE", date_value(day.addDays(1)));
     }
 
 private:
     QByteArray& out_;
+    QByteArray line_;
 };
 
 // "Label: value" for each value that is not empty, one per line.
@@ -98,7 +108,7 @@ void job_event(Writer& w, const CalendarJob& job, const QDate& day, const QStrin
     const QString money = QStringLiteral("Цена: ") + money_kopecks(job.price_kopecks) +
                           QStringLiteral(" · Получено: ") + money_kopecks(job.paid_kopecks);
 
-    w.raw(QStringLiteral("BEGIN:VEVENT"));
+    w.raw("BEGIN:VEVENT");
     w.text("UID", job.uuid.trimmed().isEmpty() ? QStringLiteral("job-%1@kronlist").arg(job.id)
                                                : job.uuid.trimmed() + QStringLiteral("@kronlist"));
     w.stamp("DTSTAMP", dtstamp);
@@ -114,10 +124,10 @@ void job_event(Writer& w, const CalendarJob& job, const QDate& day, const QStrin
                                           {"Подъезд: ", job.site_access}}));
     const bool confirmed =
         status == QStringLiteral("Подтверждено") || status == QStringLiteral("Выполнено");
-    w.raw(confirmed ? QStringLiteral("STATUS:CONFIRMED") : QStringLiteral("STATUS:TENTATIVE"));
+    w.raw(confirmed ? "STATUS:CONFIRMED" : "STATUS:TENTATIVE");
     w.text("CATEGORIES", status);
     w.stamp("LAST-MODIFIED", stored_time_stamp(job.updated_at));
-    w.raw(QStringLiteral("END:VEVENT"));
+    w.raw("END:VEVENT");
 }
 
 void call_event(Writer& w, const CallReminder& call, const QDate& day, const QString& dtstamp,
@@ -133,7 +143,7 @@ void call_event(Writer& w, const CallReminder& call, const QDate& day, const QSt
     const QString identity =
         QStringLiteral("call:%1:%2:%3").arg(call.client_id).arg(call.job_id).arg(call.date);
 
-    w.raw(QStringLiteral("BEGIN:VEVENT"));
+    w.raw("BEGIN:VEVENT");
     w.text("UID", QUuid::createUuidV5(CALL_NAMESPACE, identity).toString(QUuid::WithoutBraces) +
                       QStringLiteral("@kronlist"));
     w.stamp("DTSTAMP", dtstamp);
@@ -142,7 +152,7 @@ void call_event(Writer& w, const CallReminder& call, const QDate& day, const QSt
     w.text("DESCRIPTION", labelled_lines({{"Телефон: ", phones}, {"", message}}));
     w.text("CATEGORIES", QStringLiteral("Звонок"));
     w.stamp("LAST-MODIFIED", stored_time_stamp(call.processed_at));
-    w.raw(QStringLiteral("END:VEVENT"));
+    w.raw("END:VEVENT");
 }
 
 }  // namespace
@@ -152,54 +162,13 @@ Period default_period(const QDate& today) {
 }
 
 QString escape_text(const QString& text) {
-    QString out;
-    out.reserve(text.size() + 8);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        switch (c.unicode()) {
-            case '\\':
-                out += QLatin1String("\\\\");
-                break;
-            case ';':
-                out += QLatin1String("\\;");
-                break;
-            case ',':
-                out += QLatin1String("\\,");
-                break;
-            case '\r':
-                if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
-                out += QLatin1String("\\n");
-                break;
-            case '\n':
-                out += QLatin1String("\\n");
-                break;
-            case '\t':
-                out += c;
-                break;
-            default:
-                // The format allows no other control characters in a text.
-                if (c.unicode() >= 0x20 && c.unicode() != 0x7f) out += c;
-        }
-    }
-    return out;
+    QByteArray out;
+    content_lines::append_escaped(out, text, content_lines::Controls::Drop);
+    return QString::fromUtf8(out);
 }
 
 void append_line(QByteArray& out, const QString& line) {
-    const QByteArray bytes = line.toUtf8();
-    qsizetype start = 0;
-    // The first piece holds 75 octets; each further one a leading blank and 74.
-    int room = LINE_OCTETS;
-    while (bytes.size() - start > room) {
-        qsizetype cut = start + room;
-        // Never between the bytes of one letter: back up to the start of the letter.
-        while (cut > start && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
-        out += QByteArrayView(bytes).sliced(start, cut - start);
-        out += "\r\n ";
-        start = cut;
-        room = LINE_OCTETS - 1;
-    }
-    out += QByteArrayView(bytes).sliced(start);
-    out += "\r\n";
+    content_lines::append_folded(out, line.toUtf8());
 }
 
 QByteArray content_line(const QString& line) {
@@ -215,12 +184,12 @@ Built build(const Storage& storage, const Period& period, const QDateTime& now) 
     Built built;
     QByteArray& out = built.bytes;
     Writer w(out);
-    w.raw(QStringLiteral("BEGIN:VCALENDAR"));
-    w.raw(QStringLiteral("VERSION:2.0"));
+    w.raw("BEGIN:VCALENDAR");
+    w.raw("VERSION:2.0");
     w.raw(QStringLiteral("PRODID:-//") + APP_NAME + QStringLiteral("//") + APP_VERSION +
           QStringLiteral("//RU"));
-    w.raw(QStringLiteral("CALSCALE:GREGORIAN"));
-    w.raw(QStringLiteral("METHOD:PUBLISH"));
+    w.raw("CALSCALE:GREGORIAN");
+    w.raw("METHOD:PUBLISH");
     w.text("X-WR-CALNAME", APP_NAME);
 
     const std::vector<CalendarJob> jobs = calendar_jobs(storage, from, to);
@@ -246,7 +215,7 @@ Built build(const Storage& storage, const Period& period, const QDateTime& now) 
             ++built.counts.calls;
         }
     }
-    w.raw(QStringLiteral("END:VCALENDAR"));
+    w.raw("END:VCALENDAR");
     return built;
 }
 

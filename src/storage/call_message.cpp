@@ -1,7 +1,5 @@
 #include "storage/call_message.h"
 
-#include <QRegularExpression>
-#include <QStringList>
 
 #include "app/values.h"
 #include "storage/storage.h"
@@ -11,9 +9,13 @@ QString call_message_template(const Storage& storage) {
 }
 
 QString call_message(const QString& template_text, const CallReminder& r) {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QStringList words = r.client_name.split(blanks, Qt::SkipEmptyParts);
-    const QString name = words.isEmpty() ? r.client_name : words.first();
+    // The first word of the name; a name of blanks only stays as it is.
+    const QString& full = r.client_name;
+    qsizetype start = 0;
+    while (start < full.size() && full.at(start).isSpace()) ++start;
+    qsizetype end = start;
+    while (end < full.size() && !full.at(end).isSpace()) ++end;
+    const QString name = start < end ? full.mid(start, end - start) : full;
     const QString work = r.title;
     const QString description = !r.details.isEmpty() ? r.details : r.title;
     const QString date = display_date(r.date);

@@ -22,6 +22,10 @@ private Q_SLOTS:
         QTest::newRow("final line feed") << "2025-05-07\n" << QDate();
         QTest::newRow("empty") << "" << QDate();
         QTest::newRow("three-digit year") << "202-05-07" << QDate();
+        QTest::newRow("letter in the padded form") << "2025-05-0x" << QDate();
+        QTest::newRow("full-width digits") << QString::fromUtf8("２０２５-05-07") << QDate();
+        QTest::newRow("year zero") << "0000-05-07" << QDate();
+        QTest::newRow("day zero") << "2025-05-00" << QDate();
     }
     void parse_iso() {
         QFETCH(QString, text);
