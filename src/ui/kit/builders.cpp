@@ -16,6 +16,7 @@
 #include "app/values.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/soft_shadow.h"
+#include "ui/kit/wrap_label.h"
 
 namespace {
 // Takes Enter and Return from the view before it does: its own handling would only emit
@@ -88,9 +89,8 @@ MetricCard::MetricCard(const QString& title, const QString& value, QWidget* pare
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 14, 20, 14);
     layout->setSpacing(6);
-    title_label = new QLabel(title);
+    title_label = new WrapLabel(title);
     title_label->setObjectName(QStringLiteral("metricTitle"));
-    title_label->setWordWrap(true);
     value_label = new FittedLabel(value);
     value_label->setObjectName(QStringLiteral("metricValue"));
     layout->addWidget(title_label);
@@ -138,11 +138,10 @@ QLabel* empty_today_label() {
 }
 
 QLabel* today_label(const QString& text, const QString& object_name, bool wrap) {
-    auto* label = new QLabel(text);
+    auto* label = wrap ? new WrapLabel(text) : new QLabel(text);
     // These labels show stored texts: "<b>" in a comment is shown as typed.
     label->setTextFormat(Qt::PlainText);
     label->setObjectName(object_name);
-    label->setWordWrap(wrap);
     return label;
 }
 

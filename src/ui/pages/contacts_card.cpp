@@ -18,22 +18,21 @@
 #include "ui/kit/error_kind.h"
 #include "ui/kit/page_action.h"
 #include "ui/kit/prompt.h"
+#include "ui/kit/wrap_label.h"
 
 ContactsCard::ContactsCard(AppContext& context, QWidget* parent)
     : QFrame(parent), context_(context) {
     setObjectName(QStringLiteral("backupCard"));
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QLabel(QStringLiteral("Клиенты из телефона и таблиц"));
+    auto* title = new WrapLabel(QStringLiteral("Клиенты из телефона и таблиц"));
     title->setObjectName(QStringLiteral("sectionTitle"));
-    title->setWordWrap(true);
     box->addWidget(title);
-    auto* text = new QLabel(QStringLiteral(
+    auto* text = new WrapLabel(QStringLiteral(
         "Добавьте клиентов из контактов телефона (файл .vcf) или из таблицы (.csv): перед "
         "добавлением программа покажет список и отметит тех, кто уже есть. Клиентов можно "
         "сохранить в телефон, чтобы звонок клиента показывал его имя."));
     text->setObjectName(QStringLiteral("muted"));
-    text->setWordWrap(true);
     box->addWidget(text);
     import_button = new QPushButton(QStringLiteral("Загрузить клиентов…"));
     import_button->setObjectName(QStringLiteral("importClients"));

@@ -13,6 +13,7 @@
 #include "ui/context/app_context.h"
 #include "ui/flows/client_papers.h"
 #include "ui/kit/builders.h"
+#include "ui/kit/wrap_label.h"
 
 PaperRegister::PaperRegister(AppContext& context, QWidget* parent)
     : QWidget(parent), context_(context) {
@@ -57,9 +58,8 @@ void PaperRegister::refill() {
                            .arg(display_date(paper.paper_date))
                            .arg(paper_amount(paper.total_kopecks));
         if (paper.voided) text += QStringLiteral(" — аннулирован");
-        auto* label = new QLabel(text);
+        auto* label = new WrapLabel(text);
         label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
         if (paper.voided) label->setObjectName(QStringLiteral("muted"));
         row->addWidget(label, 1);
         auto* open = new QPushButton(QStringLiteral("Открыть"));

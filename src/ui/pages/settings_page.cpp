@@ -29,6 +29,7 @@
 #include "ui/kit/builders.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/error_kind.h"
+#include "ui/kit/wrap_label.h"
 #include "ui/kit/page_action.h"
 #include "ui/kit/prompt.h"
 #include "ui/logic/call_list.h"
@@ -65,9 +66,8 @@ private:
 };
 
 QLabel* named_label(const QString& text, const QString& object_name, bool wrap = false) {
-    auto* label = new QLabel(text);
+    auto* label = wrap ? new WrapLabel(text) : new QLabel(text);
     label->setObjectName(object_name);
-    label->setWordWrap(wrap);
     return label;
 }
 
