@@ -1,5 +1,6 @@
 // kronlist-gen SIZE OUTDIR: writes a complete data folder of the given size (S, T or L) under
-// OUTDIR (OUTDIR/Kronlist/Data/...), ready for LOCALAPPDATA=OUTDIR.
+// OUTDIR (OUTDIR/Kronlist/Data/...), ready for LOCALAPPDATA=OUTDIR; "demo" writes the data folder
+// of a first start, with the demo data.
 #include <QCoreApplication>
 #include <QTextStream>
 #include <exception>
@@ -10,13 +11,18 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList args = app.arguments();
+    const bool demo = args.size() == 3 && args.at(1) == QLatin1String("demo");
     const std::optional<DataSetSize> size =
         args.size() == 3 ? data_set_size(args.at(1)) : std::nullopt;
-    if (!size) {
-        err << "usage: kronlist-gen S|T|L OUTDIR\n";
+    if (!size && !demo) {
+        err << "usage: kronlist-gen S|T|L|demo OUTDIR\n";
         return 2;
     }
     try {
+        if (demo) {
+            generate_demo_root(args.at(2));
+            return 0;
+        }
         const GeneratedCounts c = generate_data_set(*size, args.at(2));
         QTextStream(stdout)
             << QStringLiteral(

@@ -548,6 +548,18 @@ std::optional<DataSetSize> data_set_size(const QString& name) {
     return std::nullopt;
 }
 
+void generate_demo_root(const QString& out_root) {
+    if (!QDir().mkpath(out_root))
+        throw std::runtime_error("cannot create " + out_root.toStdString());
+    qputenv("LOCALAPPDATA", QDir(out_root).absolutePath().toUtf8());
+    init_paths();
+    if (QFile::exists(app_paths().DB_PATH))
+        throw std::runtime_error("a data set exists already: " +
+                                 app_paths().DB_PATH.toStdString());
+    // A new store starts with the demo data, as at the window's first start.
+    Storage storage(app_paths().DB_PATH);
+}
+
 GeneratedCounts generate_data_set(const DataSetSize& size, const QString& out_root) {
     QElapsedTimer timer;
     timer.start();

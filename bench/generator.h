@@ -16,6 +16,9 @@ struct DataSetSize {
 // S (smoke), T (realistic) and L (large); nothing for another name.
 std::optional<DataSetSize> data_set_size(const QString& name);
 
+// The data folder as the window leaves it at its first start: the folders and the demo data.
+void generate_demo_root(const QString& out_root);
+
 struct GeneratedCounts {
     long long clients = 0, archived_clients = 0, jobs = 0, reminders = 0, photos = 0,
               expense_lines = 0, call_statuses = 0;
