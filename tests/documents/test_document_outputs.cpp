@@ -166,6 +166,23 @@ private Q_SLOTS:
         QVERIFY(pdf.count("/Type /Page\n") > 1);
     }
 
+    // The preview's note agrees its noun with the count shown before it.
+    void cut_note_agrees_with_its_count_data() {
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("1") << 1 << "1 строка";
+        QTest::newRow("21") << 21 << "21 строка";
+        QTest::newRow("22") << 22 << "22 строки";
+        QTest::newRow("20") << 20 << "20 строк";
+        QTest::newRow("111") << 111 << "111 строк";
+    }
+    void cut_note_agrees_with_its_count() {
+        QFETCH(int, shown);
+        QFETCH(QString, words);
+        QCOMPARE(preview_cut_text(shown, 500),
+                 "Показаны первые " + words + " из 500; печать и файлы получат все строки.");
+    }
+
     void sheet_names_data() {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("sheet");

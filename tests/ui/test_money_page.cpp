@@ -202,6 +202,57 @@ private Q_SLOTS:
         QCOMPARE(page()->money_table->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
     }
 
+    // The table at the window widths of 1280×720 (also 1920×1080 at 150 %), 1366×768 and
+    // 1920×1080: a status is never cut, amounts as shown are whole, and the client and the work
+    // share what is left rather than a few fixed columns taking it.
+    void columns_follow_what_they_show_data() {
+        QTest::addColumn<int>("width");
+        for (int width : {1200, 1280, 1366, 1920})
+            QTest::newRow(qPrintable(QString::number(width))) << width;
+    }
+    void columns_follow_what_they_show() {
+        QFETCH(int, width);
+        Storage& s = storage();
+        const long long long_name = s.add_client(
+            {{"name", "Садовое товарищество «Петрович и сыновья», председатель правления"}});
+        s.add_job({{"client_id", long_name},
+                   {"job_date", "2025-03-25"},
+                   {"status", "Требуется позвонить"},
+                   {"work_type", "Кронирование"},
+                   {"price", 250000},
+                   {"paid", 150000}});
+        page()->refresh_button->click();
+        window->resize(width, 720);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_COMPARE(window->width(), width);
+        QTableView* t = page()->money_table;
+        const auto whole = [&](int column, const QString& text, const QFont& font) {
+            return QFontMetrics(font).horizontalAdvance(text) + 18 <= t->columnWidth(column);
+        };
+        QFont bold = t->font();
+        bold.setBold(true);
+        for (const QString& status : STATUSES)
+            QVERIFY2(whole(MoneyJobsModel::STATUS, status, bold),
+                     qPrintable(QString("%1 in %2").arg(status).arg(t->columnWidth(3))));
+        QVERIFY(column(MoneyJobsModel::PAID).contains("150 000 ₽"));
+        for (int c : {MoneyJobsModel::PAID, MoneyJobsModel::NET})
+            for (const QString& amount : column(c))
+                QVERIFY2(whole(c, amount, t->font()), qPrintable(amount));
+        QVERIFY(whole(MoneyJobsModel::DATE, "25.03.2025", t->font()));
+        QFont demi = t->font();
+        demi.setWeight(QFont::DemiBold);
+        QVERIFY(whole(MoneyJobsModel::WORK, "Кронирование", demi));
+        const int viewport = t->viewport()->width();
+        const int shared =
+            t->columnWidth(MoneyJobsModel::CLIENT) + t->columnWidth(MoneyJobsModel::WORK);
+        QVERIFY2(shared >= viewport * (width < 1280 ? 40 : 45) / 100,
+                 qPrintable(QString("%1 of %2").arg(shared).arg(viewport)));
+        int total = 0;
+        for (int c = 0; c < MoneyJobsModel::COLUMN_COUNT; ++c) total += t->columnWidth(c);
+        QVERIFY(total <= viewport);
+    }
+
     // Older data: a kopeck column left empty counts the rouble figure; kopecks are summed as
     // they are, halves included.
     void kopecks_from_roubles_and_halves() {

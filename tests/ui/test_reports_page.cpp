@@ -182,6 +182,53 @@ private Q_SLOTS:
         QCOMPARE(window->selected_client_id(), std::optional<long long>(anna));
     }
 
+    // Each repeat client's lines are shown whole, wrapped at the list's width where one is
+    // longer than it ("Следующее обращение" at the end of the last line).
+    void repeat_items_show_every_line_data() {
+        QTest::addColumn<int>("width");
+        for (int width : {1200, 1366, 1920})
+            QTest::newRow(qPrintable(QString::number(width))) << width;
+    }
+    void repeat_items_show_every_line() {
+        QFETCH(int, width);
+        Storage& s = window->storage();
+        const long long far = s.add_client({{"name", "Прокофьева Лидия Александровна"},
+                                            {"phone", "+7 931 299-65-88"},
+                                            {"town", "Всеволожский район, деревня Васкелово"},
+                                            {"next_contact", "2025-09-15"}});
+        for (const QString& date : {"2025-03-03", "2025-03-17"})
+            s.add_job({{"client_id", far},
+                       {"job_date", date},
+                       {"status", "Выполнено"},
+                       {"work_type", "Обрезка"},
+                       {"paid", 1500}});
+        window->resize(width, 720);
+        QTRY_COMPARE(window->width(), width);
+        page()->refresh();
+        QCoreApplication::processEvents();
+        QListWidget* list = page()->repeat_report_list;
+        QVERIFY(list->count() >= 2);
+        const QFontMetrics metrics(list->font());
+        bool long_line = false;
+        for (int row = 0; row < list->count(); ++row) {
+            const QString text = list->item(row)->text();
+            const QRect item = list->visualItemRect(list->item(row));
+            // Inside the item's frame: margin 6, border 1 and padding 12 each side.
+            const int text_width = item.width() - 2 * 19 - 6;
+            for (const QString& line : text.split(u'\n')) {
+                const bool fits = metrics.horizontalAdvance(line) <= text_width;
+                long_line = long_line || !fits;
+                QVERIFY2(fits || list->wordWrap(), qPrintable(line));
+            }
+            const int needed =
+                metrics.boundingRect(QRect(0, 0, text_width, 100000), Qt::TextWordWrap, text)
+                    .height();
+            QVERIFY2(needed <= item.height() - 2 * 19,
+                     qPrintable(QString("%1: %2 > %3").arg(row).arg(needed).arg(item.height())));
+        }
+        if (width < 1920) QVERIFY(long_line);  // the case looked for is there
+    }
+
     // A figure of many digits in the smallest window: the cards' figures are drawn smaller and
     // the page does not scroll sideways.
     void large_figures_fit_a_small_window() {

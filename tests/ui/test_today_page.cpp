@@ -275,6 +275,61 @@ private Q_SLOTS:
     // The thirty-day table with a few rows fills its panel at every window size, also after
     // a real resize (narrow, wide, maximised, narrow again), and no word of a date or a
     // client's name is cut.
+    // A week's card shows its title and the line under it whole (up to three lines each)
+    // beside a whole status pill, at the window of a 1280×720 screen as on a large one.
+    void week_cards_show_their_texts_whole_data() {
+        QTest::addColumn<int>("width");
+        for (int width : {1200, 1366, 1920})
+            QTest::newRow(qPrintable(QString::number(width))) << width;
+    }
+    void week_cards_show_their_texts_whole() {
+        QFETCH(int, width);
+        Storage& s = storage();
+        s.add_job({{"client_id", s.add_client({{"name", "Прокофьева Лидия Александровна"}})},
+                   {"job_date", day(2)},
+                   {"status", "Требуется позвонить"},
+                   {"work_type", "Удаление аварийных ветвей"},
+                   {"details", "Две березы у забора, подъезд со стороны леса"}});
+        window->refresh_all();
+        window->resize(width, 720);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_COMPARE(window->width(), width);
+        QCoreApplication::processEvents();
+        QListView* list = page()->upcoming_list;
+        const QModelIndex card = list->model()->index(0, 0);
+        const QRect item = list->visualRect(card);
+        QFont pill = list->font(), title = list->font(), text = list->font();
+        pill.setPixelSize(15);
+        pill.setWeight(QFont::DemiBold);
+        title.setPixelSize(18);
+        title.setWeight(QFont::DemiBold);
+        text.setPixelSize(16);
+        const QString status = card.data(TodayCardsModel::STATUS_ROLE).toString();
+        // The card's frame: 6 px each side of the item, 14 px inside it. Its texts take at
+        // least the lines they need at that whole width (those beside the pill are narrower).
+        const int text_width = item.width() - 12 - 28;
+        QVERIFY(QFontMetrics(pill).horizontalAdvance(status) + 20 < text_width);
+        const auto wrapped = [&](const QFont& font, int role) {
+            return QFontMetrics(font)
+                .boundingRect(QRect(0, 0, text_width, 10000), Qt::TextWordWrap,
+                              card.data(role).toString())
+                .height();
+        };
+        const int needed = 12 + wrapped(title, TodayCardsModel::TITLE_ROLE) + 6 +
+                           wrapped(text, TodayCardsModel::LINE_ROLE) + 12;
+        const int card_height = item.height() - TodayCardDelegate::SPACING - 4;
+        QVERIFY2(needed <= card_height,
+                 qPrintable(QString("%1 > %2").arg(needed).arg(card_height)));
+        // Every word shown, none elided.
+        const QStringList lines = TodayCardDelegate::shown_lines(list->font(), item, card);
+        const QString whole = card.data(TodayCardsModel::TITLE_ROLE).toString() + " " +
+                              card.data(TodayCardsModel::LINE_ROLE).toString();
+        QCOMPARE(lines.join(" ").simplified(), whole.simplified());
+        // The list is as tall as its cards: the page scrolls, nothing is hidden below.
+        QVERIFY(list->height() >= item.bottom());
+    }
+
     void month_table_fills_its_panel() {
         Storage& s = storage();
         const long long anna = s.add_client({{"name", "Анна Константинопольская"}});
@@ -285,14 +340,22 @@ private Q_SLOTS:
                        {"work_type", "Кронирование"},
                        {"price", 12000},
                        {"paid", 5000}});
+        // A long name beside a short work type and the longest status: the name gives way.
+        s.add_job({{"client_id", s.add_client({{"name",
+                                                "Садовое товарищество «Петрович и "
+                                                "сыновья», председатель правления"}})},
+                   {"job_date", day(5)},
+                   {"status", "Требуется позвонить"},
+                   {"work_type", "Санитарная обрезка"},
+                   {"paid", 150000}});
         window->refresh_all();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QTableView* table = page()->recent_jobs_table;
         const QAbstractItemModel* model = table->model();
-        QCOMPARE(model->rowCount(), 3);
-        for (const QSize& size :
-             {QSize(1280, 720), QSize(1366, 768), QSize(1920, 1080), QSize(1280, 720)}) {
+        QCOMPARE(model->rowCount(), 4);
+        for (const QSize& size : {QSize(1280, 720), QSize(1366, 768), QSize(1920, 1080),
+                                  QSize(1200, 720), QSize(1280, 720)}) {
             window->resize(size);
             QTRY_COMPARE(window->size(), size);
             QCoreApplication::processEvents();
@@ -303,12 +366,22 @@ private Q_SLOTS:
                      qPrintable(at + QStringLiteral(": columns %1, table %2")
                                          .arg(total)
                                          .arg(table->viewport()->width())));
-            // Wrapped, but no word of them cut.
+            // The work, the status pill and the amounts whole on their line.
+            for (int r = 0; r < model->rowCount(); ++r)
+                for (int c : {int(TodayJobsModel::WORK), int(TodayJobsModel::STATUS),
+                              int(TodayJobsModel::PAID), int(TodayJobsModel::NET)})
+                    QVERIFY2(table->columnWidth(c) >= TodayTableDelegate::one_line_width(
+                                                          table->font(), model->index(r, c)),
+                             qPrintable(at + QStringLiteral(": column %1 is cut (%2)")
+                                                 .arg(c)
+                                                 .arg(table->columnWidth(c))));
+            // Wrapped, but no word of them cut (in a narrow window a long name gives way).
             for (int r = 0; r < model->rowCount(); ++r)
                 for (int c : {int(TodayJobsModel::DATE), int(TodayJobsModel::CLIENT)})
-                    QVERIFY2(table->columnWidth(c) >= TodayTableDelegate::wrapped_width(
-                                                          table->font(), model->index(r, c)),
-                             qPrintable(at + QStringLiteral(": column %1 cuts a word").arg(c)));
+                    if (c == TodayJobsModel::DATE || size.width() > 1280)
+                        QVERIFY2(table->columnWidth(c) >= TodayTableDelegate::wrapped_width(
+                                                              table->font(), model->index(r, c)),
+                                 qPrintable(at + QStringLiteral(": column %1 cuts a word").arg(c)));
         }
     }
 };

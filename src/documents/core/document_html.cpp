@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/values.h"
 #include "documents/core/column_kinds.h"
 
 namespace {
@@ -63,8 +64,9 @@ QString html_escape(const QString& text) {
 }
 
 QString preview_cut_text(qsizetype shown_rows, qsizetype all_rows) {
-    return QStringLiteral("Показаны первые %1 строк из %2; печать и файлы получат все строки.")
-        .arg(shown_rows)
+    return QStringLiteral("Показаны первые %1 из %2; печать и файлы получат все строки.")
+        .arg(count_of(shown_rows, QStringLiteral("строка"), QStringLiteral("строки"),
+                      QStringLiteral("строк")))
         .arg(all_rows);
 }
 

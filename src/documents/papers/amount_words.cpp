@@ -21,22 +21,6 @@ const std::array<const char*, 10> HUNDREDS = {"",        "сто",      "две�
                                               "четыреста", "пятьсот", "шестьсот", "семьсот",
                                               "восемьсот", "девятьсот"};
 
-// The noun form that goes with n: one (1, 21, 101), few (2-4, 22-24) or many (0, 5-20, 25).
-const char* agreeing(unsigned long long n, const char* one, const char* few, const char* many) {
-    const unsigned long long last_two = n % 100;
-    if (last_two >= 11 && last_two <= 14) return many;
-    switch (last_two % 10) {
-        case 1:
-            return one;
-        case 2:
-        case 3:
-        case 4:
-            return few;
-        default:
-            return many;
-    }
-}
-
 // 1..999 in words; thousands are feminine ("одна тысяча", "две тысячи").
 QStringList triad_words(unsigned n, bool feminine) {
     QStringList words;
@@ -95,15 +79,18 @@ QString amount_in_words(long long kopecks) {
         // Above a billion the count itself is read as a number of billions.
         words << (count < 1000 ? triad_words(static_cast<unsigned>(count), scale.feminine)
                                : QStringList{grouped(count)});
-        words << QString::fromUtf8(agreeing(count, scale.one, scale.few, scale.many));
+        words << plural(static_cast<long long>(count), QString::fromUtf8(scale.one),
+                        QString::fromUtf8(scale.few), QString::fromUtf8(scale.many));
     }
     if (roubles == 0)
         words << QStringLiteral("ноль");
     else if (left)
         words << triad_words(static_cast<unsigned>(left), false);
-    words << QString::fromUtf8(agreeing(roubles, "рубль", "рубля", "рублей"));
+    words << plural(static_cast<long long>(roubles), QStringLiteral("рубль"),
+                    QStringLiteral("рубля"), QStringLiteral("рублей"));
     words << QStringLiteral("%1").arg(cents, 2, 10, QLatin1Char('0'));
-    words << QString::fromUtf8(agreeing(cents, "копейка", "копейки", "копеек"));
+    words << plural(cents, QStringLiteral("копейка"), QStringLiteral("копейки"),
+                    QStringLiteral("копеек"));
     QString text = words.join(QLatin1Char(' '));
     text[0] = text.at(0).toUpper();
     return text;

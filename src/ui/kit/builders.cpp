@@ -1,5 +1,6 @@
 #include "ui/kit/builders.h"
 
+#include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -199,13 +200,25 @@ int header_fit_width(QTableView* table, int column, int minimum) {
     return std::max(minimum, header->sectionSizeHint(column));
 }
 
-int text_fit_width(QTableView* table, int column, const QStringList& texts, const QFont& font) {
+namespace {
+// The style sheet's 6 px cell padding each side, the item's own text margins and the grid.
+constexpr int CELL_PADDING = 20;
+
+int widest_text(const QStringList& texts, const QFont& font) {
     const QFontMetrics metrics(font);
     int widest = 0;
     for (const QString& text : texts) widest = std::max(widest, metrics.horizontalAdvance(text));
-    // The style sheet's 6 px cell padding each side, the item's own text margins and the grid.
-    constexpr int CELL_PADDING = 20;
-    return header_fit_width(table, column, widest + CELL_PADDING);
+    return widest;
+}
+}  // namespace
+
+int text_fit_width(QTableView* table, int column, const QStringList& texts, const QFont& font) {
+    return header_fit_width(table, column, widest_text(texts, font) + CELL_PADDING);
+}
+
+int widest_amount_width(QTableView* table) {
+    table->ensurePolished();
+    return widest_text({display_money(-999'999)}, table->font()) + CELL_PADDING;
 }
 
 QMap<int, int> job_table_widths(QTableView* table, const QList<int>& date_columns,
@@ -216,13 +229,14 @@ QMap<int, int> job_table_widths(QTableView* table, const QList<int>& date_column
     QFont bold = font;
     bold.setBold(true);
     QMap<int, int> widths;
+    // A date column is as wide as a date: its short header ("Созвон") elides rather than take
+    // room from the client and the work.
     for (int c : date_columns)
-        widths.insert(c, text_fit_width(table, c, {QStringLiteral("00.00.0000")}, font));
+        widths.insert(c, widest_text({QStringLiteral("00.00.0000")}, font) + CELL_PADDING);
     widths.insert(status_column, std::max(text_fit_width(table, status_column, STATUSES, bold),
                                           text_fit_width(table, status_column, STATUSES,
                                                          bold_font())));
-    for (int c : money_columns)
-        widths.insert(c, text_fit_width(table, c, {display_money(-999'999)}, font));
+    for (int c : money_columns) widths.insert(c, header_fit_width(table, c, 72));
     return widths;
 }
 
@@ -236,8 +250,54 @@ void ColumnShare::fit_content(const QStringList& texts, const QFont& font) {
     apply();
 }
 
+void ColumnShare::fit_rows(const QList<int>& columns, int widest) {
+    row_columns_ = columns;
+    row_cap_ = widest;
+    QAbstractItemModel* model = table_->model();
+    disconnect(model, nullptr, this, nullptr);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { start_measure(); });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { start_measure(); });
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                if (!parent.isValid()) measure_rows(first, last);
+            });
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& top_left, const QModelIndex& bottom_right) {
+                measure_rows(top_left.row(), bottom_right.row());
+            });
+    start_measure();
+}
+
+void ColumnShare::start_measure() {
+    // Rows read anew may all be shorter: the columns start again from nothing.
+    for (int c : row_columns_) row_widths_[c] = 0;
+    measure_rows(0, table_->model()->rowCount() - 1);
+    apply();
+}
+
+void ColumnShare::measure_rows(int first, int last) {
+    const QAbstractItemModel* model = table_->model();
+    const QFontMetrics metrics(table_->font());
+    bool grew = false;
+    for (int c : row_columns_) {
+        int& width = row_widths_[c];
+        for (int r = first; r <= last && width < row_cap_; ++r) {
+            const int needs =
+                metrics.horizontalAdvance(model->index(r, c).data().toString()) + CELL_PADDING;
+            if (needs > width) {
+                width = std::min(row_cap_, needs);
+                grew = true;
+            }
+        }
+    }
+    if (grew) apply();
+}
+
 void ColumnShare::apply() {
     QHeaderView* header = table_->horizontalHeader();
+    // The header's look may have changed since the rows were measured.
+    for (int c : row_columns_)
+        header->resizeSection(c, header_fit_width(table_, c, row_widths_.value(c)));
     header->setSectionResizeMode(yielding_, QHeaderView::Stretch);
     header->setSectionResizeMode(content_, QHeaderView::Fixed);
     int others = 0;

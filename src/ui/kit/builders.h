@@ -62,30 +62,41 @@ int header_fit_width(QTableView* table, int column, int minimum);
 int text_fit_width(QTableView* table, int column, const QStringList& texts, const QFont& font);
 // Two columns share what the others leave of the table's width: `content` is as wide as its
 // widest known text while `yielding` keeps a third of that width at least; `yielding` stretches
-// over the rest. A long text in
-// the yielding column (a client's name) so gives way before a short one in the other (a work
-// type). Follows the table's width as it changes.
+// over the rest. A long text in the yielding column (a client's name) so gives way before a short
+// one in the other (a work type). Follows the table's width as it changes.
 class ColumnShare : public QObject {
     Q_OBJECT
 public:
     ColumnShare(QTableView* table, int yielding, int content);
     // The content column's widest known texts, in the font it shows them in.
     void fit_content(const QStringList& texts, const QFont& font);
+    // These fixed columns (amounts) as wide as the widest text their rows show, never less than
+    // their header nor more than `widest` pixels (a longer text is cut, its tool tip whole); they
+    // follow the rows as they are read and changed.
+    void fit_rows(const QList<int>& columns, int widest);
     void apply();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void measure_rows(int first, int last);
+    void start_measure();
+
     QTableView* table_;
     int yielding_, content_;
     int want_ = 0;
+    QList<int> row_columns_;
+    int row_cap_ = 0;
+    QMap<int, int> row_widths_;
 };
-// The fixed widths of a table of jobs from the table's font: date columns fit a date, the
-// status column the longest status in bold, amount columns a six-figure amount (a longer one
-// is cut with its full text in the tool tip), each at least as wide as its header.
+// The fixed widths of a table of jobs from the table's font: date columns fit a date (their
+// header elides rather than widen them), the status column the longest status in bold, amount
+// columns their header until ColumnShare::fit_rows measures the amounts shown.
 QMap<int, int> job_table_widths(QTableView* table, const QList<int>& date_columns,
                                 int status_column, const QList<int>& money_columns);
+// The widest amount an amount column makes room for: "−999 999 ₽" in the table's font.
+int widest_amount_width(QTableView* table);
 // Columns in fixed_widths get that width and stay put; stretching ones share the free width;
 // the others stay resizable. Columns are at least 72 px wide.
 void apply_table_widths(QTableView* table, const QMap<int, int>& fixed_widths,

@@ -1,8 +1,7 @@
 #pragma once
 // Draws one job card of the Today page's week list as its widgets looked: a white rounded
-// frame with a soft shadow, the title (up to two lines), the line under it (up to two lines)
-// and the status pill at the top right. Every card has one height, so the list lays out at
-// once however many jobs the week holds.
+// frame with a soft shadow, the title and the line under it (up to three lines each) and the
+// status pill at the top right. A card is CARD_HEIGHT high unless its texts need more.
 #include <QStyledItemDelegate>
 
 class TodayCardDelegate : public QStyledItemDelegate {
@@ -15,4 +14,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The lines of the title and of the line under it as a card of that item rectangle shows
+    // them, the last of each elided where the text goes on.
+    static QStringList shown_lines(const QFont& base, const QRect& item, const QModelIndex& index);
 };

@@ -49,7 +49,8 @@ void JobsPage::apply_jobs_table_widths() {
                                         {C::PAID, C::NET}),
                        {C::CLIENT, C::WORK});
     if (!work_share_) work_share_ = new ColumnShare(jobs_table, C::CLIENT, C::WORK);
-    work_share_->apply();
+    // Amounts take the room their rows need; most jobs are far below a million.
+    work_share_->fit_rows({C::PAID, C::NET}, widest_amount_width(jobs_table));
 }
 
 void JobsPage::refresh_jobs() {

@@ -126,7 +126,8 @@ void MoneyPage::apply_money_table_widths() {
                        job_table_widths(money_table, {C::DATE}, C::STATUS, {C::PAID, C::NET}),
                        {C::CLIENT, C::WORK});
     if (!work_share_) work_share_ = new ColumnShare(money_table, C::CLIENT, C::WORK);
-    work_share_->apply();
+    // Amounts take the room their rows need; most jobs are far below a million.
+    work_share_->fit_rows({C::PAID, C::NET}, widest_amount_width(money_table));
 }
 
 void MoneyPage::export_money() {

@@ -8,9 +8,11 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSet>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <iterator>
 #include <tuple>
 
@@ -86,7 +88,10 @@ TodayPage::TodayPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
     upcoming_list->setObjectName(QStringLiteral("todayCards"));
     upcoming_list->setModel(upcoming_model);
     upcoming_list->setItemDelegate(new TodayCardDelegate(upcoming_list));
-    upcoming_list->setUniformItemSizes(true);
+    // A card grows where its title or its line needs more room, and again when the list narrows.
+    upcoming_list->setUniformItemSizes(false);
+    upcoming_list->setResizeMode(QListView::Adjust);
+    upcoming_list->viewport()->installEventFilter(this);
     upcoming_list->setSelectionMode(QAbstractItemView::NoSelection);
     upcoming_list->setFocusPolicy(Qt::NoFocus);
     upcoming_list->setFrameShape(QFrame::NoFrame);
@@ -163,9 +168,7 @@ void TodayPage::refresh_today() {
     const int cards = upcoming_model->rowCount();
     upcoming_list->setVisible(cards > 0);
     upcoming_empty->setVisible(cards == 0);
-    // As tall as its cards: the page scrolls, not the list.
-    upcoming_list->setFixedHeight(cards *
-                                  (TodayCardDelegate::CARD_HEIGHT + TodayCardDelegate::SPACING));
+    fit_upcoming_height();
 
     // Most changes leave these cards as they are; new word-wrapped cards cost a layout pass.
     std::vector<OverdueClient> overdue = store.overdue_clients(today, TODAY_CALLS_LIMIT);
@@ -233,7 +236,7 @@ void TodayPage::fit_recent_columns() {
     for (int r = 0; r < recent_jobs_model->rowCount(); ++r) {
         for (int c :
              {int(TodayJobsModel::STATUS), int(TodayJobsModel::PAID), int(TodayJobsModel::NET),
-              int(TodayJobsModel::DATE), int(TodayJobsModel::CLIENT)}) {
+              int(TodayJobsModel::DATE), int(TodayJobsModel::CLIENT), int(TodayJobsModel::WORK)}) {
             const QModelIndex index = recent_jobs_model->index(r, c);
             const QString text = index.data().toString();
             if (measured[c].contains(text)) continue;
@@ -245,6 +248,16 @@ void TodayPage::fit_recent_columns() {
                     : TodayTableDelegate::one_line_width(font, index);
             need[c] = std::max(need[c], needs);
         }
+    }
+    // Where the needs pass the width, a long name gives way first (it wraps onto its second
+    // line or is elided), then the work; the dates, statuses and amounts stay whole.
+    int over = -width;
+    for (int c = 0; c < columns; ++c) over += need[c];
+    for (int c : {int(TodayJobsModel::CLIENT), int(TodayJobsModel::WORK)}) {
+        const int floor = std::min(need[c], width / 8);
+        const int gives = std::clamp(over, 0, need[c] - floor);
+        need[c] -= gives;
+        over -= gives;
     }
     // Fixing one column leaves less for the others, which may then fall short in turn.
     std::vector<bool> fixed(columns, false);
@@ -281,10 +294,22 @@ void TodayPage::fit_recent_columns() {
     for (int c = 0; c < columns; ++c) recent_jobs_table->setColumnWidth(c, widths[c]);
 }
 
+void TodayPage::fit_upcoming_height() {
+    // As tall as its cards: the page scrolls, not the list.
+    int height = 0;
+    for (int r = 0; r < upcoming_model->rowCount(); ++r) height += upcoming_list->sizeHintForRow(r);
+    upcoming_list->setFixedHeight(height);
+}
+
 bool TodayPage::eventFilter(QObject* watched, QEvent* event) {
     // The viewport's own resize: the table's comes before its viewport has the new width.
     if (watched == recent_jobs_table->viewport() && event->type() == QEvent::Resize)
         fit_recent_columns();
+    // A narrower list wraps its cards' texts onto more lines.
+    if (watched == upcoming_list->viewport() && event->type() == QEvent::Resize &&
+        static_cast<QResizeEvent*>(event)->oldSize().width() !=
+            static_cast<QResizeEvent*>(event)->size().width())
+        fit_upcoming_height();
     return PageWidget::eventFilter(watched, event);
 }
 

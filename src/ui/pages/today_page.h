@@ -48,6 +48,8 @@ protected:
 private:
     // Shares the table's width among its columns by their stretch factors.
     void fit_recent_columns();
+    // The week's list as tall as its cards at its width.
+    void fit_upcoming_height();
     // Replaces the widgets of a card list by `cards` (built while not on screen).
     void swap_cards(QVBoxLayout* list, QWidget*& box, const QList<QWidget*>& cards);
     QWidget* calls_box_ = nullptr;
