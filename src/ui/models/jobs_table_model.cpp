@@ -1,6 +1,5 @@
 #include "ui/models/jobs_table_model.h"
 
-#include <QFont>
 #include <algorithm>
 #include <numeric>
 
@@ -14,7 +13,9 @@
     { job.client_name, job.work_type, job.details, job.comment, job.status, job.town, job.trees }
 
 JobsTableModel::JobsTableModel(QObject* parent)
-    : QAbstractTableModel(parent), search_(7, fold_for_search) {}
+    : QAbstractTableModel(parent),
+      search_(7, fold_for_search),
+      style_{display_date, display_money, demi_bold_font(), demi_bold_font(), bold_font(), true} {}
 
 void JobsTableModel::set_jobs(std::vector<JobRecord> jobs) {
     begin_jobs(std::move(jobs), true);
@@ -167,38 +168,14 @@ int JobsTableModel::columnCount(const QModelIndex& parent) const {
 QVariant JobsTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(shown_.size())) return {};
     const JobRecord& job = jobs_[shown_[index.row()]];
-    switch (role) {
-        case Qt::ToolTipRole:
-            return plain_tool_tip(data(index, Qt::DisplayRole).toString());
-        case Qt::DisplayRole:
-            switch (index.column()) {
-                case DATE:
-                    return display_date(job.job_date);
-                case CLIENT:
-                    return job.client_name;
-                case WORK:
-                    return job.work_type;
-                case STATUS:
-                    return job.status;
-                case CALL:
-                    return display_date(job.next_contact);
-                case PAID:
-                    return display_money(job.paid);
-                case NET:
-                    return display_money(job.net());
-            }
-            return {};
-        case JOB_ID_ROLE:
-            return job.id;
-        case Qt::FontRole:
-            if (index.column() == CLIENT || index.column() == WORK) return demi_bold_font();
-            if (index.column() == STATUS) return bold_font();
-            return {};
-        case Qt::BackgroundRole:
-            if (index.column() == STATUS) return status_colour(job.status);
-            return {};
-    }
-    return {};
+    if (role == JOB_ID_ROLE) return job.id;
+    static constexpr JobCell CELLS[COLUMN_COUNT] = {JobCell::DATE,   JobCell::CLIENT, JobCell::WORK,
+                                                    JobCell::STATUS, JobCell::CALL,   JobCell::PAID,
+                                                    JobCell::NET};
+    if (index.column() < 0 || index.column() >= COLUMN_COUNT) return {};
+    return job_cell_data({job.job_date, job.client_name, job.work_type, job.status,
+                          job.next_contact, job.paid, job.net()},
+                         CELLS[index.column()], role, style_);
 }
 
 QVariant JobsTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -9,6 +9,7 @@
 
 #include "storage/records.h"
 #include "ui/logic/search_pieces.h"
+#include "ui/models/job_row_cells.h"
 
 class JobsTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -59,4 +60,5 @@ private:
     QString needle_;
     bool complete_ = true;
     JobRecord last_read_;  // while incomplete: the last job read, where the next piece begins
+    JobCellStyle style_;
 };

@@ -4,6 +4,34 @@
 #include "app/values.h"
 #include "ui/kit/display_text.h"
 
+namespace {
+
+// The weight alone: family and size stay the table's own.
+QFont weighted(QFont::Weight weight) {
+    QFont font;
+    font.setWeight(weight);
+    return font;
+}
+
+constexpr JobCell CELLS[MoneyJobsModel::COLUMN_COUNT] = {
+    JobCell::DATE, JobCell::CLIENT, JobCell::WORK, JobCell::STATUS, JobCell::PAID, JobCell::NET};
+
+// The amounts in money()'s own form, ordinary spaces between the digit groups, as this table
+// has always shown them.
+QString plain_money(long long roubles) {
+    return money(roubles);
+}
+
+}  // namespace
+
+MoneyJobsModel::MoneyJobsModel(QObject* parent)
+    : QAbstractTableModel(parent), style_{display_date,
+                                          plain_money,
+                                          weighted(QFont::DemiBold),
+                                          weighted(QFont::DemiBold),
+                                          weighted(QFont::Bold),
+                                          true} {}
+
 void MoneyJobsModel::set_source(Source source, int batch) {
     // Read before the reset: a failed read leaves the table as it was.
     QVector<MoneyJob> first = source(nullptr, batch);
@@ -47,55 +75,25 @@ int MoneyJobsModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : COLUMN_COUNT;
 }
 
+namespace {
+JobRowValues row_values(const MoneyJob& job) {
+    static const QString no_call;
+    return {job.job_date, job.client_name,      job.work_type,    job.status,
+            no_call,      job.paid.value_or(0), job.net_roubles()};
+}
+}  // namespace
+
 QString MoneyJobsModel::text(int row, int column) const {
-    const MoneyJob& job = jobs_.at(row);
-    switch (column) {
-        case DATE:
-            return display_date(job.job_date);
-        case CLIENT:
-            return job.client_name;
-        case WORK:
-            return job.work_type;
-        case STATUS:
-            return job.status;
-        case PAID:
-            return money(job.paid.value_or(0));
-        case NET:
-            return money(job.net_roubles());
-        default:
-            return QString();
-    }
+    if (column < 0 || column >= COLUMN_COUNT) return QString();
+    return job_cell_text(row_values(jobs_.at(row)), CELLS[column], style_);
 }
 
 QVariant MoneyJobsModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const int column = index.column();
-    switch (role) {
-        case Qt::DisplayRole:
-            return text(index.row(), column);
-        case Qt::ToolTipRole:  // the full text where the cell elides it
-            return plain_tool_tip(text(index.row(), column));
-        case Qt::FontRole:
-            if (column == CLIENT || column == WORK) {
-                QFont font;
-                font.setWeight(QFont::DemiBold);
-                return font;
-            }
-            if (column == STATUS) {
-                QFont font;
-                font.setBold(true);
-                return font;
-            }
-            return {};
-        case Qt::BackgroundRole:
-            if (column == STATUS) return status_colour(jobs_.at(index.row()).status);
-            return {};
-        case JOB_ID_ROLE:
-            return jobs_.at(index.row()).id;
-        default:
-            return {};
-    }
+    const MoneyJob& job = jobs_.at(index.row());
+    if (role == JOB_ID_ROLE) return job.id;
+    return job_cell_data(row_values(job), CELLS[index.column()], role, style_);
 }
 
 QVariant MoneyJobsModel::headerData(int section, Qt::Orientation orientation, int role) const {

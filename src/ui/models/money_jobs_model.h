@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "storage/money.h"
+#include "ui/models/job_row_cells.h"
 
 class MoneyJobsModel : public QAbstractTableModel {
     Q_OBJECT
@@ -15,7 +16,7 @@ public:
     enum Column { DATE = 0, CLIENT, WORK, STATUS, PAID, NET, COLUMN_COUNT };
     static constexpr int JOB_ID_ROLE = Qt::UserRole;
 
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit MoneyJobsModel(QObject* parent = nullptr);
 
     // Gives up to `limit` jobs that follow `after` (nullptr: from the first) in the table's order.
     using Source = std::function<QVector<MoneyJob>(const MoneyJob* after, int limit)>;
@@ -42,4 +43,5 @@ private:
     Source source_;
     int batch_ = BATCH;
     bool complete_ = true;
+    JobCellStyle style_;
 };

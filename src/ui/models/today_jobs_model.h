@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "storage/records.h"
+#include "ui/models/job_row_cells.h"
 
 class TodayJobsModel : public QAbstractTableModel {
     Q_OBJECT
@@ -14,7 +15,7 @@ public:
     // The second line of the work cell: details, else comment, else empty.
     static constexpr int SECOND_LINE_ROLE = Qt::UserRole + 1;
 
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit TodayJobsModel(QObject* parent = nullptr);
 
     // False when the rows are the ones shown already: nothing is reset or laid out again.
     bool set_jobs(std::vector<JobRecord> jobs);
@@ -28,4 +29,5 @@ public:
 
 private:
     std::vector<JobRecord> jobs_;
+    JobCellStyle style_;
 };
