@@ -144,14 +144,17 @@ qreal DocumentPages::longest_word(const QString& text, const Face& face, bool wh
     return longest;
 }
 
-DocumentPages::DocumentPages(const PrintableDocument& printable, const QPaintDevice* device)
-    : DocumentPages(printable, device, true) {}
+DocumentPages::DocumentPages(const PrintableDocument& printable, const QPaintDevice* device,
+                             Layout layout)
+    : DocumentPages(printable, device, Pages) {
+    if (layout == Whole) lay_out_rows(std::numeric_limits<int>::max());
+}
 
 DocumentPages::ColumnPlan DocumentPages::column_plan(const BuiltDocument& document,
                                                      const QPaintDevice* device) {
     PrintableDocument printable;
     printable.document = document;
-    const DocumentPages pages(printable, device, false);
+    const DocumentPages pages(printable, device, ColumnsOnly);
     ColumnPlan plan;
     plan.points = pages.points_;
     const qreal sum = std::accumulate(pages.widths_.begin(), pages.widths_.end(), qreal(0));
@@ -160,7 +163,7 @@ DocumentPages::ColumnPlan DocumentPages::column_plan(const BuiltDocument& docume
 }
 
 DocumentPages::DocumentPages(const PrintableDocument& printable, const QPaintDevice* device,
-                             bool pages)
+                             Scope scope)
     : printable_(printable),
       device_(device),
       cell_(font_of(10, false), device),
@@ -177,7 +180,7 @@ DocumentPages::DocumentPages(const PrintableDocument& printable, const QPaintDev
     const PrintableDocument& p = printable_;
     for (const QString& header : p.document.headers)
         whole_.push_back(keeps_whole(column_kind(header)));
-    if (!pages) {
+    if (scope == ColumnsOnly) {
         if (!p.document.rows.isEmpty()) measure_columns();
         return;
     }
@@ -219,10 +222,8 @@ DocumentPages::DocumentPages(const PrintableDocument& printable, const QPaintDev
         measure_columns();
         head_height_ = row_height(row_lines(p.document.headers, head_, false));
         row_lines_.reserve(p.document.rows.size());
-        for (const QStringList& row : p.document.rows)
-            row_lines_.push_back(row_lines(row, cell_, true));
     }
-    paginate();
+    begin_pages();
 }
 
 // What each column needs in the faces of the moment: its widest line (natural) and its widest
@@ -397,55 +398,79 @@ qreal DocumentPages::row_height(int lines) const {
     return lines * cell_.metrics.lineSpacing() + 2 * padding_ + border_;
 }
 
-void DocumentPages::paginate() {
+int DocumentPages::lines_of_row(int row) {
+    // Rows are measured in order, as they are placed.
+    while (static_cast<int>(row_lines_.size()) <= row)
+        row_lines_.push_back(
+            row_lines(printable_.document.rows[static_cast<int>(row_lines_.size())], cell_, true));
+    return row_lines_[static_cast<size_t>(row)];
+}
+
+void DocumentPages::begin_pages() {
     pages_.push_back(Page{true, false, heading_height_, {}});
-    qreal y = heading_height_;
-    const int rows = static_cast<int>(row_lines_.size());
-    if (rows > 0) {
-        const auto new_table_page = [&] {
-            pages_.push_back(Page{false, true, 0, {}});
-            y = border_ + head_height_;
-        };
-        // The header row and the first row go together.
-        if (y + border_ + head_height_ + row_height(row_lines_[0]) > body_height_ && y > 0)
-            pages_.push_back(Page{false, false, 0, {}});
-        pages_.back().table_head = true;
-        pages_.back().table_top = pages_.size() == 1 ? heading_height_ : 0;
-        y = pages_.back().table_top + border_ + head_height_;
+    y_ = heading_height_;
+    if (printable_.document.rows.isEmpty()) {
+        place_closing();
+        return;
+    }
+    // The header row and the first row go together.
+    if (y_ + border_ + head_height_ + row_height(lines_of_row(0)) > body_height_ && y_ > 0)
+        pages_.push_back(Page{false, false, 0, {}});
+    pages_.back().table_head = true;
+    pages_.back().table_top = pages_.size() == 1 ? heading_height_ : 0;
+    y_ = pages_.back().table_top + border_ + head_height_;
+}
+
+void DocumentPages::lay_out_pages(int count) {
+    while (!complete_ && pages_ready() < count) place_next_row();
+}
+
+void DocumentPages::lay_out_rows(int count) {
+    for (int i = 0; i < count && !complete_; ++i) place_next_row();
+}
+
+void DocumentPages::place_next_row() {
+    if (complete_) return;
+    const int r = next_row_++;
+    const auto new_table_page = [&] {
+        pages_.push_back(Page{false, true, 0, {}});
+        y_ = border_ + head_height_;
+    };
+    const int lines = lines_of_row(r);
+    if (y_ + row_height(lines) > body_height_ && !pages_.back().slices.empty()) new_table_page();
+    if (y_ + row_height(lines) <= body_height_) {
+        pages_.back().slices.push_back({r, 0, lines});
+        y_ += row_height(lines);
+    } else {
+        // Taller than a page: its lines go on from page to page, none lost.
         const qreal line = cell_.metrics.lineSpacing();
-        for (int r = 0; r < rows; ++r) {
-            const int lines = row_lines_[r];
-            if (y + row_height(lines) > body_height_ && !pages_.back().slices.empty())
-                new_table_page();
-            if (y + row_height(lines) <= body_height_) {
-                pages_.back().slices.push_back({r, 0, lines});
-                y += row_height(lines);
-                continue;
-            }
-            // Taller than a page: its lines go on from page to page, none lost.
-            for (int from = 0; from < lines;) {
-                const int fit = std::max(
-                    1, static_cast<int>((body_height_ - y - 2 * padding_ - border_) / line));
-                const int to = std::min(lines, from + fit);
-                pages_.back().slices.push_back({r, from, to});
-                y += row_height(to - from);
-                from = to;
-                if (from < lines) new_table_page();
-            }
+        for (int from = 0; from < lines;) {
+            const int fit = std::max(
+                1, static_cast<int>((body_height_ - y_ - 2 * padding_ - border_) / line));
+            const int to = std::min(lines, from + fit);
+            pages_.back().slices.push_back({r, from, to});
+            y_ += row_height(to - from);
+            from = to;
+            if (from < lines) new_table_page();
         }
     }
+    if (next_row_ >= static_cast<int>(printable_.document.rows.size())) place_closing();
+}
+
+void DocumentPages::place_closing() {
     qreal below = 0;
     for (Block& block : closing_) {
-        qreal top = y + std::max(below, block.margin_top);
-        if (top + block.height > body_height_ && y > 0) {
+        qreal top = y_ + std::max(below, block.margin_top);
+        if (top + block.height > body_height_ && y_ > 0) {
             pages_.push_back(Page{false, false, 0, {}});
             top = 0;
         }
         block.page = page_count() - 1;
         block.top = top;
-        y = top + block.height;
+        y_ = top + block.height;
         below = block.margin_bottom;
     }
+    complete_ = true;
 }
 
 void DocumentPages::draw_text(QPainter& painter, const QString& text, const Face& face, QPointF at,
@@ -471,7 +496,7 @@ void DocumentPages::draw_block(QPainter& painter, const Block& block) const {
 }
 
 void DocumentPages::draw_page(QPainter& painter, int index) const {
-    if (index < 0 || index >= page_count()) return;
+    if (index < 0 || index >= pages_ready()) return;
     const Page& page = pages_[static_cast<size_t>(index)];
     painter.save();
     painter.setClipRect(QRectF(0, 0, device_->width(), device_->height()));

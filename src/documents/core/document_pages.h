@@ -13,6 +13,14 @@
 //   DocumentPages pages(printable, printer);
 //   QPainter painter(printer);
 //   pages.draw_page(painter, 0);
+//
+// A preview need not wait for every page: laid out on demand, the pages are made as they are
+// asked for (the columns are still sized from every row, so the breaks are those of the whole
+// layout) and the rest can follow in pieces.
+//
+//   DocumentPages pages(printable, printer, DocumentPages::OnDemand);
+//   pages.lay_out_pages(1);          // page 0 is final
+//   while (!pages.complete()) pages.lay_out_rows(500);
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
@@ -30,8 +38,11 @@ class QPainter;
 
 class DocumentPages {
 public:
-    // Lays the document out on the paintable area of device, at its resolution.
-    DocumentPages(const PrintableDocument& printable, const QPaintDevice* device);
+    enum Layout { Whole, OnDemand };
+    // Lays the document out on the paintable area of device, at its resolution: every page, or
+    // (OnDemand) only the column widths and the heading until pages are asked for.
+    DocumentPages(const PrintableDocument& printable, const QPaintDevice* device,
+                  Layout layout = Whole);
 
     // How the table's columns are set on a page of device, without laying out the pages: the
     // type size of the cells and each column's share of the table's width (shares sum to 1).
@@ -42,8 +53,18 @@ public:
     };
     static ColumnPlan column_plan(const BuiltDocument& document, const QPaintDevice* device);
 
+    // Every page once the layout is complete; before that, the pages begun so far.
     int page_count() const { return static_cast<int>(pages_.size()); }
-    // Draws page index (0-based) with painter on a device like the one laid out for.
+    // True when every row and the closing lines have their page.
+    bool complete() const { return complete_; }
+    // The pages that will not change any more: the last page begun may still take rows.
+    int pages_ready() const { return complete_ ? page_count() : page_count() - 1; }
+    // Lays out rows until the first count pages are ready (or the layout is complete).
+    void lay_out_pages(int count);
+    // Lays out up to count more rows (the closing lines with the last of them).
+    void lay_out_rows(int count);
+    // Draws page index (0-based) with painter on a device like the one laid out for; only a
+    // ready page is drawn.
     void draw_page(QPainter& painter, int index) const;
     // A font on the device with the widths measured so far: a document repeats its statuses,
     // work types and dates many times over.
@@ -57,7 +78,8 @@ public:
     };
 
 private:
-    DocumentPages(const PrintableDocument& printable, const QPaintDevice* device, bool pages);
+    enum Scope { ColumnsOnly, Pages };
+    DocumentPages(const PrintableDocument& printable, const QPaintDevice* device, Scope scope);
 
     // A row of the table on a page: all of it, or lines [from, to) of a row taller than a page.
     struct Slice {
@@ -78,7 +100,7 @@ private:
         qreal margin_top = 0;
         qreal margin_bottom = 0;
         qreal height = 0;
-        int page = 0;
+        int page = -1;  // none until the rows above it are laid out
         qreal top = 0;  // from the top of the body
     };
 
@@ -99,7 +121,12 @@ private:
                    qreal width, bool whole, int from = 0,
                    int to = std::numeric_limits<int>::max()) const;
     void draw_block(QPainter& painter, const Block& block) const;
-    void paginate();
+    // The first page, with the header row and the first row when they fit below the heading.
+    void begin_pages();
+    // Puts the next row on the pages; after the last one, the closing lines.
+    void place_next_row();
+    void place_closing();
+    int lines_of_row(int row);
 
     PrintableDocument printable_;
     const QPaintDevice* device_;
@@ -120,6 +147,10 @@ private:
     qreal heading_height_ = 0;    // down to the table
     std::vector<Block> closing_;  // the no-data line when there are no rows, then the total
     std::vector<Page> pages_;
+    // Where the layout stands: the next row to place and the height used on the last page.
+    int next_row_ = 0;
+    qreal y_ = 0;
+    bool complete_ = false;
 };
 
 // Draws every page onto a printer or PDF writer, a new page between them. False when the
