@@ -68,6 +68,34 @@ qreal DocumentPages::Face::width(const QString& text) const {
     return measured;
 }
 
+DocumentPages::Face::Bounds DocumentPages::Face::bounds(const QString& text) const {
+    constexpr qreal UNKNOWN = std::numeric_limits<qreal>::infinity();
+    if (letters.empty()) letters.assign(0x10000, -1);
+    qreal line = 0;
+    qreal word = 0;
+    Bounds out;
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (is_line_break(c)) {
+            line = word = 0;
+            continue;
+        }
+        // Latin, Greek and Cyrillic letters, punctuation, currency and other signs keep their
+        // own widths in a line.
+        if (code < 0x20 || (code >= 0x0590 && code < 0x2000) || code >= 0x2300)
+            return {UNKNOWN, UNKNOWN};
+        qreal& letter = letters[code];
+        if (letter < 0) letter = metrics.horizontalAdvance(c);
+        line += letter;
+        word = c == u' ' ? 0 : word + letter;
+        out.line = std::max(out.line, line);
+        out.word = std::max(out.word, word);
+    }
+    // Kerning moves letters by little and mostly closer: the margin covers any widening.
+    const qreal margin = metrics.averageCharWidth();
+    return {out.line * 1.05 + margin, out.word * 1.05 + margin};
+}
+
 // The pieces a line of text may break between: words at blanks or, for a text kept whole
 // (a date, an amount, phones), the items of a list only: a blank after "," ";" or "/".
 QStringList DocumentPages::words_of(const QString& line, bool whole) {
@@ -230,7 +258,8 @@ DocumentPages::DocumentPages(const PrintableDocument& printable, const QPaintDev
 // piece that must not be cut (least): the longest header word, the longest word of a text, the
 // whole of a date, an amount or a phone.
 void DocumentPages::measure_needs(std::vector<qreal>& natural, std::vector<qreal>& least,
-                                  std::vector<qreal>& head_least) const {
+                                  std::vector<qreal>& head_least,
+                                  std::vector<int>& widest_rows) const {
     const BuiltDocument& document = printable_.document;
     const int columns = static_cast<int>(document.headers.size());
     natural.assign(columns, 0);
@@ -240,14 +269,37 @@ void DocumentPages::measure_needs(std::vector<qreal>& natural, std::vector<qreal
         natural[c] = widest_line(document.headers[c], head_);
         least[c] = head_least[c] = longest_word(document.headers[c], head_, false);
     }
-    for (const QStringList& row : document.rows)
+    std::vector<int> widest(2 * static_cast<size_t>(columns), -1);
+    const auto measure = [&](int r) {
+        const QStringList& row = document.rows[r];
         for (int c = 0; c < columns && c < row.size(); ++c) {
             const QString& text = row[c];
+            // A text whose lines and pieces are no wider than the column's widest so far changes
+            // nothing: most texts are told so by their letters alone, without being measured.
+            const Face::Bounds bounds = cell_.bounds(text);
+            const qreal piece_bound = whole_[c] ? bounds.line : bounds.word;
+            if (bounds.line <= natural[c] && piece_bound <= least[c]) continue;
             const qreal wide = widest_line(text, cell_);
-            natural[c] = std::max(natural[c], wide);
+            if (wide > natural[c]) {
+                natural[c] = wide;
+                widest[2 * c] = r;
+            }
             // A piece no wider than the column's widest piece so far changes nothing.
-            if (wide > least[c]) least[c] = std::max(least[c], longest_word(text, cell_, whole_[c]));
+            if (wide > least[c] && piece_bound > least[c]) {
+                const qreal piece = longest_word(text, cell_, whole_[c]);
+                if (piece > least[c]) {
+                    least[c] = piece;
+                    widest[2 * c + 1] = r;
+                }
+            }
         }
+    };
+    // The rows that were widest in another type size come first: they are most likely the
+    // widest again, and then hardly any other text needs measuring.
+    for (const int r : widest_rows)
+        if (r >= 0) measure(r);
+    for (int r = 0; r < static_cast<int>(document.rows.size()); ++r) measure(r);
+    if (widest_rows.empty()) widest_rows = widest;
 }
 
 void DocumentPages::set_type(qreal points) {
@@ -276,7 +328,8 @@ void DocumentPages::measure_columns() {
     std::vector<qreal> natural;
     std::vector<qreal> least;
     std::vector<qreal> head_least;
-    measure_needs(natural, least, head_least);
+    std::vector<int> widest_rows;
+    measure_needs(natural, least, head_least, widest_rows);
     // The sizes scale with the type, so the first measurement picks the size.
     qreal chosen = CELL_POINTS[std::size(CELL_POINTS) - 1];
     for (const qreal points : CELL_POINTS) {
@@ -297,7 +350,7 @@ void DocumentPages::measure_columns() {
         }
     }
     set_type(chosen);
-    if (chosen != CELL_POINTS[0]) measure_needs(natural, least, head_least);
+    if (chosen != CELL_POINTS[0]) measure_needs(natural, least, head_least, widest_rows);
 
     const qreal room = room_at();
     capped(least, room);

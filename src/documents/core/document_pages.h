@@ -71,10 +71,21 @@ public:
     struct Face {
         Face(const QFont& font, const QPaintDevice* device) : font(font), metrics(font, device) {}
         qreal width(const QString& text) const;
+        // No less than the width of the text's widest line and of its widest word (pieces
+        // between blanks), from the widths of its letters: far cheaper than measuring, so a
+        // text that cannot be the widest of its column is not measured. Infinite for a text
+        // whose letters need not add up (tabs and other controls, scripts shaped in context,
+        // surrogates).
+        struct Bounds {
+            qreal line = 0;
+            qreal word = 0;
+        };
+        Bounds bounds(const QString& text) const;
 
         QFont font;
         QFontMetricsF metrics;
         mutable QHash<QString, qreal> widths;
+        mutable std::vector<qreal> letters;  // by UTF-16 code, negative until measured
     };
 
 private:
@@ -108,8 +119,10 @@ private:
     static QStringList wrapped_lines(const QString& text, const Face& face, qreal width,
                                      bool whole);
     static qreal longest_word(const QString& text, const Face& face, bool whole);
+    // widest_rows: rows to measure first; when empty, given the rows found widest (for each
+    // column its widest line's row and its widest piece's row).
     void measure_needs(std::vector<qreal>& natural, std::vector<qreal>& least,
-                       std::vector<qreal>& head_least) const;
+                       std::vector<qreal>& head_least, std::vector<int>& widest_rows) const;
     void set_type(qreal points);
     void measure_columns();
     // body: a row of the table, where dates, amounts and phones are kept whole.
