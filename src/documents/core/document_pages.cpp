@@ -248,7 +248,7 @@ DocumentPages::DocumentPages(const PrintableDocument& printable, const QPaintDev
 
     if (!p.document.rows.isEmpty()) {
         measure_columns();
-        head_height_ = row_height(row_lines(p.document.headers, head_, false));
+        head_height_ = row_height(head_lines());
         row_lines_.reserve(p.document.rows.size());
     }
     begin_pages();
@@ -439,11 +439,11 @@ int DocumentPages::text_lines(const QString& text, const Face& face, qreal width
     return static_cast<int>(wrapped_lines(text, face, width, whole).size());
 }
 
-int DocumentPages::row_lines(const QStringList& cells, const Face& face, bool body) const {
+int DocumentPages::head_lines() const {
     int lines = 1;
-    for (int c = 0; c < static_cast<int>(widths_.size()) && c < cells.size(); ++c)
-        lines = std::max(lines, text_lines(cells[c], face, widths_[c] - 2 * padding_,
-                                           body && whole_[c]));
+    const QStringList& headers = printable_.document.headers;
+    for (int c = 0; c < static_cast<int>(widths_.size()) && c < headers.size(); ++c)
+        lines = std::max(lines, text_lines(headers[c], head_, widths_[c] - 2 * padding_));
     return lines;
 }
 
@@ -452,10 +452,23 @@ qreal DocumentPages::row_height(int lines) const {
 }
 
 int DocumentPages::lines_of_row(int row) {
-    // Rows are measured in order, as they are placed.
-    while (static_cast<int>(row_lines_.size()) <= row)
-        row_lines_.push_back(
-            row_lines(printable_.document.rows[static_cast<int>(row_lines_.size())], cell_, true));
+    // Rows are measured in order, as they are placed. The lines of a cell that wraps are kept
+    // for drawing it; a cell not kept is one line.
+    const int columns = static_cast<int>(widths_.size());
+    while (static_cast<int>(row_lines_.size()) <= row) {
+        const int r = static_cast<int>(row_lines_.size());
+        const QStringList& cells = printable_.document.rows[r];
+        int lines = 1;
+        for (int c = 0; c < columns && c < cells.size(); ++c) {
+            const QString& text = cells[c];
+            const qreal width = widths_[c] - 2 * padding_;
+            if (!has_line_break(text) && cell_.width(text) <= width) continue;
+            QStringList wrapped = wrapped_lines(text, cell_, width, whole_[c]);
+            lines = std::max(lines, static_cast<int>(wrapped.size()));
+            wrapped_cells_.insert(static_cast<qint64>(r) * columns + c, std::move(wrapped));
+        }
+        row_lines_.push_back(lines);
+    }
     return row_lines_[static_cast<size_t>(row)];
 }
 
@@ -564,17 +577,33 @@ void DocumentPages::draw_page(QPainter& painter, int index) const {
         const qreal top = margin_ + page.table_top;
         // Row boundaries as drawn: the table's top edge, then the foot of every row.
         std::vector<qreal> edges{top};
-        const auto draw_row = [&](const QStringList& cells, const Face& face, bool body,
-                                  qreal height, int from, int to) {
+        const auto draw_row = [&](const QStringList& cells, const Face& face, qreal height,
+                                  int row, int from, int to) {
             const qreal y = edges.back();
             // Only the header row draws the table's top edge; below it each row's top edge is
             // the foot of the row above.
             const qreal text_top = y + (edges.size() == 1 ? border_ : 0) + padding_;
+            const QPointF baseline(0, text_top + face.metrics.ascent());
+            const int columns = static_cast<int>(widths_.size());
+            painter.setFont(face.font);
             qreal x = left + border_;
-            for (int c = 0; c < static_cast<int>(widths_.size()); ++c) {
-                if (c < cells.size())
-                    draw_text(painter, cells[c], face, QPointF(x + padding_, text_top),
-                              widths_[c] - 2 * padding_, body && whole_[c], from, to);
+            for (int c = 0; c < columns; ++c) {
+                if (c >= cells.size()) break;
+                const QPointF at(x + padding_, text_top);
+                if (row < 0) {
+                    draw_text(painter, cells[c], face, at, widths_[c] - 2 * padding_, false);
+                } else if (const auto kept = wrapped_cells_.constFind(
+                               static_cast<qint64>(row) * columns + c);
+                           kept != wrapped_cells_.constEnd()) {
+                    QPointF line_at = baseline + QPointF(at.x(), 0);
+                    for (int i = from; i < to && i < kept->size(); ++i) {
+                        if (!kept->at(i).isEmpty()) painter.drawText(line_at, kept->at(i));
+                        line_at.ry() += face.metrics.lineSpacing();
+                    }
+                } else if (from == 0 && to > 0 && !cells[c].isEmpty()) {
+                    // One line: measured to fit when the row was laid out.
+                    painter.drawText(baseline + QPointF(at.x(), 0), cells[c]);
+                }
                 x += widths_[c] + border_;
             }
             edges.push_back(y + height + (edges.size() == 1 ? border_ : 0));
@@ -582,11 +611,10 @@ void DocumentPages::draw_page(QPainter& painter, int index) const {
         const qreal head_bottom = top + border_ + head_height_;
         painter.fillRect(QRectF(left, top, table_width, head_bottom - top), HEAD_FILL);
         painter.setPen(TEXT);
-        draw_row(document.headers, head_, false, head_height_, 0,
-                 std::numeric_limits<int>::max());
+        draw_row(document.headers, head_, head_height_, -1, 0, std::numeric_limits<int>::max());
         for (const Slice& slice : page.slices)
-            draw_row(document.rows[slice.row], cell_, true, row_height(slice.to - slice.from),
-                     slice.from, slice.to);
+            draw_row(document.rows[slice.row], cell_, row_height(slice.to - slice.from),
+                     slice.row, slice.from, slice.to);
 
         QPen pen(BORDER, border_);
         pen.setCapStyle(Qt::FlatCap);

@@ -125,8 +125,8 @@ private:
                        std::vector<qreal>& head_least, std::vector<int>& widest_rows) const;
     void set_type(qreal points);
     void measure_columns();
-    // body: a row of the table, where dates, amounts and phones are kept whole.
-    int row_lines(const QStringList& cells, const Face& face, bool body) const;
+    // The header row's lines: its words break at blanks.
+    int head_lines() const;
     int text_lines(const QString& text, const Face& face, qreal width, bool whole = false) const;
     qreal row_height(int lines) const;
     // Draws lines [from, to) of the wrapped text, the first of them at the top of at.
@@ -155,6 +155,8 @@ private:
     std::vector<bool> whole_;    // per column: its texts break only between list items
     std::vector<qreal> widths_;  // outer width of each column, padding included, borders not
     std::vector<int> row_lines_;
+    // The lines of each body cell that wraps, by row × columns + column, as laid out.
+    QHash<qint64, QStringList> wrapped_cells_;
     qreal head_height_ = 0;
     std::vector<Block> heading_;  // above the table, on the first page
     qreal heading_height_ = 0;    // down to the table
