@@ -1,11 +1,10 @@
 // Rows of the document outputs: a year's worth of rows written as PDF, Word and CSV, and the
-// print preview opened until its first page is painted. The document is synthetic (8 columns of
+// print preview opened until its first page is painted (the rest is laid out afterwards). The document is synthetic (8 columns of
 // short texts); its size follows the data set: 5 000 rows on L, about a year of jobs there.
-// Then the set's own "Работы за период" for the last year as PDF, Word and workbook, with the
-// workbook writer's peak memory.
+// Then the set's own "Работы за период" for the last year as the print preview's first page,
+// PDF, Word and workbook, with the workbook writer's peak memory.
 #include <QApplication>
 #include <QDir>
-#include <QPrintPreviewWidget>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -19,6 +18,7 @@
 #include "documents/core/docx_writer.h"
 #include "documents/core/xlsx_writer.h"
 #include "ui/main_window.h"
+#include "ui/dialogs/document_pages_view.h"
 #include "ui/dialogs/report_print_preview_dialog.h"
 
 namespace {
@@ -66,6 +66,26 @@ void reset_peak() {
     if (clear.open(QIODevice::WriteOnly)) clear.write("5");
 }
 
+// The print preview opened until its first page is painted; the pages after the first few are
+// laid out later, from the event loop, and are not part of the time.
+void measure_preview(const QString& operation, const PrintableDocument& printable,
+                     bool landscape, std::optional<bench::Aim> aim, const QString& size,
+                     const bench::SetContext& context) {
+    std::unique_ptr<ReportPrintPreviewDialog> preview;
+    bench::measure({operation, [&] { preview.reset(); },
+                    [&] {
+                        preview = std::make_unique<ReportPrintPreviewDialog>(nullptr, printable,
+                                                                             landscape);
+                        preview->show();
+                        QApplication::processEvents();
+                        preview->preview->viewport()->repaint();
+                        bench::sink = bench::sink + preview->preview->pageCount();
+                    },
+                    aim, size + QStringLiteral("; show + processEvents + repaint"), false,
+                    [&] { preview.reset(); }},
+                   context.set, &context.floor);
+}
+
 void jobs_year_cases(const bench::SetContext& context) {
     using bench::Aim;
     const QDate today = clock_::today();
@@ -81,6 +101,9 @@ void jobs_year_cases(const bench::SetContext& context) {
     QTemporaryDir folder;
     const QDir out(folder.path());
     const QString size = QStringLiteral("%1 rows").arg(printable.document.rows.size());
+    measure_preview(QStringLiteral("Работы за период, a year: print preview, first page"),
+                    printable, document_orientation(printable.document) == QPageLayout::Landscape,
+                    aim(300.0), size, context);
     bench::measure({QStringLiteral("Работы за период, a year: PDF"), nullptr,
                     [&] { write_document_pdf(printable, out.filePath(QStringLiteral("j.pdf"))); },
                     aim(4000.0), size},
@@ -141,24 +164,8 @@ void document_output_cases(const bench::SetContext& context) {
          [&] { write_document_csv(printable.document, out.filePath("r.csv")); }, aim(500.0), size},
         context.set, &context.floor);
 
-    // The preview lays out and draws every page before it shows the first one.
-    std::unique_ptr<ReportPrintPreviewDialog> preview;
-    bench::measure({QStringLiteral("Document print preview: open until the first page is painted"),
-                    [&] { preview.reset(); },
-                    [&] {
-                        preview =
-                            std::make_unique<ReportPrintPreviewDialog>(nullptr, printable, false);
-                        preview->show();
-                        QApplication::processEvents();
-                        preview->preview->repaint();
-                        bench::sink = bench::sink + preview->preview->pageCount();
-                    },
-                    bench::is_large(context.set)
-                        ? std::optional<bench::Aim>(bench::Aim{300.0, std::nullopt})
-                        : std::nullopt,
-                    size + QStringLiteral("; show + processEvents + repaint"), false,
-                    [&] { preview.reset(); }},
-                   context.set, &context.floor);
+    measure_preview(QStringLiteral("Document print preview: open until the first page is painted"),
+                    printable, false, aim(300.0), size, context);
 }
 
 }  // namespace

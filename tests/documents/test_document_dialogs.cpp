@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -13,6 +12,7 @@
 #include "editors/no_wheel.h"
 #include "support/test_env.h"
 #include "ui/dialogs/document_files.h"
+#include "ui/dialogs/document_pages_view.h"
 #include "ui/dialogs/print_prompt.h"
 #include "ui/dialogs/report_print_preview_dialog.h"
 #include "ui/kit/prompt.h"
@@ -48,8 +48,9 @@ private Q_SLOTS:
         auto dialog = shown_preview(wide_document(4, 200), false);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), "Предварительный просмотр — Журнал работ");
-        QTRY_VERIFY(dialog->preview->pageCount() > 2);
+        QTRY_VERIFY(dialog->preview->complete());
         const int pages = dialog->preview->pageCount();
+        QVERIFY(pages > 2);
         const QString of = QString(" из %1").arg(pages);
         QTRY_COMPARE(dialog->page_label->text(), "Страница 1" + of);
 
@@ -64,6 +65,19 @@ private Q_SLOTS:
         QCOMPARE(dialog->preview->currentPage(), pages);
         dialog->prev_page->click();
         QCOMPARE(dialog->page_label->text(), QString("Страница %1").arg(pages - 1) + of);
+
+        // A long document opens before its last page is laid out: the count is not known yet,
+        // and "Вперед" lays out the page it goes to.
+        auto long_one = std::make_unique<ReportPrintPreviewDialog>(nullptr, wide_document(4, 4000));
+        QVERIFY(!long_one->preview->complete());
+        QCOMPARE(long_one->page_label->text(), "Страница 1 из …");
+        const int ready = long_one->preview->pageCount();
+        for (int page = 2; page <= ready + 3; ++page) long_one->next_page->click();
+        QCOMPARE(long_one->page_label->text(), QString("Страница %1 из …").arg(ready + 3));
+        QTRY_VERIFY_WITH_TIMEOUT(long_one->preview->complete(), 60000);
+        QVERIFY(long_one->preview->pageCount() > ready + 3);
+        QCOMPARE(long_one->page_label->text(),
+                 QString("Страница %1 из %2").arg(ready + 3).arg(long_one->preview->pageCount()));
 
         // A document without rows is one page, never "из 0".
         PrintableDocument empty = two_row_document();

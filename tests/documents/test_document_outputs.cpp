@@ -1,6 +1,8 @@
 #include <QtTest>
 
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -9,6 +11,7 @@
 
 #include "documents/core/document_html.h"
 #include "documents/core/document_outputs.h"
+#include "documents/core/document_pages.h"
 #include "documents/core/docx_writer.h"
 #include "documents/core/xlsx_writer.h"
 #include "documents/output_fixtures.h"
@@ -19,6 +22,23 @@ namespace {
 const QByteArray BOM = "\xEF\xBB\xBF";
 
 using Writer = std::function<void(const PrintableDocument&, const QString&)>;
+
+// A sheet of A4 at 100 dpi to lay pages out on and draw them onto.
+QImage a4_sheet(bool landscape) {
+    QImage sheet = landscape ? QImage(1169, 827, QImage::Format_RGB32)
+                             : QImage(827, 1169, QImage::Format_RGB32);
+    sheet.setDotsPerMeterX(qRound(100 / 0.0254));
+    sheet.setDotsPerMeterY(qRound(100 / 0.0254));
+    sheet.fill(Qt::white);
+    return sheet;
+}
+
+QImage drawn_page(const DocumentPages& pages, int index, bool landscape) {
+    QImage sheet = a4_sheet(landscape);
+    QPainter painter(&sheet);
+    pages.draw_page(painter, index);
+    return sheet;
+}
 
 Writer writer_named(const QString& name) {
     if (name == "pdf")
@@ -181,6 +201,48 @@ private Q_SLOTS:
         QFETCH(QString, words);
         QCOMPARE(preview_cut_text(shown, 500),
                  "Показаны первые " + words + " из 500; печать и файлы получат все строки.");
+    }
+
+    // The preview lays pages out as they are asked for; each must be the page the whole layout
+    // makes, in a long document with a row taller than a page and a total after the rows.
+    void pages_on_demand_are_the_whole_layouts_pages_data() {
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<int>("step");
+        QTest::newRow("landscape, rows one by one") << true << 1;
+        QTest::newRow("landscape, 37 rows at a time") << true << 37;
+        QTest::newRow("portrait, 5 rows at a time") << false << 5;
+    }
+    void pages_on_demand_are_the_whole_layouts_pages() {
+        QFETCH(bool, landscape);
+        QFETCH(int, step);
+        PrintableDocument printable = jobs_document(150);
+        QStringList tall;
+        for (int i = 1; i <= 120; ++i) tall << QStringLiteral("строка %1").arg(i);
+        printable.document.rows[60][8] = tall.join(u'\n');
+        printable.document.total = QStringLiteral("Итого: 1 000 ₽");
+        const QImage sheet = a4_sheet(landscape);
+
+        const DocumentPages whole(printable, &sheet);
+        QVERIFY(whole.complete());
+        QVERIFY2(whole.page_count() > 8, qPrintable(QString::number(whole.page_count())));
+
+        DocumentPages lazy(printable, &sheet, DocumentPages::OnDemand);
+        lazy.lay_out_pages(2);
+        QVERIFY(!lazy.complete());
+        QVERIFY(lazy.pages_ready() >= 2);
+        QVERIFY(lazy.pages_ready() < whole.page_count());
+        for (int i = 0; i < 2; ++i)
+            QVERIFY2(drawn_page(lazy, i, landscape) == drawn_page(whole, i, landscape),
+                     qPrintable(QString("page %1").arg(i + 1)));
+        // A page not ready yet is not drawn.
+        QVERIFY(drawn_page(lazy, lazy.pages_ready(), landscape) == a4_sheet(landscape));
+
+        while (!lazy.complete()) lazy.lay_out_rows(step);
+        QCOMPARE(lazy.page_count(), whole.page_count());
+        QCOMPARE(lazy.pages_ready(), whole.page_count());
+        for (int i = 0; i < whole.page_count(); ++i)
+            QVERIFY2(drawn_page(lazy, i, landscape) == drawn_page(whole, i, landscape),
+                     qPrintable(QString("page %1").arg(i + 1)));
     }
 
     void sheet_names_data() {

@@ -68,6 +68,34 @@ qreal DocumentPages::Face::width(const QString& text) const {
     return measured;
 }
 
+DocumentPages::Face::Bounds DocumentPages::Face::bounds(const QString& text) const {
+    constexpr qreal UNKNOWN = std::numeric_limits<qreal>::infinity();
+    if (letters.empty()) letters.assign(0x10000, -1);
+    qreal line = 0;
+    qreal word = 0;
+    Bounds out;
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (is_line_break(c)) {
+            line = word = 0;
+            continue;
+        }
+        // Latin, Greek and Cyrillic letters, punctuation, currency and other signs keep their
+        // own widths in a line.
+        if (code < 0x20 || (code >= 0x0590 && code < 0x2000) || code >= 0x2300)
+            return {UNKNOWN, UNKNOWN};
+        qreal& letter = letters[code];
+        if (letter < 0) letter = metrics.horizontalAdvance(c);
+        line += letter;
+        word = c == u' ' ? 0 : word + letter;
+        out.line = std::max(out.line, line);
+        out.word = std::max(out.word, word);
+    }
+    // Kerning moves letters by little and mostly closer: the margin covers any widening.
+    const qreal margin = metrics.averageCharWidth();
+    return {out.line * 1.05 + margin, out.word * 1.05 + margin};
+}
+
 // The pieces a line of text may break between: words at blanks or, for a text kept whole
 // (a date, an amount, phones), the items of a list only: a blank after "," ";" or "/".
 QStringList DocumentPages::words_of(const QString& line, bool whole) {
@@ -144,14 +172,17 @@ qreal DocumentPages::longest_word(const QString& text, const Face& face, bool wh
     return longest;
 }
 
-DocumentPages::DocumentPages(const PrintableDocument& printable, const QPaintDevice* device)
-    : DocumentPages(printable, device, true) {}
+DocumentPages::DocumentPages(const PrintableDocument& printable, const QPaintDevice* device,
+                             Layout layout)
+    : DocumentPages(printable, device, Pages) {
+    if (layout == Whole) lay_out_rows(std::numeric_limits<int>::max());
+}
 
 DocumentPages::ColumnPlan DocumentPages::column_plan(const BuiltDocument& document,
                                                      const QPaintDevice* device) {
     PrintableDocument printable;
     printable.document = document;
-    const DocumentPages pages(printable, device, false);
+    const DocumentPages pages(printable, device, ColumnsOnly);
     ColumnPlan plan;
     plan.points = pages.points_;
     const qreal sum = std::accumulate(pages.widths_.begin(), pages.widths_.end(), qreal(0));
@@ -160,7 +191,7 @@ DocumentPages::ColumnPlan DocumentPages::column_plan(const BuiltDocument& docume
 }
 
 DocumentPages::DocumentPages(const PrintableDocument& printable, const QPaintDevice* device,
-                             bool pages)
+                             Scope scope)
     : printable_(printable),
       device_(device),
       cell_(font_of(10, false), device),
@@ -177,7 +208,7 @@ DocumentPages::DocumentPages(const PrintableDocument& printable, const QPaintDev
     const PrintableDocument& p = printable_;
     for (const QString& header : p.document.headers)
         whole_.push_back(keeps_whole(column_kind(header)));
-    if (!pages) {
+    if (scope == ColumnsOnly) {
         if (!p.document.rows.isEmpty()) measure_columns();
         return;
     }
@@ -217,19 +248,18 @@ DocumentPages::DocumentPages(const PrintableDocument& printable, const QPaintDev
 
     if (!p.document.rows.isEmpty()) {
         measure_columns();
-        head_height_ = row_height(row_lines(p.document.headers, head_, false));
+        head_height_ = row_height(head_lines());
         row_lines_.reserve(p.document.rows.size());
-        for (const QStringList& row : p.document.rows)
-            row_lines_.push_back(row_lines(row, cell_, true));
     }
-    paginate();
+    begin_pages();
 }
 
 // What each column needs in the faces of the moment: its widest line (natural) and its widest
 // piece that must not be cut (least): the longest header word, the longest word of a text, the
 // whole of a date, an amount or a phone.
 void DocumentPages::measure_needs(std::vector<qreal>& natural, std::vector<qreal>& least,
-                                  std::vector<qreal>& head_least) const {
+                                  std::vector<qreal>& head_least,
+                                  std::vector<int>& widest_rows) const {
     const BuiltDocument& document = printable_.document;
     const int columns = static_cast<int>(document.headers.size());
     natural.assign(columns, 0);
@@ -239,14 +269,37 @@ void DocumentPages::measure_needs(std::vector<qreal>& natural, std::vector<qreal
         natural[c] = widest_line(document.headers[c], head_);
         least[c] = head_least[c] = longest_word(document.headers[c], head_, false);
     }
-    for (const QStringList& row : document.rows)
+    std::vector<int> widest(2 * static_cast<size_t>(columns), -1);
+    const auto measure = [&](int r) {
+        const QStringList& row = document.rows[r];
         for (int c = 0; c < columns && c < row.size(); ++c) {
             const QString& text = row[c];
+            // A text whose lines and pieces are no wider than the column's widest so far changes
+            // nothing: most texts are told so by their letters alone, without being measured.
+            const Face::Bounds bounds = cell_.bounds(text);
+            const qreal piece_bound = whole_[c] ? bounds.line : bounds.word;
+            if (bounds.line <= natural[c] && piece_bound <= least[c]) continue;
             const qreal wide = widest_line(text, cell_);
-            natural[c] = std::max(natural[c], wide);
+            if (wide > natural[c]) {
+                natural[c] = wide;
+                widest[2 * c] = r;
+            }
             // A piece no wider than the column's widest piece so far changes nothing.
-            if (wide > least[c]) least[c] = std::max(least[c], longest_word(text, cell_, whole_[c]));
+            if (wide > least[c] && piece_bound > least[c]) {
+                const qreal piece = longest_word(text, cell_, whole_[c]);
+                if (piece > least[c]) {
+                    least[c] = piece;
+                    widest[2 * c + 1] = r;
+                }
+            }
         }
+    };
+    // The rows that were widest in another type size come first: they are most likely the
+    // widest again, and then hardly any other text needs measuring.
+    for (const int r : widest_rows)
+        if (r >= 0) measure(r);
+    for (int r = 0; r < static_cast<int>(document.rows.size()); ++r) measure(r);
+    if (widest_rows.empty()) widest_rows = widest;
 }
 
 void DocumentPages::set_type(qreal points) {
@@ -275,7 +328,8 @@ void DocumentPages::measure_columns() {
     std::vector<qreal> natural;
     std::vector<qreal> least;
     std::vector<qreal> head_least;
-    measure_needs(natural, least, head_least);
+    std::vector<int> widest_rows;
+    measure_needs(natural, least, head_least, widest_rows);
     // The sizes scale with the type, so the first measurement picks the size.
     qreal chosen = CELL_POINTS[std::size(CELL_POINTS) - 1];
     for (const qreal points : CELL_POINTS) {
@@ -296,7 +350,7 @@ void DocumentPages::measure_columns() {
         }
     }
     set_type(chosen);
-    if (chosen != CELL_POINTS[0]) measure_needs(natural, least, head_least);
+    if (chosen != CELL_POINTS[0]) measure_needs(natural, least, head_least, widest_rows);
 
     const qreal room = room_at();
     capped(least, room);
@@ -385,11 +439,11 @@ int DocumentPages::text_lines(const QString& text, const Face& face, qreal width
     return static_cast<int>(wrapped_lines(text, face, width, whole).size());
 }
 
-int DocumentPages::row_lines(const QStringList& cells, const Face& face, bool body) const {
+int DocumentPages::head_lines() const {
     int lines = 1;
-    for (int c = 0; c < static_cast<int>(widths_.size()) && c < cells.size(); ++c)
-        lines = std::max(lines, text_lines(cells[c], face, widths_[c] - 2 * padding_,
-                                           body && whole_[c]));
+    const QStringList& headers = printable_.document.headers;
+    for (int c = 0; c < static_cast<int>(widths_.size()) && c < headers.size(); ++c)
+        lines = std::max(lines, text_lines(headers[c], head_, widths_[c] - 2 * padding_));
     return lines;
 }
 
@@ -397,55 +451,92 @@ qreal DocumentPages::row_height(int lines) const {
     return lines * cell_.metrics.lineSpacing() + 2 * padding_ + border_;
 }
 
-void DocumentPages::paginate() {
+int DocumentPages::lines_of_row(int row) {
+    // Rows are measured in order, as they are placed. The lines of a cell that wraps are kept
+    // for drawing it; a cell not kept is one line.
+    const int columns = static_cast<int>(widths_.size());
+    while (static_cast<int>(row_lines_.size()) <= row) {
+        const int r = static_cast<int>(row_lines_.size());
+        const QStringList& cells = printable_.document.rows[r];
+        int lines = 1;
+        for (int c = 0; c < columns && c < cells.size(); ++c) {
+            const QString& text = cells[c];
+            const qreal width = widths_[c] - 2 * padding_;
+            if (!has_line_break(text) && cell_.width(text) <= width) continue;
+            QStringList wrapped = wrapped_lines(text, cell_, width, whole_[c]);
+            lines = std::max(lines, static_cast<int>(wrapped.size()));
+            wrapped_cells_.insert(static_cast<qint64>(r) * columns + c, std::move(wrapped));
+        }
+        row_lines_.push_back(lines);
+    }
+    return row_lines_[static_cast<size_t>(row)];
+}
+
+void DocumentPages::begin_pages() {
     pages_.push_back(Page{true, false, heading_height_, {}});
-    qreal y = heading_height_;
-    const int rows = static_cast<int>(row_lines_.size());
-    if (rows > 0) {
-        const auto new_table_page = [&] {
-            pages_.push_back(Page{false, true, 0, {}});
-            y = border_ + head_height_;
-        };
-        // The header row and the first row go together.
-        if (y + border_ + head_height_ + row_height(row_lines_[0]) > body_height_ && y > 0)
-            pages_.push_back(Page{false, false, 0, {}});
-        pages_.back().table_head = true;
-        pages_.back().table_top = pages_.size() == 1 ? heading_height_ : 0;
-        y = pages_.back().table_top + border_ + head_height_;
+    y_ = heading_height_;
+    if (printable_.document.rows.isEmpty()) {
+        place_closing();
+        return;
+    }
+    // The header row and the first row go together.
+    if (y_ + border_ + head_height_ + row_height(lines_of_row(0)) > body_height_ && y_ > 0)
+        pages_.push_back(Page{false, false, 0, {}});
+    pages_.back().table_head = true;
+    pages_.back().table_top = pages_.size() == 1 ? heading_height_ : 0;
+    y_ = pages_.back().table_top + border_ + head_height_;
+}
+
+void DocumentPages::lay_out_pages(int count) {
+    while (!complete_ && pages_ready() < count) place_next_row();
+}
+
+void DocumentPages::lay_out_rows(int count) {
+    for (int i = 0; i < count && !complete_; ++i) place_next_row();
+}
+
+void DocumentPages::place_next_row() {
+    if (complete_) return;
+    const int r = next_row_++;
+    const auto new_table_page = [&] {
+        pages_.push_back(Page{false, true, 0, {}});
+        y_ = border_ + head_height_;
+    };
+    const int lines = lines_of_row(r);
+    if (y_ + row_height(lines) > body_height_ && !pages_.back().slices.empty()) new_table_page();
+    if (y_ + row_height(lines) <= body_height_) {
+        pages_.back().slices.push_back({r, 0, lines});
+        y_ += row_height(lines);
+    } else {
+        // Taller than a page: its lines go on from page to page, none lost.
         const qreal line = cell_.metrics.lineSpacing();
-        for (int r = 0; r < rows; ++r) {
-            const int lines = row_lines_[r];
-            if (y + row_height(lines) > body_height_ && !pages_.back().slices.empty())
-                new_table_page();
-            if (y + row_height(lines) <= body_height_) {
-                pages_.back().slices.push_back({r, 0, lines});
-                y += row_height(lines);
-                continue;
-            }
-            // Taller than a page: its lines go on from page to page, none lost.
-            for (int from = 0; from < lines;) {
-                const int fit = std::max(
-                    1, static_cast<int>((body_height_ - y - 2 * padding_ - border_) / line));
-                const int to = std::min(lines, from + fit);
-                pages_.back().slices.push_back({r, from, to});
-                y += row_height(to - from);
-                from = to;
-                if (from < lines) new_table_page();
-            }
+        for (int from = 0; from < lines;) {
+            const int fit = std::max(
+                1, static_cast<int>((body_height_ - y_ - 2 * padding_ - border_) / line));
+            const int to = std::min(lines, from + fit);
+            pages_.back().slices.push_back({r, from, to});
+            y_ += row_height(to - from);
+            from = to;
+            if (from < lines) new_table_page();
         }
     }
+    if (next_row_ >= static_cast<int>(printable_.document.rows.size())) place_closing();
+}
+
+void DocumentPages::place_closing() {
     qreal below = 0;
     for (Block& block : closing_) {
-        qreal top = y + std::max(below, block.margin_top);
-        if (top + block.height > body_height_ && y > 0) {
+        qreal top = y_ + std::max(below, block.margin_top);
+        if (top + block.height > body_height_ && y_ > 0) {
             pages_.push_back(Page{false, false, 0, {}});
             top = 0;
         }
         block.page = page_count() - 1;
         block.top = top;
-        y = top + block.height;
+        y_ = top + block.height;
         below = block.margin_bottom;
     }
+    complete_ = true;
 }
 
 void DocumentPages::draw_text(QPainter& painter, const QString& text, const Face& face, QPointF at,
@@ -471,7 +562,7 @@ void DocumentPages::draw_block(QPainter& painter, const Block& block) const {
 }
 
 void DocumentPages::draw_page(QPainter& painter, int index) const {
-    if (index < 0 || index >= page_count()) return;
+    if (index < 0 || index >= pages_ready()) return;
     const Page& page = pages_[static_cast<size_t>(index)];
     painter.save();
     painter.setClipRect(QRectF(0, 0, device_->width(), device_->height()));
@@ -486,17 +577,33 @@ void DocumentPages::draw_page(QPainter& painter, int index) const {
         const qreal top = margin_ + page.table_top;
         // Row boundaries as drawn: the table's top edge, then the foot of every row.
         std::vector<qreal> edges{top};
-        const auto draw_row = [&](const QStringList& cells, const Face& face, bool body,
-                                  qreal height, int from, int to) {
+        const auto draw_row = [&](const QStringList& cells, const Face& face, qreal height,
+                                  int row, int from, int to) {
             const qreal y = edges.back();
             // Only the header row draws the table's top edge; below it each row's top edge is
             // the foot of the row above.
             const qreal text_top = y + (edges.size() == 1 ? border_ : 0) + padding_;
+            const QPointF baseline(0, text_top + face.metrics.ascent());
+            const int columns = static_cast<int>(widths_.size());
+            painter.setFont(face.font);
             qreal x = left + border_;
-            for (int c = 0; c < static_cast<int>(widths_.size()); ++c) {
-                if (c < cells.size())
-                    draw_text(painter, cells[c], face, QPointF(x + padding_, text_top),
-                              widths_[c] - 2 * padding_, body && whole_[c], from, to);
+            for (int c = 0; c < columns; ++c) {
+                if (c >= cells.size()) break;
+                const QPointF at(x + padding_, text_top);
+                if (row < 0) {
+                    draw_text(painter, cells[c], face, at, widths_[c] - 2 * padding_, false);
+                } else if (const auto kept = wrapped_cells_.constFind(
+                               static_cast<qint64>(row) * columns + c);
+                           kept != wrapped_cells_.constEnd()) {
+                    QPointF line_at = baseline + QPointF(at.x(), 0);
+                    for (int i = from; i < to && i < kept->size(); ++i) {
+                        if (!kept->at(i).isEmpty()) painter.drawText(line_at, kept->at(i));
+                        line_at.ry() += face.metrics.lineSpacing();
+                    }
+                } else if (from == 0 && to > 0 && !cells[c].isEmpty()) {
+                    // One line: measured to fit when the row was laid out.
+                    painter.drawText(baseline + QPointF(at.x(), 0), cells[c]);
+                }
                 x += widths_[c] + border_;
             }
             edges.push_back(y + height + (edges.size() == 1 ? border_ : 0));
@@ -504,11 +611,10 @@ void DocumentPages::draw_page(QPainter& painter, int index) const {
         const qreal head_bottom = top + border_ + head_height_;
         painter.fillRect(QRectF(left, top, table_width, head_bottom - top), HEAD_FILL);
         painter.setPen(TEXT);
-        draw_row(document.headers, head_, false, head_height_, 0,
-                 std::numeric_limits<int>::max());
+        draw_row(document.headers, head_, head_height_, -1, 0, std::numeric_limits<int>::max());
         for (const Slice& slice : page.slices)
-            draw_row(document.rows[slice.row], cell_, true, row_height(slice.to - slice.from),
-                     slice.from, slice.to);
+            draw_row(document.rows[slice.row], cell_, row_height(slice.to - slice.from),
+                     slice.row, slice.from, slice.to);
 
         QPen pen(BORDER, border_);
         pen.setCapStyle(Qt::FlatCap);

@@ -4,7 +4,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -16,6 +15,7 @@
 #include "documents/core/document_pages.h"
 #include "editors/fit_window.h"
 #include "editors/no_wheel.h"
+#include "ui/dialogs/document_pages_view.h"
 #include "ui/dialogs/print_prompt.h"
 #include "ui/kit/page_action.h"
 #include "ui/kit/prompt.h"
@@ -60,9 +60,9 @@ ReportPrintPreviewDialog::ReportPrintPreviewDialog(QWidget* parent,
     toolbar->setColumnStretch(6, 1);
     layout->addLayout(toolbar);
 
-    preview = new QPrintPreviewWidget(printer_.get(), this);
+    // Pages are laid out as they come into sight, so a long document opens at once.
+    preview = new DocumentPagesView(printable_, printer_.get(), this);
     preview->setMinimumSize(0, 0);
-    preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
     preview->setZoomFactor(1.0);
     layout->addWidget(preview, 1);
 
@@ -77,16 +77,15 @@ ReportPrintPreviewDialog::ReportPrintPreviewDialog(QWidget* parent,
     buttons->addWidget(close_button);
     layout->addLayout(buttons);
 
-    connect(preview, &QPrintPreviewWidget::paintRequested, this,
-            [this](QPrinter* target) { render_document(target); });
-    connect(preview, &QPrintPreviewWidget::previewChanged, this, [this] { update_page_label(); });
+    connect(preview, &DocumentPagesView::previewChanged, this, [this] { update_page_label(); });
     // Showing another page does not count as a change of the preview; the label follows here.
     connect(prev_page, &QPushButton::clicked, this, [this] {
         preview->setCurrentPage(std::max(1, preview->currentPage() - 1));
         update_page_label();
     });
     connect(next_page, &QPushButton::clicked, this, [this] {
-        preview->setCurrentPage(std::min(preview->pageCount(), preview->currentPage() + 1));
+        // The view lays the next page out when it is not yet.
+        preview->setCurrentPage(preview->currentPage() + 1);
         update_page_label();
     });
     // Through lambdas: clicked(bool) would hand its false to the zoom step.
@@ -100,17 +99,14 @@ ReportPrintPreviewDialog::ReportPrintPreviewDialog(QWidget* parent,
     connect(pdf_button, &QPushButton::clicked, this, [this] { save_pdf(); });
     connect(close_button, &QPushButton::clicked, this, &QDialog::reject);
 
+    update_page_label();
+
     fit_window_to_screen(this, 1100, 760, 720, 520, 80, 0.88);
 }
 
 ReportPrintPreviewDialog::~ReportPrintPreviewDialog() {
     // The preview draws on the printer, so it goes first.
     delete preview;
-}
-
-void ReportPrintPreviewDialog::render_document(QPrinter* target) {
-    if (!print_document_pages(printable_, target))
-        diagnostic_log(QStringLiteral("Document pages not drawn: printer did not start"));
 }
 
 void ReportPrintPreviewDialog::set_zoom(const QString& text) {
@@ -124,9 +120,12 @@ void ReportPrintPreviewDialog::set_orientation(const QString& text) {
 }
 
 void ReportPrintPreviewDialog::update_page_label() {
+    // Until the last page is laid out its number is not known.
     page_label->setText(QStringLiteral("Страница %1 из %2")
                             .arg(std::max(1, preview->currentPage()))
-                            .arg(std::max(1, preview->pageCount())));
+                            .arg(preview->complete()
+                                     ? QString::number(std::max(1, preview->pageCount()))
+                                     : QStringLiteral("…")));
 }
 
 void ReportPrintPreviewDialog::print_document() {

@@ -10,7 +10,7 @@
 
 class NoWheelComboBox;
 class QLabel;
-class QPrintPreviewWidget;
+class DocumentPagesView;
 class QPrinter;
 class QPushButton;
 
@@ -22,8 +22,6 @@ public:
                              bool landscape = false);
     ~ReportPrintPreviewDialog() override;
 
-    // Lays the document out page by page on printer and draws every page.
-    void render_document(QPrinter* printer);
     // "125%" → 1.25; a text that is no number → 1.0.
     void set_zoom(const QString& text);
     // "Альбомная" → landscape, anything else → portrait; the pages are laid out again.
@@ -43,7 +41,7 @@ public:
     QPushButton* zoom_in = nullptr;
     NoWheelComboBox* zoom_box = nullptr;
     NoWheelComboBox* orientation = nullptr;
-    QPrintPreviewWidget* preview = nullptr;
+    DocumentPagesView* preview = nullptr;
 
 private:
     PrintableDocument printable_;
