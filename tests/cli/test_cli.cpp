@@ -958,11 +958,16 @@ void TestCli::client_papers_issued_and_listed() {
     QCOMPARE(kronlist(d.with({"papers", "--client", "502"})).out, QString());
 }
 
-void TestCli::a_folder_without_access_is_told_data() {
+// The two kinds of backup the command writes, to base (a path below the test's folder).
+static void backup_kind_rows(const QString& base) {
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("portable backup") << QStringList{QStringLiteral("закрыто/копия.klbackup")};
-    QTest::newRow("full archive") << QStringList{QStringLiteral("закрыто/копия.zip"),
+    QTest::newRow("portable backup") << QStringList{base + QStringLiteral(".klbackup")};
+    QTest::newRow("full archive") << QStringList{base + QStringLiteral(".zip"),
                                                  QStringLiteral("--full")};
+}
+
+void TestCli::a_folder_without_access_is_told_data() {
+    backup_kind_rows(QStringLiteral("закрыто/копия"));
 }
 
 // A folder the user may not write to is named as such, not as a full disk. Root may write
@@ -1017,10 +1022,7 @@ void TestCli::a_folder_without_access_is_told() {
 }
 
 void TestCli::a_missing_photo_folder_gives_no_backup_data() {
-    QTest::addColumn<QStringList>("args");
-    QTest::newRow("portable backup") << QStringList{QStringLiteral("копия.klbackup")};
-    QTest::newRow("full archive") << QStringList{QStringLiteral("копия.zip"),
-                                                 QStringLiteral("--full")};
+    backup_kind_rows(QStringLiteral("копия"));
 }
 
 // Photo rows with no photo folder (a disk not mounted) would give a backup without a single
