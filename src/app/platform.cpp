@@ -12,6 +12,7 @@
 #include <windows.h>
 #else
 #include <cerrno>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <dlfcn.h>
 #endif
@@ -79,6 +80,20 @@ bool write_denied(const QString& folder) {
     const QByteArray path = QFile::encodeName(folder);
     if (::access(path.constData(), W_OK | X_OK) == 0) return false;
     return errno == EACCES || errno == EPERM;
+#endif
+}
+
+qint64 free_bytes(const QString& folder) {
+#ifdef Q_OS_WIN
+    ULARGE_INTEGER available;
+    if (!GetDiskFreeSpaceExW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(folder).utf16()),
+                             &available, nullptr, nullptr))
+        return -1;
+    return static_cast<qint64>(available.QuadPart);
+#else
+    struct statvfs volume;
+    if (::statvfs(QFile::encodeName(folder).constData(), &volume) != 0) return -1;
+    return static_cast<qint64>(volume.f_bavail) * static_cast<qint64>(volume.f_frsize);
 #endif
 }
 

@@ -14,6 +14,9 @@ QString executable_dir();
 // True when the system refuses this user the making of files in folder (no permission), as
 // opposed to other failures such as a full disk. Qt's file errors do not tell these apart.
 bool write_denied(const QString& folder);
+// Bytes this user may still write on the volume of folder (an existing folder); -1 when the
+// system does not say. One call, cheap enough to ask before every file.
+qint64 free_bytes(const QString& folder);
 
 // A shared library opened so that its own dependencies come before the program's when it looks
 // up a function: libxlsxwriter calls minizip functions whose names QuaZip exports too, with

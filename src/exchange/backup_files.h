@@ -1,5 +1,6 @@
 #pragma once
 // Names and folders shared by the full backup and the portable backup file.
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -22,11 +23,26 @@ struct WorkFolder {
 };
 // Creates dir/restore_tmp_<yyyymmdd_hhmmss_microseconds> and returns its path.
 QString make_work_folder(const QString& dir);
-// Extracts every "photos/..." entry whose name is safe below folder, keeping the relative paths;
-// seen (when given) gets each extracted entry's name and digest.
-void extract_photo_entries(ZipReader& reader, const QString& folder, ProgressMeter* meter,
-                           const std::function<void(const QString&, const EntryDigest&)>& seen);
-// The restore's reading of a full backup archive: the database entry to database and the safe
-// photo entries below photos. False, with nothing extracted, when there is no database entry.
+// The restore's reading of a full backup archive: the database entry to database and every
+// "photos/..." entry whose name is safe below photos, keeping the relative paths. False, with
+// nothing extracted, when there is no database entry.
 bool extract_full_backup(ZipReader& reader, const QString& database, const QString& photos,
                          ProgressMeter* meter);
+
+// Wall time of each step of a long operation, written to the log when it ends (also on failure),
+// so that a slow restore shows where its time went.
+class PhaseTimes {
+public:
+    explicit PhaseTimes(QString operation) : operation_(std::move(operation)) { clock_.start(); }
+    ~PhaseTimes();
+    PhaseTimes(const PhaseTimes&) = delete;
+    PhaseTimes& operator=(const PhaseTimes&) = delete;
+    // Ends the step running since the previous mark (or the start) under this name.
+    void mark(const char* step);
+
+private:
+    QString operation_;
+    QString steps_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+};

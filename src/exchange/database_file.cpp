@@ -89,6 +89,11 @@ void snapshot_database(const QString& source, const QString& target) {
         if (!from.ok()) fail(from.error());
         Handle to(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         if (!to.ok()) fail(to.error());
+        // The copy is written under a name of its own and renamed only when whole, so waiting
+        // for the disk after each of its pages buys nothing; a crash leaves only a ".part".
+        if (sqlite3_exec(to.get(), "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr) !=
+            SQLITE_OK)
+            fail(to.error());
         sqlite3_backup* copy = sqlite3_backup_init(to.get(), "main", from.get(), "main");
         if (!copy) fail(to.error());
         const int rc = sqlite3_backup_step(copy, -1);

@@ -57,6 +57,17 @@ QString unused_stamp(const QString& dir, const QString& stamp,
     }
 }
 
+void PhaseTimes::mark(const char* step) {
+    const qint64 now = clock_.elapsed();
+    steps_ += QStringLiteral("; %1=%2").arg(QString::fromLatin1(step)).arg(now - last_);
+    last_ = now;
+}
+
+PhaseTimes::~PhaseTimes() {
+    diagnostic_log(operation_ + QStringLiteral(" steps (ms)") + steps_ +
+                   QStringLiteral("; total=%1").arg(clock_.elapsed()));
+}
+
 WorkFolder::~WorkFolder() {
     if (!path.isEmpty()) QDir(path).removeRecursively();
 }
@@ -75,25 +86,6 @@ QString make_work_folder(const QString& dir) {
     }
 }
 
-void extract_photo_entries(ZipReader& reader, const QString& folder, ProgressMeter* meter,
-                           const std::function<void(const QString&, const EntryDigest&)>& seen) {
-    reader.visit([&](const ZipEntryInfo& entry, ZipEntryStream& stream) {
-        if (entry.is_dir || !entry.name.startsWith(PHOTO_PREFIX)) return;
-        const std::optional<QString> relative =
-            safe_relative_path(entry.name.mid(PHOTO_PREFIX.size()));
-        if (!relative) {
-            diagnostic_log(QStringLiteral("Backup entry skipped: name=") + entry.name);
-            return;
-        }
-        const std::optional<QString> target = path_below(folder, *relative);
-        if (!target) return;
-        if (!file_system().make_path(QFileInfo(*target).absolutePath()))
-            fs_fail(QStringLiteral("Не удалось создать папку "), QFileInfo(*target).absolutePath());
-        const EntryDigest digest = stream.extract(*target, meter);
-        if (seen) seen(entry.name, digest);
-    });
-}
-
 bool extract_full_backup(ZipReader& reader, const QString& database, const QString& photos,
                          ProgressMeter* meter) {
     if (const std::optional<QString> twice = repeated_entry(reader.entries()))
@@ -103,13 +95,29 @@ bool extract_full_backup(ZipReader& reader, const QString& database, const QStri
     for (const ZipEntryInfo& e : reader.entries())
         if (e.name == DATABASE_ENTRY) has_database = true;
     if (!has_database) return false;
-    bool done = false;
+    QString made;  // the last folder made: photos come folder by folder
     reader.visit([&](const ZipEntryInfo& entry, ZipEntryStream& stream) {
-        if (entry.name != DATABASE_ENTRY || done) return;
-        stream.extract(database, meter);
-        done = true;
+        if (entry.name == DATABASE_ENTRY) {
+            stream.extract(database, meter, Checksum::None);
+            return;
+        }
+        if (entry.is_dir || !entry.name.startsWith(PHOTO_PREFIX)) return;
+        const std::optional<QString> relative =
+            safe_relative_path(entry.name.mid(PHOTO_PREFIX.size()));
+        if (!relative) {
+            diagnostic_log(QStringLiteral("Backup entry skipped: name=") + entry.name);
+            return;
+        }
+        const std::optional<QString> target = path_below(photos, *relative);
+        if (!target) return;
+        const QString folder = QFileInfo(*target).absolutePath();
+        if (folder != made) {
+            if (!file_system().make_path(folder))
+                fs_fail(QStringLiteral("Не удалось создать папку "), folder);
+            made = folder;
+        }
+        stream.extract(*target, meter, Checksum::None);
     });
-    extract_photo_entries(reader, photos, meter, {});
     return true;
 }
 
@@ -137,8 +145,12 @@ QString backup(Storage& storage, const Progress& progress) {
     return target;
 }
 
-void create_full_backup(Storage& storage, const QString& target, const Progress& progress,
-                        bool must_restore) {
+namespace {
+
+// The archive, and when database_copy is given the snapshot of the database it holds kept there
+// as well: the same committed state, without a second copy through SQLite.
+void write_full_archive(Storage& storage, const QString& target, const Progress& progress,
+                        bool must_restore, const QString& database_copy) {
     QSqlDatabase handle = storage.conn;
     handle.commit();
     storage.ensure_local_photos();
@@ -160,6 +172,7 @@ void create_full_backup(Storage& storage, const QString& target, const Progress&
     manifest["photo_records"] = storage.photo_count();
 
     ZipWriter zip(target);
+    if (!database_copy.isEmpty()) zip.prefer_speed();
     // The archive takes a snapshot through SQLite, so it holds every committed change.
     const QString snapshot = unique_temp_name(target, QStringLiteral(".db.tmp"));
     struct Cleanup {
@@ -170,15 +183,27 @@ void create_full_backup(Storage& storage, const QString& target, const Progress&
     if (must_restore) require_restorable(snapshot, storage.db_path);
     ProgressMeter meter(progress, file_size(snapshot) + total_size(photo_dir, photos));
     meter.advance(0);
-    zip.add_file(DATABASE_ENTRY, snapshot, &meter);
+    zip.add_file(DATABASE_ENTRY, snapshot, &meter, Checksum::None);
     for (const QString& photo : photos)
-        zip.add_file(PHOTO_PREFIX + photo, QDir(photo_dir).filePath(photo), &meter);
+        zip.add_file(PHOTO_PREFIX + photo, QDir(photo_dir).filePath(photo), &meter,
+                     Checksum::None);
     zip.add_bytes(MANIFEST_ENTRY, QByteArray::fromStdString(manifest.dump(2)));
     zip.commit();
+    if (!database_copy.isEmpty() &&
+        !(file_system().remove_database_companions(database_copy) &&
+          file_system().rename(snapshot, database_copy)))
+        fs_fail(QStringLiteral("Не удалось сохранить копию базы данных "), database_copy);
     meter.finish();
     diagnostic_log(QStringLiteral("Full backup created: ") + target + QStringLiteral("; clients=") +
                    QString::number(manifest["clients"].get<long long>()) +
                    QStringLiteral("; photos=") + QString::number(photos.size()));
+}
+
+}  // namespace
+
+void create_full_backup(Storage& storage, const QString& target, const Progress& progress,
+                        bool must_restore) {
+    write_full_archive(storage, target, progress, must_restore, QString());
 }
 
 void copy_database_to(Storage& storage, const QString& target) {
@@ -205,13 +230,15 @@ RestoreSafetyCopies make_restore_safety_copies(Storage& storage, ProgressMeter* 
     RestoreSafetyCopies copies;
     const QDir backups(dir);
     copies.archive = backups.filePath(QStringLiteral("before_restore_") + stamp + ".zip");
-    create_full_backup(storage, copies.archive, [meter](qint64, qint64) {
-        if (meter) meter->advance(0);
-        return true;
-    });
-    if (meter) meter->advance(file_size(copies.archive));
     copies.database = backups.filePath(QStringLiteral("before_restore_") + stamp + ".sqlite3");
-    copy_database_to(storage, copies.database);
+    write_full_archive(
+        storage, copies.archive,
+        [meter](qint64, qint64) {
+            if (meter) meter->advance(0);
+            return true;
+        },
+        false, copies.database);
+    if (meter) meter->advance(file_size(copies.archive));
     // Not copied: the restore moves the photo folder itself there (the archive holds the photos
     // too).
     if (QFileInfo(photo_dir).isDir())
@@ -285,6 +312,7 @@ void put_restored_data(Storage& storage, const QString& new_database,
 
 QVariantMap restore_full_backup(Storage& storage, const QString& source, const Progress& progress) {
     const AppPaths& paths = app_paths();
+    PhaseTimes times(QStringLiteral("Full backup restore"));
     ProgressMeter meter(progress, 0);
     QString work;
     struct Cleanup {
@@ -304,33 +332,37 @@ QVariantMap restore_full_backup(Storage& storage, const QString& source, const P
     const qint64 photo_bytes = photo_folder_bytes(paths.PHOTO_DIR);
     // What the archive states it holds, with the safety copies, must fit before anything is
     // written; an unreadable archive is refused below, after the safety copies.
+    std::unique_ptr<ZipReader> reader;
+    std::optional<StorageError> unreadable;
+    qint64 stated = 0;
     try {
-        const ZipReader probe(source);
-        qint64 stated = 0;
-        for (const ZipEntryInfo& e : probe.entries()) stated += std::max<qint64>(0, e.size);
-        check_free_space(paths.BACKUP_DIR, stated + file_size(storage.db_path) + photo_bytes);
-    } catch (const FileSystemError&) {
-        throw;
-    } catch (const StorageError&) {
+        reader = std::make_unique<ZipReader>(source);
+        for (const ZipEntryInfo& e : reader->entries()) stated += std::max<qint64>(0, e.size);
+    } catch (const StorageError& e) {
+        unreadable = e;
     }
+    check_free_space(paths.BACKUP_DIR, stated + file_size(storage.db_path) + photo_bytes);
     meter.set_total(file_size(storage.db_path) + photo_bytes);
     meter.advance(0);
+    times.mark("space");
     const RestoreSafetyCopies safety = make_restore_safety_copies(storage, &meter);
+    times.mark("safety");
 
     work = make_work_folder(paths.BACKUP_DIR);
-    ZipReader reader(source);
-    qint64 stated = 0;
-    for (const ZipEntryInfo& e : reader.entries()) stated += std::max<qint64>(0, e.size);
+    if (unreadable) throw *unreadable;
     meter.set_total(meter.total() + stated);
     const QString extracted_db = QDir(work).filePath(QStringLiteral("kronlist.sqlite3"));
     const QString work_photos = QDir(work).filePath(QStringLiteral("Photos"));
-    if (!extract_full_backup(reader, extracted_db, work_photos, &meter))
+    if (!extract_full_backup(*reader, extracted_db, work_photos, &meter))
         throw StorageError(QStringLiteral("backup has no database"));
+    times.mark("extract");
     if (!validate_database(extracted_db)) throw StorageError(QStringLiteral("invalid database"));
+    times.mark("test");
 
     // From here on the current data change; stopping is no longer offered.
     meter.advance(0);
     put_restored_data(storage, extracted_db, work_photos, paths.PHOTO_DIR, safety, work, source);
+    times.mark("swap");
     meter.finish();
 
     QVariantMap result;

@@ -36,7 +36,7 @@ class EntryStream final : public ZipEntryStream {
 public:
     EntryStream(QuaZip& zip, const ZipEntryInfo& info) : zip_(zip), info_(info) {}
 
-    EntryDigest extract(const QString& target, ProgressMeter* meter) override {
+    EntryDigest extract(const QString& target, ProgressMeter* meter, Checksum checksum) override {
         // An entry that states more than the disk holds is refused before a byte is written.
         check_free_space(QFileInfo(target).absolutePath(), info_.size);
         QFile out(target);
@@ -45,10 +45,11 @@ public:
             throw FileSystemError(QStringLiteral("Не удалось создать файл ") + native(target),
                                   permission_error(out));
         try {
-            QCryptographicHash hash(QCryptographicHash::Sha256);
+            std::optional<QCryptographicHash> hash;
+            if (checksum == Checksum::Sha256) hash.emplace(QCryptographicHash::Sha256);
             const qint64 size = stream(
                 [&](const char* data, qint64 n) {
-                    hash.addData(QByteArrayView(data, n));
+                    if (hash) hash->addData(QByteArrayView(data, n));
                     if (out.write(data, n) != n)
                         throw FileSystemError(
                             QStringLiteral("Не удалось записать файл ") + native(target),
@@ -59,7 +60,7 @@ public:
                 throw FileSystemError(QStringLiteral("Не удалось записать файл ") + native(target),
                                       permission_error(out));
             out.close();
-            return {size, hex_of(&hash)};
+            return {size, hash ? hex_of(&*hash) : QString()};
         } catch (...) {
             out.close();
             QFile::remove(target);
@@ -162,47 +163,56 @@ bool is_packed(const QString& name) {
 }
 }  // namespace
 
-EntryDigest ZipWriter::add_file(const QString& name, const QString& source, ProgressMeter* meter) {
+EntryDigest ZipWriter::add_file(const QString& name, const QString& source, ProgressMeter* meter,
+                                Checksum checksum) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly) && !QFileInfo::exists(source))
         throw SourceVanishedError(source);
     if (!in.isOpen())
         throw FileSystemError(QStringLiteral("Не удалось прочитать файл ") + native(source),
                               permission_error(in));
-    return write_entry(name, in, source, meter);
+    // Named from the open file: a QuaZipNewInfo built from the path would ask the system for the
+    // path's details and permissions again for every file.
+    QuaZipNewInfo info(name);
+    info.dateTime = in.fileTime(QFileDevice::FileModificationTime);
+    info.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                        QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    return write_entry(info, in, meter, checksum);
 }
 
 EntryDigest ZipWriter::add_bytes(const QString& name, const QByteArray& data) {
     QByteArray copy = data;
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
-    return write_entry(name, buffer, QString(), nullptr);
+    QuaZipNewInfo info(name);
+    info.dateTime = QDateTime::currentDateTime();
+    return write_entry(info, buffer, nullptr, Checksum::Sha256);
 }
 
-EntryDigest ZipWriter::write_entry(const QString& name, QIODevice& source,
-                                   const QString& source_path, ProgressMeter* meter) {
-    if (!file_system().allow(FileSystem::Op::Write, temp_ + QLatin1Char('/') + name))
+EntryDigest ZipWriter::write_entry(const QuaZipNewInfo& info, QIODevice& source,
+                                   ProgressMeter* meter, Checksum checksum) {
+    if (!file_system().allow(FileSystem::Op::Write, temp_ + QLatin1Char('/') + info.name))
         fail(QStringLiteral("Не удалось записать архив"));
-    QuaZipNewInfo info =
-        source_path.isEmpty() ? QuaZipNewInfo(name) : QuaZipNewInfo(name, source_path);
-    if (source_path.isEmpty()) info.dateTime = QDateTime::currentDateTime();
     QuaZipFile out(zip_.get());
-    const bool packed = is_packed(name);
+    const bool packed = is_packed(info.name);
     if (!out.open(QIODevice::WriteOnly, info, nullptr, 0, packed ? 0 : Z_DEFLATED,
-                  packed ? 0 : Z_DEFAULT_COMPRESSION))
+                  packed ? 0 : level_))
         fail(QStringLiteral("Не удалось записать архив"));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    std::optional<QCryptographicHash> hash;
+    if (checksum == Checksum::Sha256) hash.emplace(QCryptographicHash::Sha256);
     QByteArray buffer(static_cast<int>(CHUNK), Qt::Uninitialized);
     qint64 total = 0;
     for (;;) {
         const qint64 n = source.read(buffer.data(), CHUNK);
         if (n < 0) {
             out.close();
-            throw FileSystemError(
-                QStringLiteral("Не удалось прочитать файл ") + native(source_path), false);
+            const auto* file = qobject_cast<QFile*>(&source);
+            throw FileSystemError(QStringLiteral("Не удалось прочитать файл ") +
+                                      (file ? native(file->fileName()) : QString()),
+                                  false);
         }
         if (n == 0) break;
-        hash.addData(QByteArrayView(buffer.constData(), n));
+        if (hash) hash->addData(QByteArrayView(buffer.constData(), n));
         if (out.write(buffer.constData(), n) != n) {
             out.close();
             fail(QStringLiteral("Не удалось записать архив"));
@@ -212,7 +222,7 @@ EntryDigest ZipWriter::write_entry(const QString& name, QIODevice& source,
     }
     out.close();
     if (out.getZipError() != ZIP_OK) fail(QStringLiteral("Не удалось записать архив"));
-    return {total, hex_of(&hash)};
+    return {total, hash ? hex_of(&*hash) : QString()};
 }
 
 void ZipWriter::commit() {
@@ -256,11 +266,10 @@ void ZipReader::visit(const std::function<void(const ZipEntryInfo&, ZipEntryStre
 }
 
 void check_free_space(const QString& folder, qint64 needed) {
-    QStorageInfo volume(folder);
-    if (!volume.isValid()) return;
-    volume.refresh();
-    const qint64 available = volume.bytesAvailable();
+    // Asked before every extracted file: one system call, the volume's name only for the message.
+    const qint64 available = platform::free_bytes(folder);
     if (available < 0 || needed <= available) return;
+    const QStorageInfo volume(folder);
     const auto megabytes = [](qint64 bytes) { return (bytes + (1 << 20) - 1) >> 20; };
     throw FileSystemError(
         QStringLiteral("Недостаточно места на диске (%1): нужно %2 МБ, свободно %3 МБ. "
@@ -276,7 +285,8 @@ void check_free_space(const QString& folder, qint64 needed) {
 std::optional<QString> safe_relative_path(const QString& name) {
     if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')))
         return std::nullopt;
-    const QStringList parts = name.split(QRegularExpression(QStringLiteral("[/\\\\]")));
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    const QStringList parts = name.split(separators);
     for (const QString& part : parts) {
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
             return std::nullopt;

@@ -15,6 +15,7 @@
 #include "storage/storage_error.h"
 
 class QuaZip;
+struct QuaZipNewInfo;
 class QIODevice;
 
 // A failure of the file system while writing or reading; permission_denied tells a refused
@@ -35,11 +36,16 @@ public:
                           false) {}
 };
 
-// Size and SHA-256 (hex) of the data that went into or came out of an entry.
+// Size and SHA-256 (hex) of the data that went into or came out of an entry; sha256 is empty
+// when none was asked for.
 struct EntryDigest {
     qint64 size = 0;
     QString sha256;
 };
+
+// Whether writing or extracting an entry also hashes its data. The portable backup lists every
+// file's SHA-256; the full archive relies on zip's own CRC, and hashing would only cost time.
+enum class Checksum { Sha256, None };
 
 // Writes to a temporary file in the target's folder; commit() renames it onto the target.
 // Destroyed without commit(), it removes the temporary file and leaves the target alone.
@@ -55,19 +61,23 @@ public:
     // Streams the file into a deflated entry, keeping its modification time; counts its bytes
     // on meter when given.
     EntryDigest add_file(const QString& name, const QString& source,
-                         ProgressMeter* meter = nullptr);
+                         ProgressMeter* meter = nullptr, Checksum checksum = Checksum::Sha256);
     EntryDigest add_bytes(const QString& name, const QByteArray& data);
     void commit();
+    // Deflates at zlib's fastest level from here on: for the safety copy a restore writes every
+    // time and that is seldom read; the archive is a little larger.
+    void prefer_speed() { level_ = 1; }
 
 private:
-    EntryDigest write_entry(const QString& name, QIODevice& source, const QString& source_path,
-                            ProgressMeter* meter);
+    EntryDigest write_entry(const QuaZipNewInfo& info, QIODevice& source, ProgressMeter* meter,
+                            Checksum checksum);
     [[noreturn]] void fail(const QString& what) const;
 
     QString target_;
     QString temp_;
     std::unique_ptr<QuaZip> zip_;
     bool committed_ = false;
+    int level_ = -1;  // zlib's default
 };
 
 struct ZipEntryInfo {
@@ -79,9 +89,12 @@ struct ZipEntryInfo {
 // The entry a ZipReader stands on during visit(); valid only inside the visitor call.
 class ZipEntryStream {
 public:
-    // Streams the entry to target (replacing it), checking its CRC. Throws on a damaged entry or
-    // a failed write; a partial target is removed.
-    virtual EntryDigest extract(const QString& target, ProgressMeter* meter = nullptr) = 0;
+    // Streams the entry to target (replacing it), checking its CRC. An entry that states more
+    // than the target's disk has free is refused before a byte is written, and one that inflates
+    // beyond its stated size is stopped there. Throws on a damaged entry or a failed write; a
+    // partial target is removed.
+    virtual EntryDigest extract(const QString& target, ProgressMeter* meter = nullptr,
+                                Checksum checksum = Checksum::Sha256) = 0;
     // Reads the whole entry, refusing one that inflates beyond limit bytes.
     virtual QByteArray read(qint64 limit) = 0;
     // Reads the entry through without keeping it, for its size and checksum.

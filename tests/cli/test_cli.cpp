@@ -5,9 +5,14 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <stdexcept>
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
 
 #include "app/paths.h"
 #include "exchange/auto_copies.h"
@@ -127,6 +132,10 @@ private Q_SLOTS:
     void restore_over_a_damaged_database_data();
     void restore_over_a_damaged_database();
     void client_papers_issued_and_listed();
+    void a_folder_without_access_is_told_data();
+    void a_folder_without_access_is_told();
+    void a_missing_photo_folder_gives_no_backup_data();
+    void a_missing_photo_folder_gives_no_backup();
 };
 
 void TestCli::usage_data() {
@@ -947,6 +956,100 @@ void TestCli::client_papers_issued_and_listed() {
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0], "Акт выполненных работ\t№ 2\t20.12.2026\tИванова <b>Мария</b>\t3 000,00 ₽");
     QCOMPARE(kronlist(d.with({"papers", "--client", "502"})).out, QString());
+}
+
+// The two kinds of backup the command writes, to base (a path below the test's folder).
+static void backup_kind_rows(const QString& base) {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("portable backup") << QStringList{base + QStringLiteral(".klbackup")};
+    QTest::newRow("full archive") << QStringList{base + QStringLiteral(".zip"),
+                                                 QStringLiteral("--full")};
+}
+
+void TestCli::a_folder_without_access_is_told_data() {
+    backup_kind_rows(QStringLiteral("закрыто/копия"));
+}
+
+// A folder the user may not write to is named as such, not as a full disk. Root may write
+// anywhere, so under root the command runs as the unprivileged "nobody" (setpriv), which then
+// owns the data root and is refused the target folder.
+void TestCli::a_folder_without_access_is_told() {
+#ifndef Q_OS_UNIX
+    QSKIP("access is refused by the folder's owner and mode only on Unix here");
+#else
+    QFETCH(QStringList, args);
+    DataRoot data;
+    data.start();
+    const QString closed = data.file(QStringLiteral("закрыто"));
+    QVERIFY(QDir().mkpath(closed));
+    args[0] = data.file(args[0]);
+    QStringList command{QStringLiteral(KRONLIST_EXECUTABLE)};
+    if (::geteuid() == 0) {
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        const passwd* nobody = ::getpwnam("nobody");
+        if (setpriv.isEmpty() || !nobody)
+            QSKIP("running as root without setpriv or a user \"nobody\" to refuse access to");
+        command = QStringList{setpriv,
+                              QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
+                              QStringLiteral("--regid=%1").arg(nobody->pw_gid),
+                              QStringLiteral("--clear-groups"),
+                              QStringLiteral("--"),
+                              QStringLiteral("env"),
+                              QStringLiteral("HOME=") + data.dir.path()} +
+                  command;
+        QVERIFY(QFile::setPermissions(data.dir.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                           QFile::ExeOwner | QFile::ReadOther |
+                                                           QFile::ExeOther));
+        const Result own = run_program(QStringLiteral("chown"),
+                                       {QStringLiteral("-R"),
+                                        QStringLiteral("%1:%2").arg(nobody->pw_uid).arg(nobody->pw_gid),
+                                        data.root});
+        QCOMPARE(own.code, 0);
+        if (run_program(command.first(), command.mid(1) + QStringList{QStringLiteral("--help")})
+                .code != 0)
+            QSKIP("the program cannot be run as \"nobody\" from where it was built");
+    } else {
+        QVERIFY(QFile::setPermissions(closed, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const Result r = run_program(command.first(), command.mid(1) + data.with(QStringList{
+                                                      QStringLiteral("backup")} + args));
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("Нет доступа к выбранной папке.")), qPrintable(r.err));
+    QVERIFY2(!r.err.contains(QStringLiteral("свободное место")), qPrintable(r.err));
+    QCOMPARE(QDir(closed).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+#endif
+}
+
+void TestCli::a_missing_photo_folder_gives_no_backup_data() {
+    backup_kind_rows(QStringLiteral("копия"));
+}
+
+// Photo rows with no photo folder (a disk not mounted) would give a backup without a single
+// picture that calls itself complete.
+void TestCli::a_missing_photo_folder_gives_no_backup() {
+    QFETCH(QStringList, args);
+    DataRoot data;
+    data.start();
+    sql(data.db(), QStringLiteral("INSERT INTO photos (client_id, file_path, caption) VALUES "
+                                  "((SELECT MIN(id) FROM clients), 'Photos/1/a.jpg', '')"));
+    QCOMPARE(sql(data.db(), QStringLiteral("SELECT COUNT(*) FROM photos")), QStringLiteral("1"));
+    const QString photos = data.root + QStringLiteral("/Data/Photos");
+    QVERIFY(!QFileInfo::exists(photos) || QDir(photos).removeRecursively());
+    args[0] = data.file(args[0]);
+    const Result r = kronlist(data.with(QStringList{QStringLiteral("backup")} + args));
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("Папка фотографий не найдена: ") +
+                            QDir::toNativeSeparators(photos)),
+             qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("В базе записей о фотографиях: 1")), qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(args[0]));
+    if (args.size() == 1) {
+        const Result without = kronlist(
+            data.with({QStringLiteral("backup"), args[0], QStringLiteral("--no-photos")}));
+        QCOMPARE(without.code, 0);
+        QVERIFY(QFileInfo(args[0]).size() > 0);
+    }
 }
 
 #include "test_cli.moc"

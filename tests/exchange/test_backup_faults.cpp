@@ -6,6 +6,7 @@
 #include "backup_fixture.h"
 #include "exchange/full_backup.h"
 #include "exchange/universal_backup.h"
+#include "exchange/zip_archive.h"
 
 using namespace backup_test;
 
@@ -158,6 +159,40 @@ private Q_SLOTS:
             QVERIFY2(threw, at);
             QVERIFY2(read_file(target) == "earlier", at);
         }
+    }
+
+    // A photo removed while the backup runs is told as such, not as a full disk, and no archive
+    // is left under the target's name.
+    void a_photo_vanishing_during_a_backup_is_told_data() {
+        QTest::addColumn<bool>("portable");
+        QTest::newRow("full backup") << false;
+        QTest::newRow("portable backup") << true;
+    }
+    void a_photo_vanishing_during_a_backup_is_told() {
+        QFETCH(bool, portable);
+        Fixture f(2, 2);
+        const QString target =
+            QDir(f.root->path()).filePath(portable ? "out/b.klbackup" : "out/b.zip");
+        const QString gone = QDir(app_paths().PHOTO_DIR).filePath(f.photos().last().section('=', 0, 0));
+        QVERIFY(QFileInfo::exists(gone));
+        // Progress is first reported once the photos are listed, before any is read.
+        const Progress remove_one = [&](qint64, qint64) {
+            QFile::remove(gone);
+            return true;
+        };
+        try {
+            if (portable)
+                create_universal_backup(*f.store, target, true, remove_one);
+            else
+                create_full_backup(*f.store, target, remove_one);
+            QFAIL("saved");
+        } catch (const SourceVanishedError& e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("Файл исчез во время копирования: ")),
+                     qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QFileInfo(gone).fileName()), qPrintable(e.message()));
+        }
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(leftovers(f.root->path()), QStringList());
     }
 };
 

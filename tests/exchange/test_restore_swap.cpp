@@ -331,6 +331,43 @@ private Q_SLOTS:
         QCOMPARE(a.photos(), photos);
         if (op == "full") QCOMPARE(a.backup_files().filter("before_restore"), QStringList());
     }
+
+    // An entry that inflates past the size its archive states stops there: no more than that
+    // size is written and is removed, and the archive is refused as
+    // damaged. This is what keeps inspect's temporary copy of a database entry within the space
+    // checked for it.
+    void an_entry_inflating_past_its_stated_size_stops_there() {
+        QTemporaryDir dir;
+        const QString bomb = dir.filePath("bomb.zip");
+        {
+            ZipWriter zip(bomb);
+            zip.add_bytes("database/kronlist.sqlite3", QByteArray(8 << 20, '\0'));
+            zip.commit();
+        }
+        state_sizes(bomb, "database/", 4096);
+        ZipReader reader(bomb);
+        QCOMPARE(reader.entries().first().size, 4096);
+        const QString target = dir.filePath("copy.sqlite3");
+        qint64 largest = 0;
+        // The meter counts what went to the file.
+        const Progress watch = [&](qint64 written, qint64) {
+            largest = std::max(largest, written);
+            return true;
+        };
+        ProgressMeter meter(watch, 0);
+        QString refusal;
+        reader.visit([&](const ZipEntryInfo&, ZipEntryStream& stream) {
+            try {
+                stream.extract(target, &meter);
+            } catch (const StorageError& e) {
+                refusal = e.message();
+            }
+        });
+        QVERIFY2(refusal.startsWith(QStringLiteral("Архив повреждён")), qPrintable(refusal));
+        QVERIFY(largest > 0);
+        QVERIFY2(largest <= 4096, qPrintable(QString::number(largest)));
+        QVERIFY(!QFileInfo::exists(target));
+    }
 };
 
 int main(int argc, char** argv) {
