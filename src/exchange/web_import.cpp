@@ -1,22 +1,18 @@
-// The web edition's JSON file: reading, cleaning of its loose values, the duplicate count shown
-// before an import, and the merge into the database in one transaction.
+// The web edition's JSON file: reading, the plan of what an import would add and skip (which
+// the duplicate count shown before an import reads too), and the merge of that plan into the
+// database in one transaction.
 #include "exchange/web_import.h"
 #include "exchange/full_backup.h"
 
-#include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
-#include <charconv>
-#include <cstring>
-#include <optional>
+#include <functional>
 
 #include "app/clock.h"
-#include "app/values.h"
 #include "app/log.h"
 #include "storage/portable_model.h"
 #include "storage/sql.h"
@@ -24,288 +20,17 @@
 #include "storage/store_util.h"
 
 using nlohmann::json;
+using web_cleaning::cleaned_date;
+using web_cleaning::cleaned_int;
+using web_cleaning::cleaned_text;
+using web_cleaning::text_form;
+using web_cleaning::TextForm;
 
 namespace {
-
-// Records sit three levels down; nothing real nests deeper than a handful. The limit keeps
-// the recursive parts of the JSON library (text form, copies) well inside any thread stack.
-constexpr int MAX_DEPTH = 256;
-
-bool is_number_char(char c) {
-    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
-}
-
-// The JSON number grammar: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
-bool json_number_syntax(const char* p, qsizetype n) {
-    qsizetype i = 0;
-    auto digits = [&] {
-        const qsizetype from = i;
-        while (i < n && p[i] >= '0' && p[i] <= '9') ++i;
-        return i > from;
-    };
-    if (i < n && p[i] == '-') ++i;
-    if (i < n && p[i] == '0')
-        ++i;
-    else if (!digits())
-        return false;
-    if (i < n && p[i] == '.' && (++i, !digits())) return false;
-    if (i < n && (p[i] == 'e' || p[i] == 'E')) {
-        ++i;
-        if (i < n && (p[i] == '+' || p[i] == '-')) ++i;
-        if (!digits()) return false;
-    }
-    return i == n;
-}
-
-// A well-formed JSON number beyond the range of a double (the parser refuses those).
-bool overflows_double(const char* p, qsizetype n) {
-    if (!json_number_syntax(p, n)) return false;
-    const bool has_exponent = std::memchr(p, 'e', n) || std::memchr(p, 'E', n);
-    if (!has_exponent && n < 300) return false;  // fewer than 309 digits always fit
-    double value = 0;
-    const auto [end, ec] = std::from_chars(p, p + n, value, std::chars_format::general);
-    if (end != p + n || ec != std::errc::result_out_of_range) return false;
-    // Out of range either way: too large, or too small (which reads as 0 and is fine). The
-    // power of ten of the first significant digit tells which.
-    const qsizetype mantissa_end =
-        std::find_if(p, p + n, [](char c) { return c == 'e' || c == 'E'; }) - p;
-    const qsizetype start = p[0] == '-' ? 1 : 0;
-    const qsizetype point = std::find(p + start, p + mantissa_end, '.') - p;
-    long long order = 0;
-    const qsizetype first =
-        std::find_if(p + start, p + mantissa_end, [](char c) { return c >= '1' && c <= '9'; }) - p;
-    if (first == mantissa_end) return false;  // zero
-    order = first < point ? point - first - 1 : point - first;
-    long long exponent = 0;
-    bool negative = false;
-    qsizetype i = mantissa_end + 1;
-    if (i < n && (p[i] == '+' || p[i] == '-')) negative = p[i++] == '-';
-    for (; i < n; ++i)
-        if (exponent < 1'000'000'000) exponent = exponent * 10 + (p[i] - '0');
-    return order + (negative ? -exponent : exponent) > 0;
-}
-
-// Checks the nesting depth (false when deeper than MAX_DEPTH) and puts numbers too large for a
-// double in quotes, so such a value reads as its own text (cleaned to 0 as an amount) instead
-// of failing the whole file. Malformed text is left for the parser to refuse.
-bool guard_json_text(QByteArray& text) {
-    const char* p = text.constData();
-    const qsizetype n = text.size();
-    QByteArray out;
-    qsizetype copied = 0;
-    int depth = 0;
-    bool in_string = false;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = p[i];
-        if (in_string) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                in_string = false;
-            continue;
-        }
-        if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > MAX_DEPTH) return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        } else if (c == '-' || (c >= '0' && c <= '9')) {
-            qsizetype end = i;
-            while (end < n && is_number_char(p[end])) ++end;
-            if (overflows_double(p + i, end - i)) {
-                out.append(p + copied, i - copied).append('"').append(p + i, end - i).append('"');
-                copied = end;
-            }
-            i = end - 1;
-        }
-    }
-    if (copied > 0) text = out.append(p + copied, n - copied);
-    return true;
-}
-// The largest amount a field holds, in whole roubles; larger figures are bad numbers.
-constexpr long long MAX_ROUBLES = MAX_AMOUNT_ROUBLES;
 
 const json& null_json() {
     static const json value;
     return value;
-}
-
-// A value where text is expected: its text form, or nothing for null.
-using TextForm = std::optional<QString>;
-
-TextForm text_form(const json& v) {
-    switch (v.type()) {
-        case json::value_t::null:
-        case json::value_t::discarded:
-            return std::nullopt;
-        case json::value_t::string:
-            return QString::fromStdString(v.get_ref<const json::string_t&>());
-        case json::value_t::boolean:
-            return v.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-        case json::value_t::number_integer:
-            return QString::number(v.get<json::number_integer_t>());
-        case json::value_t::number_unsigned:
-            return QString::number(v.get<json::number_unsigned_t>());
-        default:
-            // Fractions in their shortest exact decimal form; arrays and objects as compact JSON.
-            return QString::fromStdString(v.dump());
-    }
-}
-
-// A stored database value seen the same way.
-TextForm text_form(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return std::nullopt;
-    return v.toString();
-}
-
-// Control characters (a NUL, an escape) would reach the lists and the CSV files as they are;
-// tabs and line breaks are the only ones a text may keep.
-bool removable_control(QChar c) {
-    return c.category() == QChar::Other_Control && c != QLatin1Char('\t') &&
-           c != QLatin1Char('\n') && c != QLatin1Char('\r');
-}
-
-QString without_controls(const QString& text) {
-    if (std::none_of(text.begin(), text.end(), removable_control)) return text;
-    QString kept;
-    kept.reserve(text.size());
-    for (const QChar c : text)
-        if (!removable_control(c)) kept += c;
-    return kept;
-}
-
-QString cleaned_text(const TextForm& t) {
-    if (!t) return QStringLiteral("");
-    const QString s = without_controls(*t).trimmed();
-    if (s.size() <= 9) {
-        const QString lower = s.toLower();
-        if (lower == QLatin1String("none") || lower == QLatin1String("null") ||
-            lower == QLatin1String("undefined"))
-            return QStringLiteral("");
-    }
-    return nonnull(s);
-}
-
-bool ascii_digit(QChar c) {
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-// A plain decimal number (sign, digits, one point, exponent) cut toward zero, exactly, without
-// going through a double; nothing when it is no such number or lies beyond the largest amount.
-std::optional<long long> read_roubles(const QString& s) {
-    qsizetype i = 0;
-    const qsizetype n = s.size();
-    bool negative = false;
-    if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
-        negative = s[i++] == QLatin1Char('-');
-    QString digits;
-    qsizetype integer_digits = 0;
-    while (i < n && ascii_digit(s[i])) digits += s[i++];
-    integer_digits = digits.size();
-    if (i < n && s[i] == QLatin1Char('.')) {
-        ++i;
-        while (i < n && ascii_digit(s[i])) digits += s[i++];
-    }
-    if (digits.isEmpty()) return std::nullopt;
-    long long exponent = 0;
-    if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
-        ++i;
-        bool exponent_negative = false;
-        if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
-            exponent_negative = s[i++] == QLatin1Char('-');
-        if (i == n || !ascii_digit(s[i])) return std::nullopt;
-        while (i < n && ascii_digit(s[i])) {
-            // Saturates: any exponent this large already decides the result.
-            if (exponent < 1'000'000'000) exponent = exponent * 10 + (s[i].unicode() - '0');
-            ++i;
-        }
-        if (exponent_negative) exponent = -exponent;
-    }
-    if (i != n) return std::nullopt;
-
-    // Position of the decimal point within the significant digits.
-    long long point = integer_digits + exponent;
-    qsizetype first = 0;
-    while (first < digits.size() && digits[first] == QLatin1Char('0')) ++first, --point;
-    if (first == digits.size() || point <= 0) return 0;
-    if (point > 17) return std::nullopt;  // far beyond the limit, and beyond 64 bits
-    unsigned long long value = 0;
-    for (long long k = 0; k < point; ++k) {
-        const qsizetype at = first + k;
-        value = value * 10 + (at < digits.size() ? digits[at].unicode() - '0' : 0);
-    }
-    if (value > static_cast<unsigned long long>(MAX_ROUBLES)) return std::nullopt;
-    return negative ? -static_cast<long long>(value) : static_cast<long long>(value);
-}
-
-std::optional<long long> read_int(const TextForm& t) {
-    if (!t) return 0;
-    QString compact;
-    compact.reserve(t->size());
-    for (const QChar c : *t) {
-        if (c.isSpace()) continue;
-        compact += c == QLatin1Char(',') ? QLatin1Char('.') : c;
-    }
-    return read_roubles(compact);
-}
-
-long long cleaned_int(const TextForm& t) {
-    return read_int(t).value_or(0);
-}
-
-// A figure given but not read as an amount (not a number, or beyond the largest amount): it is
-// stored as 0 and counted.
-bool bad_number(const TextForm& t) {
-    return !cleaned_text(t).isEmpty() && !read_int(t);
-}
-
-// The first count characters (code points, so a surrogate pair is never cut).
-QString first_characters(const QString& s, int count, int& taken) {
-    qsizetype end = 0;
-    taken = 0;
-    while (end < s.size() && taken < count) {
-        end +=
-            (s[end].isHighSurrogate() && end + 1 < s.size() && s[end + 1].isLowSurrogate()) ? 2 : 1;
-        ++taken;
-    }
-    return s.left(end);
-}
-
-// "y-m-d", "d.m.y", "y/m/d" or "d/m/y": a four-digit year, month and day with one or two digits.
-std::optional<QDate> read_date(QStringView s, QChar separator, bool year_first) {
-    const auto parts = s.split(separator);
-    if (parts.size() != 3) return std::nullopt;
-    int values[3];
-    for (int k = 0; k < 3; ++k) {
-        const bool year = year_first ? k == 0 : k == 2;
-        const QStringView part = parts[k];
-        if (year ? part.size() != 4 : part.isEmpty() || part.size() > 2) return std::nullopt;
-        int value = 0;
-        for (const QChar c : part) {
-            if (!ascii_digit(c)) return std::nullopt;
-            value = value * 10 + (c.unicode() - '0');
-        }
-        values[k] = value;
-    }
-    const QDate date = year_first ? QDate(values[0], values[1], values[2])
-                                  : QDate(values[2], values[1], values[0]);
-    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
-}
-
-QString cleaned_date(const TextForm& t) {
-    const QString s = cleaned_text(t);
-    if (s.isEmpty()) return s;
-    int taken = 0;
-    const QString head = first_characters(s, 10, taken);
-    const std::pair<QChar, bool> forms[] = {{QLatin1Char('-'), true},
-                                            {QLatin1Char('.'), false},
-                                            {QLatin1Char('/'), true},
-                                            {QLatin1Char('/'), false}};
-    for (const auto& [separator, year_first] : forms)
-        if (const auto date = read_date(head, separator, year_first))
-            return date->toString(QStringLiteral("yyyy-MM-dd"));
-    return taken == 10 ? head : QStringLiteral("");
 }
 
 // The value of a field given under one or two keys: the first key wins whenever present.
@@ -389,12 +114,6 @@ QSet<QString> existing_job_keys(const QSqlDatabase& conn, const QSet<long long>&
     return keys;
 }
 
-QSet<long long> clients_of(const QHash<QString, long long>& ids) {
-    QSet<long long> clients;
-    for (const long long id : ids) clients.insert(id);
-    return clients;
-}
-
 struct FieldRule {
     const char* column;
     const char* key;
@@ -444,25 +163,30 @@ enum JobColumn {
     J_NEXT_CONTACT = 10
 };
 
-// The cleaned values of a record in rule order; with defaults, empty texts take the fallback.
-// bad_numbers, when given, counts the whole-number fields that were cleaned to 0.
+// A field's cleaned value; with defaults, an empty text takes the fallback.
+QVariant cleaned_value(const json& record, const FieldRule& rule, bool defaults) {
+    const json& value = field(record, rule.key, rule.alternative);
+    if (rule.kind == FieldRule::Whole) return clean_int(value);
+    const TextForm t = text_form(value);
+    QString v = rule.kind == FieldRule::Date ? cleaned_date(t) : cleaned_text(t);
+    if (defaults && v.isEmpty() && *rule.fallback) v = QString::fromUtf8(rule.fallback);
+    return v;
+}
+
+// Cleans the fields of a record not cleaned yet (those still invalid in values), in rule
+// order. bad_numbers, when given, counts the whole-number fields that were cleaned to 0.
 template <size_t N>
-QVariantList cleaned_values(const json& record, const FieldRule (&rules)[N], bool defaults,
-                            long long* bad_numbers = nullptr) {
-    QVariantList values;
-    values.reserve(static_cast<qsizetype>(N));
-    for (const FieldRule& rule : rules) {
-        const TextForm t = text_form(field(record, rule.key, rule.alternative));
-        if (rule.kind == FieldRule::Whole) {
-            if (bad_numbers && bad_number(t)) ++*bad_numbers;
-            values << cleaned_int(t);
-            continue;
-        }
-        QString v = rule.kind == FieldRule::Date ? cleaned_date(t) : cleaned_text(t);
-        if (defaults && v.isEmpty() && *rule.fallback) v = QString::fromUtf8(rule.fallback);
-        values << v;
+void clean_rest(QVariantList& values, const json& record, const FieldRule (&rules)[N],
+                long long* bad_numbers = nullptr) {
+    values.resize(static_cast<qsizetype>(N));
+    for (size_t i = 0; i < N; ++i) {
+        const FieldRule& rule = rules[i];
+        QVariant& value = values[static_cast<qsizetype>(i)];
+        if (rule.kind == FieldRule::Whole && bad_numbers &&
+            web_cleaning::bad_number(text_form(field(record, rule.key, rule.alternative))))
+            ++*bad_numbers;
+        if (!value.isValid()) value = cleaned_value(record, rule, true);
     }
-    return values;
 }
 
 QString columns_of(const FieldRule* begin, const FieldRule* end) {
@@ -475,45 +199,89 @@ QString placeholders(qsizetype n) {
     return QStringList(n, QStringLiteral("?")).join(QStringLiteral(", "));
 }
 
-QString client_key_of(const QVariantList& values) {
-    return client_key(values[0].toString(), values[1].toString(), values[2].toString(),
-                      values[3].toString());
-}
-
-QString job_key_of(long long client_id, const QVariantList& values) {
-    return job_key(client_id, values[J_DATE].toString(), values[J_WORK_TYPE].toString(),
-                   values[J_DETAILS].toString(), values[J_PAID].toLongLong());
-}
-
 const QString LOAD_FAILED = QStringLiteral(
     "Не удалось загрузить резервную копию. Выбранный файл поврежден или не относится к "
     "приложению «Кронлист».");
 
+// Writes a plan made within the open transaction: the new work types, then the added clients
+// and jobs as complete rows (identifiers, time stamps, kopecks, work-type links), as the
+// ordinary store operations write them. step() runs once per record of the file. Returns the
+// bad numbers of the added jobs.
+long long apply_web_import(QSqlDatabase& conn, const WebImportPlan& plan,
+                           const std::function<void()>& step) {
+    const QString now = now_iso();
+    QHash<QString, QString> type_uuids = plan.work_type_uuids;  // name -> uuid
+    QSqlQuery add_type = sql_prepare(
+        conn, "INSERT INTO work_types (name, uuid, created_at, updated_at) VALUES (?, ?, ?, ?)");
+    for (const QString& name : plan.new_work_types) {
+        const QString uuid = portable_model::new_uuid();
+        sql_run(add_type, {name, uuid, now, now});
+        type_uuids.insert(name, uuid);
+    }
+    for (long long i = 0; i < plan.work_type_entries; ++i) step();
+
+    std::vector<long long> added_ids(plan.clients.size(), 0);
+    QSqlQuery add_client =
+        sql_prepare(conn, QStringLiteral("INSERT INTO clients (%1, uuid, updated_at) VALUES (%2)")
+                              .arg(columns_of(std::begin(CLIENT_RULES), std::end(CLIENT_RULES)),
+                                   placeholders(std::size(CLIENT_RULES) + 2)));
+    for (std::size_t i = 0; i < plan.clients.size(); ++i) {
+        const WebImportPlan::Client& client = plan.clients[i];
+        if (client.added) {
+            QVariantList values = {client.name, client.phone, client.phone2, client.town};
+            clean_rest(values, *client.record, CLIENT_RULES);
+            values << portable_model::new_uuid() << now;
+            sql_run(add_client, values);
+            added_ids[i] = add_client.lastInsertId().toLongLong();
+        }
+        step();
+    }
+    const auto client_id = [&](long long target) {
+        return target > 0 ? target : added_ids[static_cast<std::size_t>(-target - 1)];
+    };
+
+    QSqlQuery add_job = sql_prepare(
+        conn, QStringLiteral("INSERT INTO jobs (client_id, %1, uuid, price_kopecks, paid_kopecks,"
+                             " expenses_kopecks, work_type_uuid, updated_at) VALUES (%2)")
+                  .arg(columns_of(std::begin(JOB_RULES), std::end(JOB_RULES)),
+                       placeholders(std::size(JOB_RULES) + 7)));
+    QHash<long long, QString> next_contacts;  // the last job in file order wins
+    long long bad_numbers = 0;                // amounts of the added jobs stored as 0
+    for (const WebImportPlan::Job& job : plan.jobs) {
+        if (job.fate == WebImportPlan::Job::ADD) {
+            QVariantList values = job.values;
+            clean_rest(values, *job.record, JOB_RULES, &bad_numbers);
+            const long long client = client_id(job.target);
+            const QString work_type = values[J_WORK_TYPE].toString();
+            const QString next_contact = values[J_NEXT_CONTACT].toString();
+            values.prepend(client);
+            values << portable_model::new_uuid();
+            // clean_int keeps amounts within the range whose kopecks fit.
+            for (const int money : {J_PRICE, J_PAID, J_EXPENSES})
+                values << values[money + 1].toLongLong() * 100;
+            const auto type_uuid = type_uuids.constFind(work_type);
+            const bool linked =
+                !work_type.isEmpty() && type_uuid != type_uuids.constEnd() && !type_uuid->isEmpty();
+            values << (linked ? QVariant(*type_uuid) : sql_null()) << now;
+            sql_run(add_job, values);
+            if (!next_contact.isEmpty()) next_contacts.insert(client, next_contact);
+        }
+        step();
+    }
+
+    QSqlQuery set_next_contact =
+        sql_prepare(conn, "UPDATE clients SET next_contact = ? WHERE id = ?");
+    for (auto it = next_contacts.constBegin(); it != next_contacts.constEnd(); ++it)
+        sql_run(set_next_contact, {it.value(), it.key()});
+    // The legacy expense lines and the reminder rows that the ordinary operations would have
+    // written, filled in one pass each.
+    portable_model::migrate_in_transaction(conn);
+    return bad_numbers;
+}
+
 }  // namespace
 
 WebJsonError::WebJsonError(const QString& code) : StorageError(LOAD_FAILED), code_(code) {}
-
-QString clean_text(const json& value) {
-    return cleaned_text(text_form(value));
-}
-
-long long clean_int(const json& value) {
-    if (value.is_number_integer()) {
-        // Whole numbers need no text round trip; only the kopeck range applies.
-        if (value.is_number_unsigned())
-            return value.get<json::number_unsigned_t>() <=
-                           static_cast<unsigned long long>(MAX_ROUBLES)
-                       ? static_cast<long long>(value.get<json::number_unsigned_t>())
-                       : 0;
-        const long long n = value.get<json::number_integer_t>();
-        return n <= MAX_ROUBLES && n >= -MAX_ROUBLES ? n : 0;
-    }
-    return cleaned_int(text_form(value));
-}
-
-QString clean_date(const json& value) {
-    return cleaned_date(text_form(value));
-}
 
 json load_web_json_backup(const QString& path) {
     const QFileInfo info(path);
@@ -523,7 +291,7 @@ json load_web_json_backup(const QString& path) {
     QByteArray text = file.readAll();
     if (text.isEmpty()) throw WebJsonError(QStringLiteral("empty"));
     if (text.startsWith("\xEF\xBB\xBF")) text.remove(0, 3);
-    if (!guard_json_text(text)) throw WebJsonError(QStringLiteral("bad_json"));
+    if (!web_cleaning::guard_json_text(text)) throw WebJsonError(QStringLiteral("bad_json"));
     // The parser itself checks that every string is valid UTF-8.
     json data = json::parse(text.constData(), text.constData() + text.size(), nullptr,
                             /*allow_exceptions=*/false);
@@ -539,51 +307,165 @@ json load_web_json_backup(const QString& path) {
     return data;
 }
 
+long long WebImportPlan::stored_records() const {
+    const auto stored = [](const auto& record) { return record.stored; };
+    return std::count_if(clients.begin(), clients.end(), stored) +
+           std::count_if(jobs.begin(), jobs.end(), stored);
+}
+
+QVariantMap WebImportPlan::counts() const {
+    long long added_clients = 0, duplicate = 0, added_jobs = 0, invalid = empty_work_types;
+    for (const Client& c : clients) ++(c.added ? added_clients : duplicate);
+    for (const Job& j : jobs)
+        ++(j.fate == Job::ADD ? added_jobs : j.fate == Job::DUPLICATE ? duplicate : invalid);
+    return {{QStringLiteral("clients"), added_clients},
+            {QStringLiteral("duplicate"), duplicate},
+            {QStringLiteral("jobs"), added_jobs},
+            {QStringLiteral("work_types"), listed_types_added},
+            {QStringLiteral("invalid"), invalid}};
+}
+
+WebImportPlan plan_web_import(const Storage& storage, const json& data, bool skip_duplicates,
+                              bool whole) {
+    const QSqlDatabase& conn = storage.conn;
+    WebImportPlan plan;
+
+    // Exact, case-sensitive names: "обрезка" beside "Обрезка" is a new work type. A count of
+    // what is stored needs none of them.
+    if (whole) {
+        for (QSqlQuery q = sql_exec(conn, "SELECT name, uuid FROM work_types"); q.next();)
+            plan.work_type_uuids.insert(q.value(0).toString(), q.value(1).toString());
+    }
+    QSet<QString> new_types;
+    const auto is_new_type = [&](const QString& name) {
+        if (plan.work_type_uuids.contains(name) || new_types.contains(name)) return false;
+        new_types.insert(name);
+        plan.new_work_types << name;
+        return true;
+    };
+    static const json no_work_types = json::array();
+    const json& work_types = whole ? records(data, "workTypes") : no_work_types;
+    plan.work_type_entries = static_cast<long long>(work_types.size());
+    for (const json& entry : work_types) {
+        const QString name = clean_text(entry.is_object() ? field(entry, "name") : entry);
+        if (name.isEmpty())
+            ++plan.empty_work_types;
+        else if (is_new_type(name))
+            ++plan.listed_types_added;
+    }
+
+    // Clients are keyed with their defaults, so a nameless one is "Без имени"; a stored one
+    // is recognised by the fields as given.
+    const QHash<QString, long long> stored_keys = active_client_keys(conn);
+    QHash<QString, long long> keys = stored_keys;  // with the clients this file adds
+    QHash<QString, long long> targets;             // file identifier -> client target
+    QHash<QString, long long> stored_ids;          // file identifier -> stored client id
+    const json& clients = records(data, "clients");
+    plan.clients.reserve(clients.size());
+    for (const json& c : clients) {
+        WebImportPlan::Client client;
+        client.record = &c;
+        const QString name = clean_text(field(c, "name"));
+        const QString phone = cleaned_value(c, CLIENT_RULES[1], true).toString(),
+                      phone2 = cleaned_value(c, CLIENT_RULES[2], true).toString(),
+                      town = cleaned_value(c, CLIENT_RULES[3], true).toString();
+        const QString named = name.isEmpty() ? QString::fromUtf8(CLIENT_RULES[0].fallback) : name;
+        const QString key = client_key(named, phone, phone2, town);
+        const QString id = identifier(c, "id");
+        if (c.is_object()) {
+            const auto stored =
+                stored_keys.constFind(name.isEmpty() ? client_key(name, phone, phone2, town) : key);
+            client.stored = stored != stored_keys.constEnd();
+            // A later client with this identifier takes it over, stored or not.
+            if (client.stored)
+                stored_ids.insert(id, *stored);
+            else
+                stored_ids.remove(id);
+        }
+        if (whole) {
+            const auto existing = keys.constFind(key);
+            client.added = !skip_duplicates || existing == keys.constEnd();
+            client.target =
+                client.added ? -static_cast<long long>(plan.clients.size()) - 1 : *existing;
+            // A later file client with the same key is this one's duplicate.
+            if (client.added) keys.insert(key, client.target);
+            targets.insert(id, client.target);
+        }
+        client.name = named;
+        client.phone = phone;
+        client.phone2 = phone2;
+        client.town = town;
+        plan.clients.push_back(std::move(client));
+    }
+
+    QSet<long long> known_clients;
+    for (const long long target : std::as_const(targets))
+        if (target > 0) known_clients.insert(target);
+    for (const long long id : std::as_const(stored_ids)) known_clients.insert(id);
+    const QSet<QString> stored_jobs = existing_job_keys(conn, known_clients);
+    QSet<QString> added_jobs;  // keys of the jobs this file adds
+    const QString today = clock_::today().toString(QStringLiteral("yyyy-MM-dd"));
+    // Without a stored client no job of the file can be a stored one.
+    static const json no_jobs = json::array();
+    const json& jobs = whole || !stored_ids.isEmpty() ? records(data, "jobs") : no_jobs;
+    if (whole) plan.jobs.reserve(jobs.size());
+    for (const json& j : jobs) {
+        const QString reference = identifier(j, "clientId", "client_id");
+        const auto stored_client =
+            j.is_object() ? stored_ids.constFind(reference) : stored_ids.constEnd();
+        if (!whole && stored_client == stored_ids.constEnd()) continue;
+        WebImportPlan::Job job;
+        job.record = &j;
+        const auto target = whole ? targets.constFind(reference) : targets.constEnd();
+        if (whole && target == targets.constEnd()) {
+            job.fate = WebImportPlan::Job::NO_CLIENT;
+            plan.jobs.push_back(std::move(job));
+            continue;
+        }
+        const QString date = cleaned_value(j, JOB_RULES[J_DATE], true).toString(),
+                      work_type = cleaned_value(j, JOB_RULES[J_WORK_TYPE], true).toString(),
+                      details = cleaned_value(j, JOB_RULES[J_DETAILS], true).toString();
+        const long long paid = clean_int(field(j, "paid"));
+        // The stored job as the file gives it: a missing date is no day of the import.
+        if (stored_client != stored_ids.constEnd())
+            job.stored =
+                stored_jobs.contains(job_key(*stored_client, date, work_type, details, paid));
+        if (whole) {
+            job.target = *target;
+            job.values = QVariantList(std::size(JOB_RULES));
+            job.values[J_DATE] = date.isEmpty() ? today : date;
+            job.values[J_WORK_TYPE] = work_type;
+            job.values[J_DETAILS] = details;
+            job.values[J_PAID] = paid;
+            const QString key =
+                job_key(job.target, job.values[J_DATE].toString(), work_type, details, paid);
+            if (skip_duplicates && (stored_jobs.contains(key) || added_jobs.contains(key))) {
+                job.fate = WebImportPlan::Job::DUPLICATE;
+            } else {
+                if (skip_duplicates) added_jobs.insert(key);
+                if (!work_type.isEmpty()) is_new_type(work_type);
+            }
+        }
+        plan.jobs.push_back(std::move(job));
+    }
+    return plan;
+}
+
 QVariantMap web_json_summary(const Storage& storage, const json& data) {
+    const WebImportPlan plan = plan_web_import(storage, data, true, false);
     long long empty_clients = 0;
-    for (const json& c : records(data, "clients")) {
-        if (!c.is_object()) continue;
+    for (const WebImportPlan::Client& c : plan.clients) {
         // The web edition's blank client card.
-        if (clean_text(field(c, "name")) == QStringLiteral("Новый клиент") &&
-            clean_text(field(c, "phone")).isEmpty() && clean_text(field(c, "address")).isEmpty())
+        if (c.record->is_object() && c.name == QStringLiteral("Новый клиент") &&
+            c.phone.isEmpty() && clean_text(field(*c.record, "address")).isEmpty())
             ++empty_clients;
     }
     return {{QStringLiteral("empty_clients"), empty_clients},
-            {QStringLiteral("duplicates"), count_web_duplicates(storage, data)}};
+            {QStringLiteral("duplicates"), plan.stored_records()}};
 }
 
 long long count_web_duplicates(const Storage& storage, const json& data) {
-    const QSqlDatabase& conn = storage.conn;
-    const QHash<QString, long long> existing = active_client_keys(conn);
-    QHash<QString, long long> ids;  // file identifier -> existing client id
-    long long duplicates = 0;
-    for (const json& c : records(data, "clients")) {
-        if (!c.is_object()) continue;
-        const QString id = identifier(c, "id");
-        const auto it = existing.constFind(
-            client_key(clean_text(field(c, "name")), clean_text(field(c, "phone")),
-                       clean_text(field(c, "phone2")), clean_text(field(c, "town"))));
-        if (it == existing.constEnd()) {
-            // As in the import: a later client with this identifier takes it over, and it is new.
-            ids.remove(id);
-            continue;
-        }
-        ++duplicates;
-        ids.insert(id, *it);
-    }
-    if (ids.isEmpty()) return duplicates;
-
-    const QSet<QString> jobs = existing_job_keys(conn, clients_of(ids));
-    for (const json& j : records(data, "jobs")) {
-        if (!j.is_object()) continue;
-        const auto it = ids.constFind(identifier(j, "clientId", "client_id"));
-        if (it == ids.constEnd()) continue;
-        const QString key = job_key(*it, clean_date(field(j, "date", "job_date")),
-                                    clean_text(field(j, "type", "work_type")),
-                                    clean_text(field(j, "details")), clean_int(field(j, "paid")));
-        if (jobs.contains(key)) ++duplicates;
-    }
-    return duplicates;
+    return plan_web_import(storage, data, true, false).stored_records();
 }
 
 QVariantMap import_web_json_backup(Storage& storage, const QString& path, bool skip_duplicates,
@@ -605,14 +487,12 @@ QVariantMap import_web_json_backup(Storage& storage, const QString& path, bool s
     diagnostic_log(
         QStringLiteral("Web import backup: path=%1; ms=%2").arg(archive).arg(clock.restart()));
 
-    const json& work_types = records(data, "workTypes");
-    const json& clients = records(data, "clients");
-    const json& jobs = records(data, "jobs");
-    const qint64 total =
-        std::max<qint64>(1, static_cast<qint64>(work_types.size() + clients.size() + jobs.size()));
+    const qint64 total = std::max<qint64>(
+        1, static_cast<qint64>(records(data, "workTypes").size() + records(data, "clients").size() +
+                               records(data, "jobs").size()));
     qint64 done = 0;
     // Stopping is honoured until the commit: the rollback leaves no trace of the file.
-    auto step = [&] {
+    const auto step = [&] {
         ++done;
         if (progress && done % 500 == 0 &&
             !progress(BACKUP_SHARE + done * (PROGRESS_TOTAL - BACKUP_SHARE) / total,
@@ -620,131 +500,25 @@ QVariantMap import_web_json_backup(Storage& storage, const QString& path, bool s
             throw OperationCancelled();
     };
 
-    long long added_clients = 0, duplicate = 0, added_jobs = 0, added_types = 0, invalid = 0;
-    long long bad_numbers = 0;  // amounts of the added jobs stored as 0
     Transaction tx(conn);
-
-    // Rows are written complete (identifiers, time stamps, kopecks, work-type links), as the
-    // ordinary store operations write them.
-    const QString now = now_iso();
-    QHash<QString, QString> type_uuids;  // name -> uuid
-    for (QSqlQuery q = sql_exec(conn, "SELECT name, uuid FROM work_types"); q.next();)
-        type_uuids.insert(q.value(0).toString(), q.value(1).toString());
-    QSqlQuery add_type = sql_prepare(
-        conn, "INSERT INTO work_types (name, uuid, created_at, updated_at) VALUES (?, ?, ?, ?)");
-    // Exact, case-sensitive names: "обрезка" beside "Обрезка" is a new work type.
-    auto ensure_type = [&](const QString& name) {
-        if (type_uuids.contains(name)) return false;
-        const QString uuid = portable_model::new_uuid();
-        sql_run(add_type, {name, uuid, now, now});
-        type_uuids.insert(name, uuid);
-        return true;
-    };
-    for (const json& entry : work_types) {
-        const QString name = clean_text(entry.is_object() ? field(entry, "name") : entry);
-        if (name.isEmpty())
-            ++invalid;
-        else if (ensure_type(name))
-            ++added_types;
-        step();
-    }
-
-    QHash<QString, long long> keys = active_client_keys(conn);
-    QHash<QString, long long> ids;  // file identifier -> client id in the database
-    QSqlQuery add_client =
-        sql_prepare(conn, QStringLiteral("INSERT INTO clients (%1, uuid, updated_at) VALUES (%2)")
-                              .arg(columns_of(std::begin(CLIENT_RULES), std::end(CLIENT_RULES)),
-                                   placeholders(std::size(CLIENT_RULES) + 2)));
-    for (const json& c : clients) {
-        QVariantList values = cleaned_values(c, CLIENT_RULES, true);
-        const QString key = client_key_of(values);
-        const QString id = identifier(c, "id");
-        const auto existing = keys.constFind(key);
-        if (skip_duplicates && existing != keys.constEnd()) {
-            ids.insert(id, *existing);
-            ++duplicate;
-        } else {
-            values << portable_model::new_uuid() << now;
-            sql_run(add_client, values);
-            const long long new_id = add_client.lastInsertId().toLongLong();
-            ids.insert(id, new_id);
-            keys.insert(key, new_id);
-            ++added_clients;
-        }
-        step();
-    }
-
-    QSet<QString> job_keys =
-        skip_duplicates ? existing_job_keys(conn, clients_of(ids)) : QSet<QString>();
-    QSqlQuery add_job = sql_prepare(
-        conn, QStringLiteral("INSERT INTO jobs (client_id, %1, uuid, price_kopecks, paid_kopecks,"
-                             " expenses_kopecks, work_type_uuid, updated_at) VALUES (%2)")
-                  .arg(columns_of(std::begin(JOB_RULES), std::end(JOB_RULES)),
-                       placeholders(std::size(JOB_RULES) + 7)));
-    QHash<long long, QString> next_contacts;  // the last job in file order wins
-    const QString today = clock_::today().toString(QStringLiteral("yyyy-MM-dd"));
-    for (const json& j : jobs) {
-        const auto client = ids.constFind(identifier(j, "clientId", "client_id"));
-        if (client == ids.constEnd()) {
-            ++invalid;
-            step();
-            continue;
-        }
-        long long job_bad_numbers = 0;
-        QVariantList values = cleaned_values(j, JOB_RULES, true, &job_bad_numbers);
-        if (values[J_DATE].toString().isEmpty()) values[J_DATE] = today;
-        const QString key = job_key_of(*client, values);
-        if (skip_duplicates && job_keys.contains(key)) {
-            ++duplicate;
-            step();
-            continue;
-        }
-        const QString work_type = values[J_WORK_TYPE].toString();
-        if (!work_type.isEmpty()) ensure_type(work_type);
-        const QString next_contact = values[J_NEXT_CONTACT].toString();
-        values.prepend(*client);
-        values << portable_model::new_uuid();
-        // clean_int keeps amounts within the range whose kopecks fit.
-        for (const int money : {J_PRICE, J_PAID, J_EXPENSES})
-            values << values[money + 1].toLongLong() * 100;
-        const auto type_uuid = type_uuids.constFind(work_type);
-        const bool linked =
-            !work_type.isEmpty() && type_uuid != type_uuids.constEnd() && !type_uuid->isEmpty();
-        values << (linked ? QVariant(*type_uuid) : sql_null()) << now;
-        sql_run(add_job, values);
-        if (!next_contact.isEmpty()) next_contacts.insert(*client, next_contact);
-        job_keys.insert(key);
-        ++added_jobs;
-        bad_numbers += job_bad_numbers;
-        step();
-    }
-
+    const WebImportPlan plan = plan_web_import(storage, data, skip_duplicates);
+    const long long bad_numbers = apply_web_import(conn, plan, step);
     const qint64 merge_ms = clock.restart();
-    QSqlQuery set_next_contact =
-        sql_prepare(conn, "UPDATE clients SET next_contact = ? WHERE id = ?");
-    for (auto it = next_contacts.constBegin(); it != next_contacts.constEnd(); ++it)
-        sql_run(set_next_contact, {it.value(), it.key()});
-    // The legacy expense lines and the reminder rows that the ordinary operations would have
-    // written, filled in one pass each.
-    portable_model::migrate_in_transaction(conn);
     tx.commit();
     if (progress) progress(PROGRESS_TOTAL, PROGRESS_TOTAL);
 
+    QVariantMap result = plan.counts();
+    result.insert(QStringLiteral("bad_numbers"), bad_numbers);
     diagnostic_log(QStringLiteral("Web import done: clients=%1; duplicate=%2; jobs=%3; "
                                   "work_types=%4; invalid=%5; read_ms=%6; merge_ms=%7; "
                                   "complete_ms=%8")
-                       .arg(added_clients)
-                       .arg(duplicate)
-                       .arg(added_jobs)
-                       .arg(added_types)
-                       .arg(invalid)
+                       .arg(result.value(QStringLiteral("clients")).toLongLong())
+                       .arg(result.value(QStringLiteral("duplicate")).toLongLong())
+                       .arg(result.value(QStringLiteral("jobs")).toLongLong())
+                       .arg(result.value(QStringLiteral("work_types")).toLongLong())
+                       .arg(result.value(QStringLiteral("invalid")).toLongLong())
                        .arg(read_ms)
                        .arg(merge_ms)
                        .arg(clock.elapsed()));
-    return {{QStringLiteral("clients"), added_clients},
-            {QStringLiteral("duplicate"), duplicate},
-            {QStringLiteral("jobs"), added_jobs},
-            {QStringLiteral("work_types"), added_types},
-            {QStringLiteral("invalid"), invalid},
-            {QStringLiteral("bad_numbers"), bad_numbers}};
+    return result;
 }

@@ -127,6 +127,7 @@ private Q_SLOTS:
     void job_twice_in_one_file_data();
     void job_twice_in_one_file();
     void summary_counts_blank_cards();
+    void plan_writes_nothing_and_is_what_the_import_does();
     void failure_in_the_merge_changes_nothing();
     void failed_backup_or_stop_changes_nothing();
     void file_errors_write_nothing();
@@ -622,6 +623,37 @@ void TestWebImport::summary_counts_blank_cards() {
     const QVariantMap summary = web_json_summary(*store, data);
     QCOMPARE(summary.value("empty_clients").toLongLong(), 2LL);
     QCOMPARE(summary.value("duplicates").toLongLong(), 4LL);
+}
+
+// The plan reads only: the database and the backups stay as they were. It says what becomes of
+// each record, and the import then does exactly that.
+void TestWebImport::plan_writes_nothing_and_is_what_the_import_does() {
+    const long long stored = store->add_client(
+        {{"name", "Анна Петрова"}, {"phone", "+7 900 111-22-33"}, {"town", "Гатчина"}});
+    const json data = sample();
+    const QStringList before = snapshot(*store);
+    const QStringList backups = backup_files();
+    const WebImportPlan plan = plan_web_import(*store, data);
+    QCOMPARE(snapshot(*store), before);
+    QCOMPARE(backup_files(), backups);
+
+    QList<long long> targets;
+    for (const WebImportPlan::Client& c : plan.clients) targets << (c.added ? 0 : c.target);
+    QCOMPARE(targets, QList<long long>({stored, 0, stored}));
+    QList<int> fates;
+    for (const WebImportPlan::Job& j : plan.jobs) fates << j.fate;
+    using J = WebImportPlan::Job;
+    QCOMPARE(fates, QList<int>({J::ADD, J::ADD, J::ADD, J::NO_CLIENT, J::NO_CLIENT}));
+    // "Кронирование" and the first job's "Удаление дерева" are stored work types; the
+    // lower-case twin is new.
+    QCOMPARE(plan.new_work_types, QStringList({"Обрезка сада", "кронирование"}));
+    QCOMPARE(plan.stored_records(), count_web_duplicates(*store, data));
+
+    QVariantMap result = import_web_json_backup(*store, write_json(data));
+    result.remove("bad_numbers");
+    QCOMPARE(result, plan.counts());
+    const QStringList types = store->work_types();
+    for (const QString& t : plan.new_work_types) QVERIFY2(types.contains(t), qPrintable(t));
 }
 
 void TestWebImport::failure_in_the_merge_changes_nothing() {
