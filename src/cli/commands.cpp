@@ -459,6 +459,15 @@ int check_command(Invocation& in) {
     try {
         opened = open_existing_database();
     } catch (const DataUnavailable&) {
+        // A full disk or a refused folder is not damage: the file may be perfectly sound.
+        if (const QString why = unreadable_now(db_path); !why.isEmpty()) {
+            diagnostic_log(QStringLiteral("Check could not read the database: ") + why);
+            *in.out << "Целостность: не проверена\n";
+            *in.err << "Не удалось прочитать базу данных: система не дала открыть файл (нет "
+                       "места на диске или нет доступа к папке данных). Освободите место или "
+                       "проверьте права и повторите.\n";
+            return EXIT_FAILED;
+        }
         *in.out << "Целостность: файл повреждён, он не читается как база данных\n"
                 << newest_copy_line(db_path) << '\n';
         *in.err << "База данных повреждена.\n";

@@ -21,7 +21,8 @@ namespace damaged_restore {
 
 bool is_damaged(const QString& db_path) {
     const QFileInfo info(db_path);
-    return info.isFile() && info.size() > 0 && !usable_database(db_path);
+    return info.isFile() && info.size() > 0 && !usable_database(db_path) &&
+           unreadable_now(db_path).isEmpty();
 }
 
 Outcome restore(const QString& source) {

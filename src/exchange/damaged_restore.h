@@ -8,7 +8,8 @@
 
 namespace damaged_restore {
 
-// True when db_path is a non-empty file that is not a usable database of the program.
+// True when db_path is a non-empty file that is not a usable database of the program; not when
+// the system only refuses to let it be read now (a full disk, no access).
 bool is_damaged(const QString& db_path);
 
 struct Outcome {

@@ -159,6 +159,29 @@ QString restore_refusal(const QString& path) {
     return QString();
 }
 
+QString unreadable_now(const QString& path) {
+    Handle db(path, SQLITE_OPEN_READONLY);
+    int code = SQLITE_OK;
+    QString error;
+    if (!db.ok()) {
+        code = db.get() ? sqlite3_errcode(db.get()) : SQLITE_CANTOPEN;
+        error = db.error();
+    } else if (!each_row(db.get(), "SELECT COUNT(*) FROM sqlite_master", [](sqlite3_stmt*) {})) {
+        code = sqlite3_errcode(db.get());
+        error = db.error();
+    }
+    switch (code & 0xff) {
+        case SQLITE_OK:
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+        case SQLITE_FORMAT:
+        case SQLITE_EMPTY:
+            return QString();
+        default:
+            return error.isEmpty() ? QString::fromUtf8(sqlite3_errstr(code)) : error;
+    }
+}
+
 bool usable_database(const QString& path) {
     return restore_refusal(path).isEmpty();
 }

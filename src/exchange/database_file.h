@@ -15,5 +15,11 @@ void snapshot_database(const QString& source, const QString& target);
 QString restore_refusal(const QString& path);
 bool usable_database(const QString& path);  // restore_refusal(path) is empty
 
+// Why the system will not let SQLite read the file now, though nothing says it is damaged: a
+// full disk (no room for the shared-memory file beside it), no access, an I/O error, another
+// program's lock. Empty when the file can be read, or when what fails is the file itself (not a
+// database, damaged). Such a file must not be called damaged nor set aside as such.
+QString unreadable_now(const QString& path);
+
 // Rows of a table counted on a file opened read-only; -1 when it cannot be read.
 long long count_rows(const QString& db_file, const char* table);
