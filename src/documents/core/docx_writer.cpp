@@ -67,25 +67,7 @@ void append_xml_text(QString& out, const QString& text) {
             continue;
         }
         if (c.isLowSurrogate() || !allowed_in_xml(c.unicode())) continue;
-        switch (c.unicode()) {
-            case '&':
-                out += QLatin1String("&amp;");
-                break;
-            case '<':
-                out += QLatin1String("&lt;");
-                break;
-            case '>':
-                out += QLatin1String("&gt;");
-                break;
-            case '"':
-                out += QLatin1String("&quot;");
-                break;
-            case '\'':
-                out += QLatin1String("&#x27;");
-                break;
-            default:
-                out += c;
-        }
+        append_html_escaped(out, c);
     }
 }
 
