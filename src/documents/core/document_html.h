@@ -8,6 +8,8 @@
 // Escapes &, <, >, " and ' (the last as &#x27;) so that data never reads as markup, in HTML
 // and in XML alike.
 QString html_escape(const QString& text);
+// Appends c, escaped as html_escape escapes it.
+void append_html_escaped(QString& out, QChar c);
 
 // Head with the style rules, then the identity lines, the title, the period and date, the table
 // (or the no-data line) and the total. With shown_rows at or above 0 and fewer than the

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <algorithm>
 
 #include "app/file_names.h"
 #include "documents/core/column_kinds.h"
@@ -52,8 +53,66 @@ bool allowed_in_xml(char16_t c) {
     return c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c != 0xFFFE && c != 0xFFFF);
 }
 
+// Appends the text as XML character data (see docx_xml_text), in one pass.
+void append_xml_text(QString& out, const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate()) {
+            // A pair stands for one character beyond the basic plane; a lone half is no
+            // character at all.
+            if (i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                out += c;
+                out += text.at(++i);
+            }
+            continue;
+        }
+        if (c.isLowSurrogate() || !allowed_in_xml(c.unicode())) continue;
+        append_html_escaped(out, c);
+    }
+}
+
+void append_text_element(QString& out, const QString& line) {
+    out += QLatin1String("<w:t>");
+    append_xml_text(out, line);
+    out += QLatin1String("</w:t>");
+}
+
 QString text_element(const QString& line) {
-    return QLatin1String("<w:t>") + docx_xml_text(line) + QLatin1String("</w:t>");
+    QString out;
+    append_text_element(out, line);
+    return out;
+}
+
+// The run properties of a table's cells: bold or not, and the type size (0: the style's).
+QString cell_run_properties(bool bold, int half_points) {
+    const QString size =
+        half_points > 0
+            ? QStringLiteral("<w:sz w:val=\"%1\"/><w:szCs w:val=\"%1\"/>").arg(half_points)
+            : QString();
+    const QString inner = (bold ? QStringLiteral("<w:b/>") : QString()) + size;
+    return inner.isEmpty() ? QStringLiteral("<w:rPr/>")
+                           : QLatin1String("<w:rPr>") + inner + QLatin1String("</w:rPr>");
+}
+
+// Appends a cell: its width (as written in the file), one paragraph per line of the text.
+void append_cell(QString& out, const QString& text, const QString& width,
+                 const QString& run_properties) {
+    out += QLatin1String("<w:tc><w:tcPr><w:tcW w:w=\"");
+    out += width;
+    out += QLatin1String("\" w:type=\"dxa\"/></w:tcPr>");
+    const auto paragraph = [&](const QString& line) {
+        out += QLatin1String("<w:p><w:r>");
+        out += run_properties;
+        append_text_element(out, line);
+        out += QLatin1String("</w:r></w:p>");
+    };
+    // Most cells are one line.
+    if (std::none_of(text.begin(), text.end(),
+                     [](QChar c) { return is_line_break(c.unicode()); }))
+        paragraph(text);
+    else
+        for (const QString& line : split_lines(text)) paragraph(line);
+    out += QLatin1String("</w:tc>");
 }
 
 QString paragraph_style(const QString& style_id) {
@@ -61,18 +120,47 @@ QString paragraph_style(const QString& style_id) {
 }
 
 // Rows never break across pages; the header row repeats at the top of each page.
-QString table_row(const QStringList& cells, bool head, const QList<int>& widths,
-                  int half_points) {
-    QString out = head ? QStringLiteral("<w:tr><w:trPr><w:cantSplit/><w:tblHeader/></w:trPr>")
-                       : QStringLiteral("<w:tr><w:trPr><w:cantSplit/></w:trPr>");
+void append_row(QString& out, const QStringList& cells, bool head, const QStringList& widths,
+                const QString& run_properties) {
+    out += head ? QLatin1String("<w:tr><w:trPr><w:cantSplit/><w:tblHeader/></w:trPr>")
+                : QLatin1String("<w:tr><w:trPr><w:cantSplit/></w:trPr>");
     for (qsizetype c = 0; c < cells.size(); ++c)
-        out += docx_table_cell(cells[c], head,
-                               c < widths.size() ? widths[c] : DOCX_CELL_WIDTH, half_points);
-    return out + QLatin1String("</w:tr>");
+        append_cell(out, cells[c],
+                    c < widths.size() ? widths[c] : QString::number(DOCX_CELL_WIDTH),
+                    run_properties);
+    out += QLatin1String("</w:tr>");
+}
+
+void append_table(QString& out, const QStringList& headers, const QList<QStringList>& rows,
+                  const QList<int>& widths, int half_points) {
+    // Fixed widths, and cell margins as narrow as on paper, so a word processor breaks the
+    // texts where the PDF does instead of fitting the columns to their texts its own way.
+    out += QLatin1String(
+        "<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/>"
+        "<w:tblLayout w:type=\"fixed\"/><w:tblCellMar><w:left w:w=\"70\" w:type=\"dxa\"/>"
+        "<w:right w:w=\"70\" w:type=\"dxa\"/></w:tblCellMar>"
+        "<w:tblLook w:val=\"04A0\"/></w:tblPr><w:tblGrid>");
+    for (qsizetype c = 0; c < headers.size(); ++c)
+        out += QStringLiteral("<w:gridCol w:w=\"%1\"/>")
+                   .arg(c < widths.size() ? widths[c] : DOCX_CELL_WIDTH);
+    out += QLatin1String("</w:tblGrid>");
+    QStringList width_texts;
+    for (const int width : widths) width_texts << QString::number(width);
+    // A year of jobs makes a part of many megabytes: room for it at once, not by doubling.
+    qsizetype text_size = 0;
+    for (const QStringList& row : rows)
+        for (const QString& cell : row) text_size += cell.size();
+    out.reserve(out.size() + text_size + rows.size() * headers.size() * 160 + 4096);
+    append_row(out, headers, true, width_texts, cell_run_properties(true, half_points));
+    const QString body = cell_run_properties(false, half_points);
+    for (const QStringList& row : rows) append_row(out, row, false, width_texts, body);
+    out += QLatin1String("</w:tbl>");
 }
 
 QByteArray xml_part(const QString& body) {
-    return (XML_DECLARATION + body).toUtf8();
+    QByteArray out = XML_DECLARATION.toUtf8();
+    out += body.toUtf8();
+    return out;
 }
 
 QString content_types_xml() {
@@ -141,22 +229,10 @@ QString footer_xml() {
 }  // namespace
 
 QString docx_xml_text(const QString& text) {
-    QString kept;
-    kept.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate()) {
-            // A pair stands for one character beyond the basic plane; a lone half is no
-            // character at all.
-            if (i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-                kept += c;
-                kept += text.at(++i);
-            }
-            continue;
-        }
-        if (!c.isLowSurrogate() && allowed_in_xml(c.unicode())) kept += c;
-    }
-    return html_escape(kept);
+    QString out;
+    out.reserve(text.size());
+    append_xml_text(out, text);
+    return out;
 }
 
 QString docx_paragraph(const QString& text, const QString& style_id) {
@@ -172,20 +248,9 @@ QString docx_paragraph(const QString& text, const QString& style_id) {
 }
 
 QString docx_table_cell(const QString& text, bool bold, int width, int half_points) {
-    QString out = QLatin1String("<w:tc><w:tcPr><w:tcW w:w=\"") + QString::number(width) +
-                  QLatin1String("\" w:type=\"dxa\"/></w:tcPr>");
-    const QString size =
-        half_points > 0
-            ? QStringLiteral("<w:sz w:val=\"%1\"/><w:szCs w:val=\"%1\"/>").arg(half_points)
-            : QString();
-    const QString inner = (bold ? QStringLiteral("<w:b/>") : QString()) + size;
-    const QString run_properties = inner.isEmpty() ? QStringLiteral("<w:rPr/>")
-                                                   : QLatin1String("<w:rPr>") + inner +
-                                                         QLatin1String("</w:rPr>");
-    for (const QString& line : split_lines(text))
-        out += QLatin1String("<w:p><w:r>") + run_properties + text_element(line) +
-               QLatin1String("</w:r></w:p>");
-    return out + QLatin1String("</w:tc>");
+    QString out;
+    append_cell(out, text, QString::number(width), cell_run_properties(bold, half_points));
+    return out;
 }
 
 int docx_column_width(qsizetype columns) {
@@ -201,20 +266,9 @@ QString docx_table(const QStringList& headers, const QList<QStringList>& rows) {
 
 QString docx_table(const QStringList& headers, const QList<QStringList>& rows,
                    const QList<int>& widths, int half_points) {
-    // Fixed widths, and cell margins as narrow as on paper, so a word processor breaks the
-    // texts where the PDF does instead of fitting the columns to their texts its own way.
-    QString out = QStringLiteral(
-        "<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/>"
-        "<w:tblLayout w:type=\"fixed\"/><w:tblCellMar><w:left w:w=\"70\" w:type=\"dxa\"/>"
-        "<w:right w:w=\"70\" w:type=\"dxa\"/></w:tblCellMar>"
-        "<w:tblLook w:val=\"04A0\"/></w:tblPr><w:tblGrid>");
-    for (qsizetype c = 0; c < headers.size(); ++c)
-        out += QStringLiteral("<w:gridCol w:w=\"%1\"/>")
-                   .arg(c < widths.size() ? widths[c] : DOCX_CELL_WIDTH);
-    out += QLatin1String("</w:tblGrid>");
-    out += table_row(headers, true, widths, half_points);
-    for (const QStringList& row : rows) out += table_row(row, false, widths, half_points);
-    return out + QLatin1String("</w:tbl>");
+    QString out;
+    append_table(out, headers, rows, widths, half_points);
+    return out;
 }
 
 QList<int> docx_document_widths(const BuiltDocument& document, int* half_points) {
@@ -265,7 +319,7 @@ QString docx_document_xml(const PrintableDocument& printable) {
         for (QStringList& row : rows)
             for (qsizetype c = 0; c < row.size() && c < static_cast<qsizetype>(whole.size()); ++c)
                 if (whole[c] && row[c].contains(u' ')) row[c] = glued_text(row[c]);
-        out += docx_table(document.headers, rows, widths, half_points);
+        append_table(out, document.headers, rows, widths, half_points);
     }
     if (!document.total.isEmpty()) out += docx_paragraph(document.total);
     out += QStringLiteral(
@@ -273,7 +327,8 @@ QString docx_document_xml(const PrintableDocument& printable) {
         "<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>"
         "<w:pgMar w:top=\"720\" w:right=\"720\" w:bottom=\"720\" w:left=\"720\" "
         "w:header=\"360\" w:footer=\"360\" w:gutter=\"0\"/></w:sectPr>");
-    return out + QLatin1String("</w:body></w:document>");
+    out += QLatin1String("</w:body></w:document>");
+    return out;
 }
 
 QList<DocxPart> docx_parts(const PrintableDocument& printable) {
