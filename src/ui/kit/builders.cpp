@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -255,24 +256,32 @@ void ColumnShare::fit_rows(const QList<int>& columns, int widest) {
     row_cap_ = widest;
     QAbstractItemModel* model = table_->model();
     disconnect(model, nullptr, this, nullptr);
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { start_measure(); });
-    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { start_measure(); });
-    connect(model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex& parent, int first, int last) {
-                if (!parent.isValid()) measure_rows(first, last);
-            });
+    // Only the rows in sight are measured, when they come into sight: a search keystroke or a
+    // reload of fifty thousand rows must not format every amount. The widths only grow, so a
+    // row seen once keeps its room however the list is filtered.
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { measure_visible(); });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { measure_visible(); });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] { measure_visible(); });
     connect(model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& top_left, const QModelIndex& bottom_right) {
-                measure_rows(top_left.row(), bottom_right.row());
+                if (bottom_right.row() - top_left.row() < VISIBLE_ROWS_AT_MOST)
+                    measure_rows(top_left.row(), bottom_right.row());
+                else
+                    measure_visible();
             });
-    start_measure();
+    connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { measure_visible(); });
+    measure_visible();
+    apply();
 }
 
-void ColumnShare::start_measure() {
-    // Rows read anew may all be shorter: the columns start again from nothing.
-    for (int c : row_columns_) row_widths_[c] = 0;
-    measure_rows(0, table_->model()->rowCount() - 1);
-    apply();
+void ColumnShare::measure_visible() {
+    const int rows = table_->model()->rowCount();
+    if (rows == 0 || row_columns_.isEmpty()) return;
+    const int first = std::max(0, table_->rowAt(0));
+    int last = table_->rowAt(table_->viewport()->height() - 1);
+    if (last < 0) last = rows - 1;
+    measure_rows(first, std::min(last, first + VISIBLE_ROWS_AT_MOST - 1));
 }
 
 void ColumnShare::measure_rows(int first, int last) {
@@ -312,7 +321,10 @@ void ColumnShare::apply() {
 }
 
 bool ColumnShare::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == table_->viewport() && event->type() == QEvent::Resize) apply();
+    if (watched == table_->viewport() && event->type() == QEvent::Resize) {
+        measure_visible();
+        apply();
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -72,7 +72,7 @@ public:
     void fit_content(const QStringList& texts, const QFont& font);
     // These fixed columns (amounts) as wide as the widest text their rows show, never less than
     // their header nor more than `widest` pixels (a longer text is cut, its tool tip whole); they
-    // follow the rows as they are read and changed.
+    // grow with the rows that come into sight as the list is read, changed and scrolled.
     void fit_rows(const QList<int>& columns, int widest);
     void apply();
 
@@ -81,7 +81,9 @@ protected:
 
 private:
     void measure_rows(int first, int last);
-    void start_measure();
+    void measure_visible();
+    // More rows than a screen shows at once, at the smallest row height.
+    static constexpr int VISIBLE_ROWS_AT_MOST = 200;
 
     QTableView* table_;
     int yielding_, content_;
