@@ -156,15 +156,24 @@ private Q_SLOTS:
         QCOMPARE(edit.date(), expected);
     }
 
-    // Under the program's style every week of a six-week month shows whole in the popup.
+    // Under the program's style and font every week of a six-week month shows whole in the
+    // popup, each row tall enough for its numbers (weeks start on Monday).
+    void calendar_shows_the_sixth_week_data() {
+        QTest::addColumn<QString>("date");
+        QTest::newRow("March 2026 starts on a Sunday") << "2026-03-31";
+        QTest::newRow("August 2026 starts on a Saturday") << "2026-08-15";
+        QTest::newRow("May 2027 starts on a Saturday") << "2027-05-10";
+    }
     void calendar_shows_the_sixth_week() {
+        QFETCH(QString, date);
+        const QFont font = QApplication::font();
+        const auto restore = qScopeGuard([&] { QApplication::setFont(font); });
         QWidget host;
-        host.setStyleSheet(style_sheet());
+        apply_style(&host);
         auto* layout = new QVBoxLayout(&host);
         auto* edit = new DateEdit;
         layout->addWidget(edit);
-        // March 2026 starts on a Sunday: its weeks reach into April.
-        edit->set_iso(QStringLiteral("2026-03-31"));
+        edit->set_iso(date);
         show_focused(&host, edit);
         QTest::keyClick(edit, Qt::Key_Return);
         QCalendarWidget* calendar = edit->calendarWidget();
@@ -172,12 +181,15 @@ private Q_SLOTS:
         auto* view = calendar->findChild<QTableView*>();
         QVERIFY(view);
         const int last = view->model()->rowCount() - 1;
+        const int text_height = QFontMetrics(view->font()).height();
         for (int column = 0; column < view->model()->columnCount(); ++column) {
             const QRect cell = view->visualRect(view->model()->index(last, column));
-            QVERIFY2(view->viewport()->rect().contains(cell),
-                     qPrintable(QStringLiteral("cell bottom %1, view %2")
+            QVERIFY2(view->viewport()->rect().contains(cell) && cell.height() >= text_height,
+                     qPrintable(QStringLiteral("cell %1 to %2, view %3, text %4")
+                                    .arg(cell.top())
                                     .arg(cell.bottom())
-                                    .arg(view->viewport()->height())));
+                                    .arg(view->viewport()->height())
+                                    .arg(text_height)));
         }
     }
 
