@@ -88,10 +88,11 @@ void backup_cases(const SetContext& ctx) {
             QTemporaryDir tmp;
             const QString copy = QDir(tmp.path()).filePath(QStringLiteral("l.sqlite3"));
             copy_database_to(storage, copy);
-            measure({QStringLiteral("validate_database (a loaded file checked)"), nullptr,
-                     [&] { sink += validate_database(copy) ? 1 : 0; }, Aim{200.0, std::nullopt},
-                     QStringLiteral("open read-only, tables, columns, integrity_check"), true},
-                    ctx.set, &ctx.floor);
+            measure(
+                {QStringLiteral("validate_database (a loaded file checked)"), nullptr,
+                 [&] { sink = sink + (validate_database(copy) ? 1 : 0); }, Aim{200.0, std::nullopt},
+                 QStringLiteral("open read-only, tables, columns, integrity_check"), true},
+                ctx.set, &ctx.floor);
         }
         return;
     }

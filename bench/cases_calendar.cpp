@@ -20,22 +20,6 @@ namespace {
 
 using namespace bench;
 
-// A field of /proc/self/status in kB, or -1.
-long long status_kb(const QByteArray& field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ')[0].toLongLong();
-    return -1;
-}
-
-// Resets the process's peak resident size to its present size (Linux: clear_refs 5).
-bool reset_peak() {
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
-
 void calendar_cases(const SetContext& context) {
     MainWindow& window = context.window;
     Storage& storage = window.storage();
@@ -55,21 +39,20 @@ void calendar_cases(const SetContext& context) {
     const QString memory =
         QStringLiteral("Calendar: extra memory while the file is written (peak)");
     if (wanted(memory)) {
-        const long long before = status_kb("VmRSS");
-        if (before < 0 || !reset_peak()) {
-            not_available(memory, context.set, QStringLiteral("needs /proc/self/clear_refs"));
+        const std::optional<double> mb =
+            extra_peak_mb([&] { icalendar::write(storage, path, period, clock_::now()); });
+        if (!mb) {
+            not_available(memory, context.set, QStringLiteral("needs /proc/self/statm"));
         } else {
-            icalendar::write(storage, path, period, clock_::now());
-            const double mb = double(status_kb("VmHWM") - before) / 1024.0;
             ResultRow row;
             row.operation = memory;
             row.set = context.set;
             row.unit = QStringLiteral("MB");
-            row.value = Stats{mb, mb};
+            row.value = Stats{*mb, *mb};
             row.aim = Aim{50.0, std::nullopt};
-            row.note = QStringLiteral("1 run: VmHWM after the write minus VmRSS before it");
+            row.note = extra_peak_note();
             results.push_back(row);
-            err << "  calendar file: extra peak " << num(mb) << " MB" << Qt::endl;
+            err << "  calendar file: extra peak " << num(*mb) << " MB" << Qt::endl;
         }
     }
 

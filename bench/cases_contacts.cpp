@@ -64,8 +64,9 @@ QByteArray phone_export(int count) {
 QByteArray spreadsheet(int count) {
     QByteArray out = QStringLiteral("ФИО;Телефон;Город;Адрес;Что растёт;Примечание\r\n").toUtf8();
     for (int i = 0; i < count; ++i)
-        out += QStringLiteral("Контактов%1 Андрей;+7 9%2;Гатчина;\"ул. Садовая, %3\";яблони;"
-                              "\"звонить\r\nзаранее\"\r\n")
+        out += QStringLiteral(
+                   "Контактов%1 Андрей;+7 9%2;Гатчина;\"ул. Садовая, %3\";яблони;"
+                   "\"звонить\r\nзаранее\"\r\n")
                    .arg(i)
                    .arg(100000000 + i * 7)
                    .arg(i % 90)
@@ -83,20 +84,20 @@ void contacts_cases(const bench::SetContext& ctx) {
     using namespace bench;
     const AppPaths& paths = app_paths();
     if (is_large(ctx.set)) {
-        measure({QStringLiteral("contacts: export the clients for the phone (contacts_vcard)"),
-                 nullptr,
-                 [&] {
-                     sink += contacts_vcard(ctx.window.storage(), false, clock_::today())
-                                 .bytes.size();
-                 },
-                 Aim{500.0, std::nullopt},
-                 QStringLiteral("%1 active clients")
-                     .arg(sql_scalar(ctx.window.storage().conn,
-                                     "SELECT COUNT(*) FROM clients WHERE archived_at IS NULL OR "
-                                     "archived_at = ''")
-                              .toLongLong()),
-                 false},
-                ctx.set, &ctx.floor);
+        measure(
+            {QStringLiteral("contacts: export the clients for the phone (contacts_vcard)"), nullptr,
+             [&] {
+                 sink = sink +
+                        contacts_vcard(ctx.window.storage(), false, clock_::today()).bytes.size();
+             },
+             Aim{500.0, std::nullopt},
+             QStringLiteral("%1 active clients")
+                 .arg(sql_scalar(ctx.window.storage().conn,
+                                 "SELECT COUNT(*) FROM clients WHERE archived_at IS NULL OR "
+                                 "archived_at = ''")
+                          .toLongLong()),
+             false},
+            ctx.set, &ctx.floor);
         return;
     }
     if (ctx.set != QLatin1String("T")) return;
@@ -117,7 +118,7 @@ void contacts_cases(const bench::SetContext& ctx) {
                      ContactsPreviewDialog dialog(&ctx.window, ctx.window.storage(),
                                                   read_contacts_file(file, k));
                      dialog.show();
-                     sink += dialog.grab().width() + dialog.chosen().size();
+                     sink = sink + (dialog.grab().width() + dialog.chosen().size());
                  },
                  Aim{1000.0, std::nullopt},
                  QStringLiteral("%1 KB file").arg(QFileInfo(file).size() / 1024), false},
@@ -132,20 +133,20 @@ void contacts_cases(const bench::SetContext& ctx) {
         target.reset();
         target = fresh_copy_of_set(ctx.window, copy);
         if (chosen.empty())
-            chosen = plan_contacts(*target, read_contacts_file(vcf, ContactsKind::VCard).read)
-                         .contacts;
+            chosen =
+                plan_contacts(*target, read_contacts_file(vcf, ContactsKind::VCard).read).contacts;
     };
     auto done = [&] {
         target.reset();
         QFile::remove(copy);
     };
     measure({QStringLiteral("contacts: add 5 000 (add_contacts, backup included)"), fresh_target,
-             [&] { sink += add_contacts(*target, chosen); }, std::nullopt,
-             QStringLiteral("into a copy of the set; aim: 2 000 ms more than the row below"),
-             false, done},
+             [&] { sink = sink + add_contacts(*target, chosen); }, std::nullopt,
+             QStringLiteral("into a copy of the set; aim: 2 000 ms more than the row below"), false,
+             done},
             ctx.set, &ctx.floor);
     measure({QStringLiteral("contacts: its full backup alone (backup)"), fresh_target,
-             [&] { sink += backup(*target).size(); }, std::nullopt,
+             [&] { sink = sink + backup(*target).size(); }, std::nullopt,
              QStringLiteral("the first part of the row above"), false, done},
             ctx.set, &ctx.floor);
     QFile::remove(vcf);

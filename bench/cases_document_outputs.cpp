@@ -1,8 +1,8 @@
 // Rows of the document outputs: a year's worth of rows written as PDF, Word and CSV, and the
-// print preview opened until its first page is painted (the rest is laid out afterwards). The document is synthetic (8 columns of
-// short texts); its size follows the data set: 5 000 rows on L, about a year of jobs there.
-// Then the set's own "Работы за период" for the last year as the print preview's first page,
-// PDF, Word and workbook, with the workbook writer's peak memory.
+// print preview opened until its first page is painted (the rest is laid out afterwards). The
+// document is synthetic (8 columns of short texts); its size follows the data set: 5 000 rows on L,
+// about a year of jobs there. Then the set's own "Работы за период" for the last year as the print
+// preview's first page, PDF, Word and workbook, with the workbook writer's peak memory.
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -17,9 +17,9 @@
 #include "documents/core/document_rows.h"
 #include "documents/core/docx_writer.h"
 #include "documents/core/xlsx_writer.h"
-#include "ui/main_window.h"
 #include "ui/dialogs/document_pages_view.h"
 #include "ui/dialogs/report_print_preview_dialog.h"
+#include "ui/main_window.h"
 
 namespace {
 
@@ -49,27 +49,10 @@ PrintableDocument synthetic_document(int rows) {
     return printable;
 }
 
-// The process's resident memory now and at its peak, in MB (Linux); the peak is set back to
-// the present first, so the next reading is the peak of what ran in between.
-double resident_mb(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(static_cast<int>(qstrlen(field))).trimmed().split(' ').first().toDouble() /
-                   1024.0;
-    return -1;
-}
-
-void reset_peak() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
-
 // The print preview opened until its first page is painted; the pages after the first few are
 // laid out later, from the event loop, and are not part of the time.
-void measure_preview(const QString& operation, const PrintableDocument& printable,
-                     bool landscape, std::optional<bench::Aim> aim, const QString& size,
+void measure_preview(const QString& operation, const PrintableDocument& printable, bool landscape,
+                     std::optional<bench::Aim> aim, const QString& size,
                      const bench::SetContext& context) {
     std::unique_ptr<ReportPrintPreviewDialog> preview;
     bench::measure({operation, [&] { preview.reset(); },
@@ -119,21 +102,18 @@ void jobs_year_cases(const bench::SetContext& context) {
 
     const QString operation = QStringLiteral("Работы за период, a year: workbook peak memory");
     if (!bench::wanted(operation)) return;
-    reset_peak();
-    const double before = resident_mb("VmRSS:");
-    write_document_xlsx(printable, out.filePath(QStringLiteral("m.xlsx")));
-    const double peak = resident_mb("VmHWM:");
-    if (before < 0 || peak < 0) {
-        bench::not_available(operation, context.set, QStringLiteral("no /proc/self/status"));
+    const std::optional<double> mb = bench::extra_peak_mb(
+        [&] { write_document_xlsx(printable, out.filePath(QStringLiteral("m.xlsx"))); });
+    if (!mb) {
+        bench::not_available(operation, context.set, QStringLiteral("needs /proc/self/statm"));
         return;
     }
     bench::ResultRow row;
     row.operation = operation;
     row.set = context.set;
     row.unit = QStringLiteral("MB");
-    row.value = bench::Stats{peak - before, peak - before};
-    row.note = QStringLiteral("1 run: the peak above the memory held before (VmHWM after "
-                              "clear_refs less VmRSS)");
+    row.value = bench::Stats{*mb, *mb};
+    row.note = bench::extra_peak_note();
     if (large) row.aim = Aim{150.0, std::nullopt};
     bench::results.push_back(row);
 }

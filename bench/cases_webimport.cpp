@@ -43,37 +43,40 @@ void web_import_cases(const bench::SetContext& ctx) {
         QFile::remove(copy);
     };
 
-    measure({QStringLiteral("web import: import_web_json_backup, backup included"), fresh_target,
-             [&] { sink += import_web_json_backup(*target, file).value("jobs").toLongLong(); },
-             Aim{5000.0, std::nullopt}, size_note + QStringLiteral("; into a copy of the set"),
-             false, done},
-            ctx.set, &ctx.floor);
+    measure(
+        {QStringLiteral("web import: import_web_json_backup, backup included"), fresh_target,
+         [&] { sink = sink + import_web_json_backup(*target, file).value("jobs").toLongLong(); },
+         Aim{5000.0, std::nullopt}, size_note + QStringLiteral("; into a copy of the set"), false,
+         done},
+        ctx.set, &ctx.floor);
     measure({QStringLiteral("web import: its full backup alone (backup)"), fresh_target,
-             [&] { sink += backup(*target).size(); }, std::nullopt,
+             [&] { sink = sink + backup(*target).size(); }, std::nullopt,
              QStringLiteral("the first part of the row above"), false, done},
             ctx.set, &ctx.floor);
 
     // Read once outside the timings, so the count rows also run when --only leaves this one out.
     const nlohmann::json parsed = load_web_json_backup(file);
-    measure({QStringLiteral("web import: load_web_json_backup"), nullptr,
-             [&] { sink += load_web_json_backup(file).size(); }, std::nullopt, size_note, false},
-            ctx.set, &ctx.floor);
+    measure(
+        {QStringLiteral("web import: load_web_json_backup"), nullptr,
+         [&] { sink = sink + load_web_json_backup(file).size(); }, std::nullopt, size_note, false},
+        ctx.set, &ctx.floor);
     measure({QStringLiteral("web import: count_web_duplicates"), nullptr,
-             [&] { sink += count_web_duplicates(ctx.window.storage(), parsed); },
+             [&] { sink = sink + count_web_duplicates(ctx.window.storage(), parsed); },
              Aim{1000.0, std::nullopt}, size_note + QStringLiteral("; file already read"), false},
             ctx.set, &ctx.floor);
     // The worst case: the same file again after it was imported, every record a duplicate.
     bool imported = false;
-    measure({QStringLiteral("web import: count_web_duplicates, file already imported"),
-             [&] {
-                 if (imported) return;
-                 fresh_target();
-                 import_web_json_backup(*target, file);
-                 imported = true;
-             },
-             [&] { sink += count_web_duplicates(*target, parsed); }, Aim{1000.0, std::nullopt},
-             size_note + QStringLiteral("; every record counts"), false, done},
-            ctx.set, &ctx.floor);
+    measure(
+        {QStringLiteral("web import: count_web_duplicates, file already imported"),
+         [&] {
+             if (imported) return;
+             fresh_target();
+             import_web_json_backup(*target, file);
+             imported = true;
+         },
+         [&] { sink = sink + count_web_duplicates(*target, parsed); }, Aim{1000.0, std::nullopt},
+         size_note + QStringLiteral("; every record counts"), false, done},
+        ctx.set, &ctx.floor);
     QFile::remove(file);
 }
 

@@ -5,8 +5,17 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <thread>
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+#endif
 
 #include "app/paths.h"
 #include "storage/sql.h"
@@ -155,6 +164,63 @@ void not_available(const QString& operation, const QString& set, const QString& 
     row.set = set;
     row.note = why;
     results.push_back(row);
+}
+
+namespace {
+
+#ifdef Q_OS_LINUX
+// The resident size in pages from /proc/self/statm (its second field), or -1.
+long long resident_pages(int statm) {
+    char text[128];
+    const ssize_t size = pread(statm, text, sizeof text - 1, 0);
+    if (size <= 0) return -1;
+    text[size] = 0;
+    char* end = nullptr;
+    std::strtoll(text, &end, 10);
+    return std::strtoll(end, nullptr, 10);
+}
+#endif
+
+}  // namespace
+
+std::optional<double> extra_peak_mb(const std::function<void()>& work) {
+#ifdef Q_OS_LINUX
+    // Memory freed by earlier rows goes back to the system first: work that reuses it would
+    // otherwise seem to need nothing.
+    malloc_trim(0);
+    const int statm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    const long long before = statm < 0 ? -1 : resident_pages(statm);
+    if (before < 0) {
+        if (statm >= 0) close(statm);
+        work();
+        return std::nullopt;
+    }
+    std::atomic<bool> done{false};
+    std::atomic<long long> peak{before};
+    std::thread sampler([&] {
+        while (!done.load()) {
+            const long long now = resident_pages(statm);
+            if (now > peak.load()) peak.store(now);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    work();
+    const long long after = resident_pages(statm);
+    done.store(true);
+    sampler.join();
+    close(statm);
+    const long long most = std::max(peak.load(), after);
+    return double(most - before) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+#else
+    work();
+    return std::nullopt;
+#endif
+}
+
+QString extra_peak_note() {
+    return QStringLiteral(
+        "1 run: freed memory given back first, then the resident size sampled every 0.5 ms "
+        "while it ran, its highest less the size before");
 }
 
 bool is_large(const QString& set) {

@@ -97,6 +97,14 @@ double profiled_run(const std::function<void()>& f);
 void measure(const Case& c, const QString& set, sql_floor::Connection* floor_conn);
 void not_available(const QString& operation, const QString& set, const QString& why);
 bool is_large(const QString& set);
+// The resident memory work adds at its peak, in MB, above what the process held before it:
+// the heap's free memory is given back to the system first, then another thread reads the
+// resident size every half millisecond while work runs on this one (the kernel's own peak,
+// VmHWM, cannot be set back on every machine). Empty where the
+// resident size cannot be read.
+std::optional<double> extra_peak_mb(const std::function<void()>& work);
+// The note of a row measured with extra_peak_mb.
+QString extra_peak_note();
 // Runs f and then the event loop once (layout, paint), as a user would see the result.
 std::function<void()> with_events(std::function<void()> f);
 
