@@ -184,14 +184,30 @@ private Q_SLOTS:
 
     // Each repeat client's lines are shown whole, wrapped at the list's width where one is
     // longer than it ("Следующее обращение" at the end of the last line).
+    // A long list is laid out in batches between events: every item ends up as tall as its text.
     void repeat_items_show_every_line_data() {
         QTest::addColumn<int>("width");
+        QTest::addColumn<int>("more_clients");
         for (int width : {1200, 1366, 1920})
-            QTest::newRow(qPrintable(QString::number(width))) << width;
+            QTest::newRow(qPrintable(QString::number(width))) << width << 0;
+        QTest::newRow("1200, 150 more clients") << 1200 << 150;
     }
     void repeat_items_show_every_line() {
         QFETCH(int, width);
+        QFETCH(int, more_clients);
         Storage& s = window->storage();
+        for (int i = 0; i < more_clients; ++i) {
+            const long long id =
+                s.add_client({{"name", QStringLiteral("Клиент %1").arg(i, 3, 10, QLatin1Char('0'))},
+                              {"town", "Садовое товарищество «Лесная поляна»"},
+                              {"next_contact", "2025-10-01"}});
+            for (const QString& date : {"2025-03-04", "2025-03-18"})
+                s.add_job({{"client_id", id},
+                           {"job_date", date},
+                           {"status", "Выполнено"},
+                           {"work_type", "Обрезка"},
+                           {"paid", 1000}});
+        }
         const long long far = s.add_client({{"name", "Прокофьева Лидия Александровна"},
                                             {"phone", "+7 931 299-65-88"},
                                             {"town", "Всеволожский район, деревня Васкелово"},
@@ -207,7 +223,8 @@ private Q_SLOTS:
         page()->refresh();
         QCoreApplication::processEvents();
         QListWidget* list = page()->repeat_report_list;
-        QVERIFY(list->count() >= 2);
+        QVERIFY(list->count() >= 2 + more_clients);
+        QTRY_VERIFY(list->visualItemRect(list->item(list->count() - 1)).height() > 0);
         const QFontMetrics metrics(list->font());
         bool long_line = false;
         for (int row = 0; row < list->count(); ++row) {

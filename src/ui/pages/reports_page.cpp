@@ -8,7 +8,6 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -26,6 +25,9 @@ namespace {
 
 constexpr int CLIENT_ID_ROLE = Qt::UserRole;
 constexpr int FIRST_PIECE_MS = 150;
+// More items than a screen holds, so the first screen is laid out with the page; a long list
+// measures the rest of its items between events.
+constexpr int REPEAT_ITEMS_A_BATCH = 40;
 
 QFrame* report_panel(const QString& heading, QVBoxLayout*& inner) {
     auto* frame = new QFrame;
@@ -98,12 +100,14 @@ ReportsPage::ReportsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav)
     panels->addWidget(report_panel(QStringLiteral("Повторные клиенты"), repeat_box), 1);
     repeat_report_list = new QListWidget;
     repeat_report_list->setObjectName(QStringLiteral("todayList"));
-    // Items carry four lines each, wrapped at the list's width; the view must not assume one
-    // height for all.
+    // Items carry four lines each, wrapped at the list's width and measured by the style for
+    // it; the view must not assume one height for all. A year of a large business lists
+    // thousands: they are laid out in batches.
     repeat_report_list->setUniformItemSizes(false);
     repeat_report_list->setWordWrap(true);
     repeat_report_list->setResizeMode(QListView::Adjust);
-    repeat_report_list->viewport()->installEventFilter(this);
+    repeat_report_list->setLayoutMode(QListView::Batched);
+    repeat_report_list->setBatchSize(REPEAT_ITEMS_A_BATCH);
     repeat_box->addWidget(repeat_report_list, 1);
     layout->addLayout(panels, 1);
 
@@ -250,36 +254,11 @@ void ReportsPage::refresh_reports() {
             repeat_report_list->addItem(item);
         }
         shown_repeat_list_ = std::move(figures.repeat_list);
-        fit_repeat_items();
     }
     stale = false;
     // Every job is then read into memory from the event loop, for the next periods; the first
     // piece waits until the page has been painted and looked at.
     if (!report_index_.ready() && !index_timer_.isActive()) index_timer_.start(FIRST_PIECE_MS);
-}
-
-void ReportsPage::fit_repeat_items() {
-    // The style sheet's item frame: margin 6, border 1 and padding 12 each side, and the
-    // item's own text margins across.
-    constexpr int FRAME_X = 2 * (6 + 1 + 12) + 8, FRAME_Y = 2 * (6 + 1 + 12) + 4;
-    repeat_report_list->ensurePolished();
-    const QFontMetrics metrics(repeat_report_list->font());
-    const int width = std::max(80, repeat_report_list->viewport()->width() - FRAME_X);
-    for (int i = 0; i < repeat_report_list->count(); ++i) {
-        QListWidgetItem* item = repeat_report_list->item(i);
-        const QRect text =
-            metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, item->text());
-        item->setSizeHint(QSize(width, text.height() + FRAME_Y));
-    }
-}
-
-bool ReportsPage::eventFilter(QObject* watched, QEvent* event) {
-    // A narrower list wraps the items' lines again.
-    if (watched == repeat_report_list->viewport() && event->type() == QEvent::Resize &&
-        static_cast<QResizeEvent*>(event)->oldSize().width() !=
-            static_cast<QResizeEvent*>(event)->size().width())
-        fit_repeat_items();
-    return PageWidget::eventFilter(watched, event);
 }
 
 void ReportsPage::open_report_client_item(QListWidgetItem* item) {

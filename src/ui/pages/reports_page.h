@@ -58,12 +58,7 @@ public:
     QVBoxLayout* month_report_layout = nullptr;
     QListWidget* repeat_report_list = nullptr;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    // Each repeat-client item as tall as its text wrapped at the list's width.
-    void fit_repeat_items();
     // Rebuilds the bars unless they are the ones shown already.
     void fill_bars(QVBoxLayout* target, const std::vector<ReportBar>& bars,
                    std::optional<std::vector<ReportBar>>& shown);
