@@ -196,28 +196,27 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(int, more_clients);
         Storage& s = window->storage();
-        for (int i = 0; i < more_clients; ++i) {
-            const long long id =
-                s.add_client({{"name", QStringLiteral("Клиент %1").arg(i, 3, 10, QLatin1Char('0'))},
-                              {"town", "Садовое товарищество «Лесная поляна»"},
-                              {"next_contact", "2025-10-01"}});
-            for (const QString& date : {"2025-03-04", "2025-03-18"})
+        // A client with completed jobs on those dates.
+        const auto repeat_client = [&](const Fields& client, const QStringList& dates,
+                                       long long paid) {
+            const long long id = s.add_client(client);
+            for (const QString& date : dates)
                 s.add_job({{"client_id", id},
                            {"job_date", date},
                            {"status", "Выполнено"},
                            {"work_type", "Обрезка"},
-                           {"paid", 1000}});
-        }
-        const long long far = s.add_client({{"name", "Прокофьева Лидия Александровна"},
-                                            {"phone", "+7 931 299-65-88"},
-                                            {"town", "Всеволожский район, деревня Васкелово"},
-                                            {"next_contact", "2025-09-15"}});
-        for (const QString& date : {"2025-03-03", "2025-03-17"})
-            s.add_job({{"client_id", far},
-                       {"job_date", date},
-                       {"status", "Выполнено"},
-                       {"work_type", "Обрезка"},
-                       {"paid", 1500}});
+                           {"paid", paid}});
+        };
+        for (int i = 0; i < more_clients; ++i)
+            repeat_client({{"name", QStringLiteral("Клиент %1").arg(i, 3, 10, QLatin1Char('0'))},
+                           {"town", "Садовое товарищество «Лесная поляна»"},
+                           {"next_contact", "2025-10-01"}},
+                          {"2025-03-04", "2025-03-18"}, 1000);
+        repeat_client({{"name", "Прокофьева Лидия Александровна"},
+                       {"phone", "+7 931 299-65-88"},
+                       {"town", "Всеволожский район, деревня Васкелово"},
+                       {"next_contact", "2025-09-15"}},
+                      {"2025-03-03", "2025-03-17"}, 1500);
         window->resize(width, 720);
         QTRY_COMPARE(window->width(), width);
         page()->refresh();
