@@ -224,6 +224,7 @@ private Q_SLOTS:
         QListWidget* list = page()->repeat_report_list;
         QVERIFY(list->count() >= 2 + more_clients);
         QTRY_VERIFY(list->visualItemRect(list->item(list->count() - 1)).height() > 0);
+        QVERIFY(!list->horizontalScrollBar()->isVisible());  // wrapped, never scrolled sideways
         const QFontMetrics metrics(list->font());
         bool long_line = false;
         for (int row = 0; row < list->count(); ++row) {

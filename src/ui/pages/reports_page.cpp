@@ -8,7 +8,9 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -22,6 +24,29 @@
 #include "ui/logic/report_figures.h"
 
 namespace {
+
+// A repeat client's item as wide as the list and as tall as its lines wrapped at that width,
+// asked for as the list lays its items out (in batches, for a long list).
+class RepeatItemDelegate : public QStyledItemDelegate {
+public:
+    explicit RepeatItemDelegate(QListView* list) : QStyledItemDelegate(list), list_(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        // The style sheet's item frame: margin 6, border 1 and padding 12 each side, and the
+        // item's own text margins across.
+        constexpr int FRAME_X = 2 * (6 + 1 + 12) + 8, FRAME_Y = 2 * (6 + 1 + 12) + 4;
+        const int width = std::max(80, list_->viewport()->width() - FRAME_X);
+        const QRect text = QFontMetrics(list_->font())
+                               .boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap,
+                                             index.data().toString());
+        return QSize(width, text.height() + FRAME_Y);
+    }
+    // The list's width changed: every item is measured again.
+    void width_changed() { Q_EMIT sizeHintChanged(QModelIndex()); }
+
+private:
+    QListView* list_;
+};
 
 constexpr int CLIENT_ID_ROLE = Qt::UserRole;
 constexpr int FIRST_PIECE_MS = 150;
@@ -100,14 +125,16 @@ ReportsPage::ReportsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav)
     panels->addWidget(report_panel(QStringLiteral("Повторные клиенты"), repeat_box), 1);
     repeat_report_list = new QListWidget;
     repeat_report_list->setObjectName(QStringLiteral("todayList"));
-    // Items carry four lines each, wrapped at the list's width and measured by the style for
-    // it; the view must not assume one height for all. A year of a large business lists
-    // thousands: they are laid out in batches.
+    // Items carry four lines each, wrapped at the list's width; the view must not assume one
+    // height for all. A year of a large business lists thousands: they are laid out in
+    // batches.
     repeat_report_list->setUniformItemSizes(false);
     repeat_report_list->setWordWrap(true);
     repeat_report_list->setResizeMode(QListView::Adjust);
     repeat_report_list->setLayoutMode(QListView::Batched);
     repeat_report_list->setBatchSize(REPEAT_ITEMS_A_BATCH);
+    repeat_report_list->setItemDelegate(new RepeatItemDelegate(repeat_report_list));
+    repeat_report_list->viewport()->installEventFilter(this);
     repeat_box->addWidget(repeat_report_list, 1);
     layout->addLayout(panels, 1);
 
@@ -259,6 +286,15 @@ void ReportsPage::refresh_reports() {
     // Every job is then read into memory from the event loop, for the next periods; the first
     // piece waits until the page has been painted and looked at.
     if (!report_index_.ready() && !index_timer_.isActive()) index_timer_.start(FIRST_PIECE_MS);
+}
+
+bool ReportsPage::eventFilter(QObject* watched, QEvent* event) {
+    // A narrower list wraps the items' lines again.
+    if (watched == repeat_report_list->viewport() && event->type() == QEvent::Resize &&
+        static_cast<QResizeEvent*>(event)->oldSize().width() !=
+            static_cast<QResizeEvent*>(event)->size().width())
+        static_cast<RepeatItemDelegate*>(repeat_report_list->itemDelegate())->width_changed();
+    return PageWidget::eventFilter(watched, event);
 }
 
 void ReportsPage::open_report_client_item(QListWidgetItem* item) {

@@ -58,6 +58,9 @@ public:
     QVBoxLayout* month_report_layout = nullptr;
     QListWidget* repeat_report_list = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // Rebuilds the bars unless they are the ones shown already.
     void fill_bars(QVBoxLayout* target, const std::vector<ReportBar>& bars,
