@@ -1,5 +1,6 @@
 // The seasonal calls page of the real window over a fresh data folder: cards, filters, the
 // message, outcomes, removal, the way to the client and back, and store failures.
+#include <QPainter>
 #include <QtTest>
 
 #include <QAbstractItemModelTester>
@@ -102,6 +103,23 @@ class TestCallsPage : public QObject {
         QVERIFY(list->viewport()->rect().contains(button.center()));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.center());
     }
+    // The card for that job as the page's delegate paints it, and as a delegate that never
+    // painted before paints it, on the same background.
+    std::pair<QImage, QImage> painted_and_fresh(long long job_id) {
+        QListView* list = page()->calls_list;
+        const QModelIndex index = model()->index(row_of(job_id), 0);
+        QStyleOptionViewItem option;
+        option.rect = QRect(QPoint(0, 0), list->visualRect(index).size());
+        const auto paint = [&](const CallCardDelegate& delegate) {
+            QImage image(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            delegate.paint(&painter, option, index);
+            return image;
+        };
+        CallCardDelegate fresh(list);
+        return {paint(*page()->calls_delegate), paint(fresh)};
+    }
     // What the page keeps equals a new read, field by field and in order.
     void check_same_as_a_new_read() {
         const QVector<CallReminder> kept = model()->all();
@@ -196,6 +214,19 @@ private Q_SLOTS:
         page()->call_status_filter->setCurrentText(QStringLiteral("Все"));
         QCOMPARE(model()->rowCount(), 3);
         Q_UNUSED(anna_job);
+    }
+
+    // A card painted again after its outcome changed shows the outcome, never the picture
+    // painted before; the same card painted twice is the same picture.
+    void painted_card_follows_the_outcome() {
+        const auto [before, before_fresh] = painted_and_fresh(olga_job);
+        QCOMPARE(before, before_fresh);
+        QCOMPARE(painted_and_fresh(olga_job).first, before);
+        click(olga_job, CallCard::Declined);
+        QCOMPARE(listed(olga_job).call_status, DECLINED);
+        const auto [after, after_fresh] = painted_and_fresh(olga_job);
+        QVERIFY(after != before);
+        QCOMPARE(after, after_fresh);
     }
 
     void outcome_buttons_record_and_take_back() {
@@ -456,12 +487,12 @@ private Q_SLOTS:
         QVERIFY(shown);
         QCOMPARE(shown->button(CallCard::Copy)->toolTip(),
                  shortcut_tip(QStringLiteral("Скопировать сообщение"), QKeySequence::Copy));
-        for (CallCard::Action action : {CallCard::NotProcessed, CallCard::Booked,
-                                        CallCard::Declined, CallCard::Remove})
-            QVERIFY2(shown->button(action)->toolTip().endsWith(
-                         "(" + CallCard::action_keys(action).toString(QKeySequence::NativeText) +
-                         ")"),
-                     qPrintable(shown->button(action)->toolTip()));
+        for (CallCard::Action action :
+             {CallCard::NotProcessed, CallCard::Booked, CallCard::Declined, CallCard::Remove})
+            QVERIFY2(
+                shown->button(action)->toolTip().endsWith(
+                    "(" + CallCard::action_keys(action).toString(QKeySequence::NativeText) + ")"),
+                qPrintable(shown->button(action)->toolTip()));
 
         list->clearFocus();
         QTRY_VERIFY(!list->hasFocus());

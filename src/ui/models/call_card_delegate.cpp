@@ -26,6 +26,9 @@ QRect card_rect(const QRect& item_rect) {
     return item_rect.adjusted(0, 0, 0, -CallCardDelegate::SPACING);
 }
 
+// More cards than a screen shows at once, so scrolling back and forth draws from what is kept.
+constexpr int PICTURES_KEPT = 64;
+
 const CallReminder& reminder_of(const QModelIndex& index) {
     return static_cast<const CallsModel*>(index.model())->reminder(index.row());
 }
@@ -65,15 +68,8 @@ QSize CallCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
 void CallCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
     const QRect rect = card_rect(option.rect);
-    CallCard* card = prepared(reminder_of(index), rect.size());
-    // Through a picture of the card: rendering a widget straight into the view's painter
-    // would place it by the painter's device, not by the item.
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    QPixmap picture(rect.size() * ratio);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    card->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-    painter->drawPixmap(rect.topLeft(), picture);
+    painter->drawPixmap(rect.topLeft(), picture(reminder_of(index), rect.size(), ratio));
     if (option.state & QStyle::State_HasFocus) {
         // The card Enter opens, when the list is worked from the keyboard.
         painter->save();
@@ -83,6 +79,27 @@ void CallCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->drawRoundedRect(QRectF(rect).adjusted(1, 1, -1, -1), 12, 12);
         painter->restore();
     }
+}
+
+QPixmap CallCardDelegate::picture(const CallReminder& reminder, const QSize& size,
+                                  qreal ratio) const {
+    // What the card shows of the reminder, and at what size.
+    const QString key = QStringList{call_card_title(reminder),     call_card_date(reminder),
+                                    call_card_reason(reminder),    reminder.call_status,
+                                    QString::number(size.width()), QString::number(size.height()),
+                                    QString::number(ratio)}
+                            .join(u'\x1f');
+    if (const auto kept = pictures_.constFind(key); kept != pictures_.cend()) return *kept;
+    CallCard* card = prepared(reminder, size);
+    // Through a picture of the card: rendering a widget straight into the view's painter
+    // would place it by the painter's device, not by the item.
+    QPixmap picture(size * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    card->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    if (pictures_.size() >= PICTURES_KEPT) pictures_.clear();
+    pictures_.insert(key, picture);
+    return picture;
 }
 
 QRect CallCardDelegate::action_rect(const CallReminder& reminder, const QRect& item_rect,

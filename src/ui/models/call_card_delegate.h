@@ -3,6 +3,8 @@
 // into that button's action. One hidden CallCard per kind of status is laid out for the
 // reminder at hand and rendered into the list, so the list holds no widget per reminder and
 // the cards look exactly as the style sheet gives the real widgets.
+#include <QHash>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 #include <array>
 
@@ -45,6 +47,10 @@ protected:
 private:
     // The template for the reminder's status, filled and laid out to the card's size.
     CallCard* prepared(const CallReminder& reminder, const QSize& size) const;
+    // The card rendered for that reminder at that size; kept for what it shows, as the list
+    // paints the same cards again on every scroll, hover and piece read.
+    QPixmap picture(const CallReminder& reminder, const QSize& size, qreal ratio) const;
     std::array<CallCard*, 4> templates_{};
+    mutable QHash<QString, QPixmap> pictures_;
     mutable int card_height_ = -1;
 };
