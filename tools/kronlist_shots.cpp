@@ -26,6 +26,7 @@
 #include "storage/storage.h"
 #include "ui/dialogs/print_export_dialog.h"
 #include "ui/main_window.h"
+#include "ui/pages/client_card.h"
 #include "ui/pages/clients_page.h"
 #include "ui/translations.h"
 
@@ -83,9 +84,9 @@ QWidget* show_client_photos(MainWindow& window) {
     window.open_today_client_id(client);
     QApplication::processEvents();
     // Rebuilt once laid out, so the grid takes its real width for its columns.
-    window.clients_page->refresh_client_photos(client);
+    window.clients_page->card()->refresh_photos();
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    QScrollBar* bar = window.clients_page->client_form_scroll->verticalScrollBar();
+    QScrollBar* bar = window.clients_page->card()->verticalScrollBar();
     bar->setValue(bar->maximum());
     return &window;
 }

@@ -25,6 +25,7 @@
 #include "ui/main_window.h"
 #include "ui/pages/calendar_day_frame.h"
 #include "ui/pages/calendar_page.h"
+#include "ui/pages/client_card.h"
 #include "ui/pages/clients_page.h"
 
 namespace {
@@ -221,7 +222,8 @@ private Q_SLOTS:
         dialog.event_buttons.first()->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(window->stack->currentIndex(), int(MainWindow::CLIENTS));
-        QCOMPARE(window->clients_page->client_name->text(), QStringLiteral("Анна"));
+        QCOMPARE(window->clients_page->card()->findChild<QLineEdit*>("client_name")->text(),
+                 QStringLiteral("Анна"));
     }
 
     void month_field_and_arrows_data() {

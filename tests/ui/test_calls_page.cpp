@@ -32,6 +32,7 @@
 #include "ui/models/calls_model.h"
 #include "ui/models/client_list_model.h"
 #include "ui/pages/calls_page.h"
+#include "ui/pages/client_card.h"
 #include "ui/pages/clients_page.h"
 #include "ui/pages/page_widget.h"
 
@@ -346,7 +347,8 @@ private Q_SLOTS:
         QCOMPARE(window->stack->currentIndex(), int(MainWindow::CLIENTS));
         QCOMPARE(window->clients_page->selected_client_id, std::optional<long long>(olga));
         ClientsPage* clients = window->clients_page;
-        QCOMPARE(clients->client_name->text(), QStringLiteral("Ольга Смирнова"));
+        QCOMPARE(clients->card()->findChild<QLineEdit*>("client_name")->text(),
+                 QStringLiteral("Ольга Смирнова"));
         const QModelIndexList picked = clients->client_table->selectionModel()->selectedRows();
         QCOMPARE(picked.size(), 1);
         QCOMPARE(picked[0].data(ClientListModel::CLIENT_ID_ROLE).toLongLong(), olga);

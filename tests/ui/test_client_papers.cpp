@@ -26,6 +26,7 @@
 #include "ui/dialogs/paper_jobs_dialog.h"
 #include "ui/kit/prompt.h"
 #include "ui/main_window.h"
+#include "ui/pages/client_card.h"
 #include "ui/pages/clients_page.h"
 #include "ui/pages/paper_register.h"
 #include "ui/pages/settings_page.h"
@@ -101,7 +102,7 @@ private Q_SLOTS:
     // PDF in the export folder under the suggested name; the register then lists it.
     void from_a_job_card_to_a_saved_pdf() {
         QList<QPushButton*> card_buttons =
-            buttons_named(page()->client_form_scroll->widget(), "Документ для клиента");
+            buttons_named(page()->card()->widget(), "Документ для клиента");
         // The history's own button first, then one per job card (newest first).
         QCOMPARE(card_buttons.size(), 3);
         prompt::Script script;
@@ -144,8 +145,10 @@ private Q_SLOTS:
         QCOMPARE(papers[0].job_ids, QList<long long>{newer_job});
         QCOMPARE(issued_paper_content(papers[0]).customer,
                  QStringLiteral("Иванова Мария\nЗеленоград\nИНН 7701234567"));
-        QCOMPARE(register_texts(page()->paper_register),
-                 QStringList{"Акт выполненных работ № 1 от 17.12.2026 — 3 000,00 ₽"});
+        QCOMPARE(
+            register_texts(page()->card()->findChild<PaperRegister*>()),
+            QStringList{
+                "Акт выполненных работ № 1 от 17.12.2026 — 3 000,00 ₽"});
     }
 
     // Several jobs from the client card; an invoice with nothing to pay asks first.
@@ -172,7 +175,7 @@ private Q_SLOTS:
                 click(dialog->issue_button);
                 QCOMPARE(bool(dialog->issued), issue);
             });
-            click(page()->client_paper_button);
+            click(page()->card()->findChild<QPushButton*>("clientPaperButton"));
             QCOMPARE(catcher.shown, (QStringList{"PaperJobsDialog", "PaperDialog"}));
             QCOMPARE(script.asked().last().text,
                      QStringLiteral("По счёту нечего оплачивать: «К оплате» 0,00 ₽. Всё равно "
@@ -204,20 +207,23 @@ private Q_SLOTS:
                 QVERIFY(dialog->issue_button->isHidden());
                 QVERIFY(dialog->print_button->isEnabled());
             });
-            click(buttons_named(page()->paper_register, "Открыть").value(0));
+            click(buttons_named(page()->card()->findChild<PaperRegister*>(), "Открыть").value(0));
             QCOMPARE(catcher.shown, QStringList{"PaperDialog"});
         }
         prompt::Script script;
         script.press("Отмена");
-        click(buttons_named(page()->paper_register, "Аннулировать").value(0));
+        click(buttons_named(page()->card()->findChild<PaperRegister*>(), "Аннулировать").value(0));
         QVERIFY(!client_papers(storage(), client)[0].voided);
         script.press("Аннулировать");
-        click(buttons_named(page()->paper_register, "Аннулировать").value(0));
+        click(buttons_named(page()->card()->findChild<PaperRegister*>(), "Аннулировать").value(0));
         QVERIFY(client_papers(storage(), client)[0].voided);
         QApplication::processEvents();
-        QCOMPARE(register_texts(page()->paper_register),
-                 QStringList{"Смета № 1 от 17.12.2026 — 12 000,00 ₽ — аннулирован"});
-        QVERIFY(buttons_named(page()->paper_register, "Аннулировать").isEmpty());
+        QCOMPARE(
+            register_texts(page()->card()->findChild<PaperRegister*>()),
+            QStringList{
+                "Смета № 1 от 17.12.2026 — 12 000,00 ₽ — аннулирован"});
+        QVERIFY(
+            buttons_named(page()->card()->findChild<PaperRegister*>(), "Аннулировать").isEmpty());
         QCOMPARE(next_paper_number(storage(), "estimate", 2026), 2);
     }
 
@@ -239,7 +245,7 @@ private Q_SLOTS:
         page()->show_client(client, false);
         prompt::Script script;
         script.press(answer);
-        click(page()->delete_client_forever_button);
+        click(page()->card()->delete_button());
         QVERIFY(script.last().informative.contains("Выданных клиенту документов: 1"));
         QVERIFY(!storage().client(client));
         const std::vector<IssuedPaper> left = client_papers(storage());

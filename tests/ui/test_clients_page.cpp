@@ -30,6 +30,7 @@
 #include "support/ui_helpers.h"
 #include "ui/kit/prompt.h"
 #include "ui/main_window.h"
+#include "ui/pages/client_card.h"
 #include "ui/pages/clients_page.h"
 #include "ui/pages/jobs_page.h"
 
@@ -55,6 +56,7 @@ class TestClientsPage : public QObject {
 
     Storage& storage() { return window->storage(); }
     ClientsPage* page() { return window->clients_page; }
+    ClientCard* card() { return page()->card(); }
     QTableView* table() { return page()->client_table; }
     QAbstractItemModel* model() { return table()->model(); }
     int row_count() { return model()->rowCount(); }
@@ -79,7 +81,9 @@ class TestClientsPage : public QObject {
         QTest::mouseClick(window->nav->viewport(), Qt::LeftButton, {},
                           window->nav->visualItemRect(window->nav->item(row)).center());
     }
-    bool card_shown() { return !page()->client_form_scroll->isHidden(); }
+    bool card_shown() { return !card()->isHidden(); }
+    QLineEdit* line(const char* name) { return card()->findChild<QLineEdit*>(name); }
+    QPlainTextEdit* text_box(const char* name) { return card()->findChild<QPlainTextEdit*>(name); }
     QString stored(long long id, const char* column) { return storage().client(id)->text(column); }
     // A picture file in the test's folder.
     QString picture(const QString& name) {
@@ -144,10 +148,10 @@ private Q_SLOTS:
         QVERIFY(card_shown());
         // The highlight is on the client whose card is shown.
         QCOMPARE(highlighted(), QStringLiteral("Анна Петрова"));
-        QVERIFY(!window->clients_page->client_dirty);
+        QVERIFY(!card()->is_dirty());
 
         // Job history: newest first, details else comment, net amount.
-        const QList<QWidget*> jobs = layout_widgets(page()->client_jobs_layout);
+        const QList<QWidget*> jobs = layout_widgets(card()->job_history());
         QCOMPARE(jobs.size(), 2);
         QCOMPARE(jobs[0]->findChild<QLabel*>("todayWork")->text(),
                  QStringLiteral("1 июня 2025 г. — Стрижка туй"));
@@ -163,7 +167,7 @@ private Q_SLOTS:
 
         // A client without jobs shows the empty label.
         click_row("Борис Орлов");
-        const QList<QWidget*> none = layout_widgets(page()->client_jobs_layout);
+        const QList<QWidget*> none = layout_widgets(card()->job_history());
         QCOMPARE(none.size(), 1);
         QCOMPARE(qobject_cast<QLabel*>(none[0])->text(), QStringLiteral("Пока ничего нет"));
     }
@@ -194,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(list_texts(), QStringList({"Борис Орлов"}));
         // Typing never loads another client.
         QCOMPARE(window->clients_page->selected_client_id, std::optional<long long>(anna));
-        QCOMPARE(page()->client_name->text(), QStringLiteral("Анна Петрова"));
+        QCOMPARE(line("client_name")->text(), QStringLiteral("Анна Петрова"));
 
         type_text(page()->client_search, QStringLiteral("щ"));
         QCOMPARE(list_texts(), QStringList({"Клиенты не найдены"}));
@@ -207,25 +211,26 @@ private Q_SLOTS:
         page()->client_search->clear();
         QVERIFY(card_shown());
         QCOMPARE(list_texts().size(), 3);
-        QCOMPARE(page()->client_name->text(), QStringLiteral("Анна Петрова"));
+        QCOMPARE(line("client_name")->text(), QStringLiteral("Анна Петрова"));
     }
 
     void save_writes_the_card_values() {
         // Two phone columns in one field; an unknown contact method shows the first entry.
-        QCOMPARE(page()->client_phone->text(), QStringLiteral("8 900 / 8 901"));
-        QCOMPARE(page()->client_contact->currentText(), QStringLiteral("Звонок"));
-        QVERIFY(!window->clients_page->client_dirty);
+        QCOMPARE(line("client_phone")->text(), QStringLiteral("8 900 / 8 901"));
+        QCOMPARE(card()->findChild<NoWheelComboBox*>("client_contact")->currentText(),
+                 QStringLiteral("Звонок"));
+        QVERIFY(!card()->is_dirty());
 
-        page()->client_name->clear();
-        page()->client_address->setText(QStringLiteral("  ул. Лесная, 3  "));
-        QVERIFY(window->clients_page->client_dirty);
+        line("client_name")->clear();
+        line("client_address")->setText(QStringLiteral("  ул. Лесная, 3  "));
+        QVERIFY(card()->is_dirty());
         prompt::Script script;
-        page()->save_client_button->click();
+        card()->save_button()->click();
 
         QCOMPARE(script.asked().size(), 1);
         QCOMPARE(script.last().text, SAVED);
         QCOMPARE(script.last().icon, prompt::Icon::Information);
-        QVERIFY(!window->clients_page->client_dirty);
+        QVERIFY(!card()->is_dirty());
         QCOMPARE(stored(anna, "name"), QStringLiteral("Без имени"));
         QCOMPARE(stored(anna, "phone"), QStringLiteral("8 900 / 8 901"));
         QCOMPARE(stored(anna, "phone2"), QString());
@@ -233,19 +238,19 @@ private Q_SLOTS:
         QCOMPARE(stored(anna, "address"), QStringLiteral("ул. Лесная, 3"));
         QCOMPARE(stored(anna, "town"), QStringLiteral("Гатчина"));  // not on the card
         // The field stays empty until the card is loaded again; the list moved the name.
-        QCOMPARE(page()->client_name->text(), QString());
+        QCOMPARE(line("client_name")->text(), QString());
         QCOMPARE(list_texts(), QStringList({"Без имени", "Борис Орлов", "Вера Соколова"}));
     }
 
     void active_tab_stays_checked() {
-        page()->client_name->setText(QStringLiteral("Правка"));
+        line("client_name")->setText(QStringLiteral("Правка"));
         prompt::Script script;
         page()->active_clients_button->click();
         QVERIFY(page()->active_clients_button->isChecked());
         QVERIFY(!page()->archived_clients_button->isChecked());
         QVERIFY(!window->clients_page->client_archive_mode);
         QCOMPARE(script.asked().size(), 0);
-        QCOMPARE(page()->client_name->text(), QStringLiteral("Правка"));
+        QCOMPARE(line("client_name")->text(), QStringLiteral("Правка"));
 
         // Refusing the guard on the other tab puts both tabs back.
         script.press(QStringLiteral("Отмена"));
@@ -258,36 +263,42 @@ private Q_SLOTS:
 
     void guard_on_picking_another_client() {
         // The first client was loaded without a highlight; picking its own row keeps the edits.
-        page()->client_note->setPlainText(QStringLiteral("Правка Анны"));
+        text_box("client_note")->setPlainText(QStringLiteral("Правка Анны"));
         click_row("Анна Петрова");
-        QCOMPARE(page()->client_note->toPlainText(), QStringLiteral("Правка Анны"));
-        QVERIFY(window->clients_page->client_dirty);
-        window->clients_page->client_dirty = false;
+        QCOMPARE(text_box("client_note")->toPlainText(), QStringLiteral("Правка Анны"));
+        QVERIFY(card()->is_dirty());
+        {
+            prompt::Script drop;
+            drop.press(QStringLiteral("Не сохранять"));
+            click_row("Вера Соколова");
+            QCOMPARE(drop.last().text, GUARD_TEXT);
+        }
+        QCOMPARE(stored(anna, "note"), QStringLiteral("Собака"));
 
-        click_row("Вера Соколова");
-        page()->client_note->setPlainText(QStringLiteral("Правка"));
+        text_box("client_note")->setPlainText(QStringLiteral("Правка"));
         prompt::Script script;
         script.press(QStringLiteral("Отмена"));
         click_row("Борис Орлов");
         QCOMPARE(script.last().text, GUARD_TEXT);
         QCOMPARE(highlighted(), QStringLiteral("Вера Соколова"));
         QCOMPARE(window->clients_page->selected_client_id, std::optional<long long>(vera));
-        QCOMPARE(page()->client_note->toPlainText(), QStringLiteral("Правка"));
-        QVERIFY(window->clients_page->client_dirty);
-        QVERIFY(!window->clients_page->restoring_selection);
+        QCOMPARE(text_box("client_note")->toPlainText(), QStringLiteral("Правка"));
+        QVERIFY(card()->is_dirty());
+        // The highlight put back, the list answers a pick again.
 
         script.press(QStringLiteral("Сохранить"));
         click_row("Борис Орлов");
         QCOMPARE(stored(vera, "note"), QStringLiteral("Правка"));
         QCOMPARE(window->clients_page->selected_client_id, std::optional<long long>(boris));
-        QCOMPARE(page()->client_name->text(), QStringLiteral("Борис Орлов"));
-        QCOMPARE(page()->client_contact->currentText(), QStringLiteral("Telegram"));
+        QCOMPARE(line("client_name")->text(), QStringLiteral("Борис Орлов"));
+        QCOMPARE(card()->findChild<NoWheelComboBox*>("client_contact")->currentText(),
+                 QStringLiteral("Telegram"));
         QCOMPARE(script.asked().size(), 2);  // no success message from the guard's save
         QCOMPARE(script.unanswered(), 0);
     }
 
     void guard_save_that_fails_keeps_the_card() {
-        page()->client_name->setText(QStringLiteral("Анна Иванова"));
+        line("client_name")->setText(QStringLiteral("Анна Иванова"));
         storage().delete_client(anna);  // gone underneath: the save cannot write
         prompt::Script script;
         script.press(QStringLiteral("Сохранить"));
@@ -295,8 +306,8 @@ private Q_SLOTS:
 
         QTRY_COMPARE(window->nav->currentRow(), int(MainWindow::CLIENTS));
         QCOMPARE(window->stack->currentIndex(), int(MainWindow::CLIENTS));
-        QVERIFY(window->clients_page->client_dirty);
-        QCOMPARE(page()->client_name->text(), QStringLiteral("Анна Иванова"));
+        QVERIFY(card()->is_dirty());
+        QCOMPARE(line("client_name")->text(), QStringLiteral("Анна Иванова"));
         QCOMPARE(script.asked().size(), 2);
         QCOMPARE(script.last().icon, prompt::Icon::Critical);
         QCOMPARE(script.last().text,
@@ -312,41 +323,41 @@ private Q_SLOTS:
         QCOMPARE(script.last().text, GUARD_TEXT);
         script.press(QStringLiteral("Не сохранять"));
         click_row("Борис Орлов");
-        page()->client_name->setText(QStringLiteral("Борис Орлов-Мельников"));
+        line("client_name")->setText(QStringLiteral("Борис Орлов-Мельников"));
         script.press(QStringLiteral("Сохранить"));
         click_nav(MainWindow::CALENDAR);
         QCOMPARE(window->nav->currentRow(), int(MainWindow::CALENDAR));
         QCOMPARE(stored(boris, "name"), QStringLiteral("Борис Орлов-Мельников"));
-        QVERIFY(!window->clients_page->client_dirty);
+        QVERIFY(!card()->is_dirty());
     }
 
     void archive_restore_and_delete_for_good() {
-        QVERIFY(page()->archive_client_button->isVisibleTo(page()));
-        QVERIFY(!page()->restore_client_button->isVisibleTo(page()));
-        QVERIFY(!page()->delete_client_forever_button->isVisibleTo(page()));
+        QVERIFY(card()->archive_button()->isVisibleTo(page()));
+        QVERIFY(!card()->restore_button()->isVisibleTo(page()));
+        QVERIFY(!card()->delete_button()->isVisibleTo(page()));
         prompt::Script script;
         script.press_no();
-        page()->archive_client_button->click();
+        card()->archive_button()->click();
         QCOMPARE(script.last().text, QStringLiteral("Переместить клиента в архив?\n\n"
                                                     "Работы, фотографии и история сохранятся."));
         QVERIFY(stored(anna, "archived_at").isEmpty());
 
         script.press_yes();
-        page()->archive_client_button->click();
+        card()->archive_button()->click();
         QVERIFY(!stored(anna, "archived_at").isEmpty());
         QCOMPARE(list_texts(), QStringList({"Борис Орлов", "Вера Соколова"}));
-        QCOMPARE(page()->client_name->text(), QStringLiteral("Борис Орлов"));
+        QCOMPARE(line("client_name")->text(), QStringLiteral("Борис Орлов"));
 
         page()->archived_clients_button->click();
         QCOMPARE(list_texts(), QStringList({"Анна Петрова"}));
-        QCOMPARE(page()->client_name->text(), QStringLiteral("Анна Петрова"));
-        QCOMPARE(layout_widgets(page()->client_jobs_layout).size(), 2);  // history kept
-        QVERIFY(!page()->archive_client_button->isVisibleTo(page()));
-        QVERIFY(page()->restore_client_button->isVisibleTo(page()));
-        QVERIFY(page()->delete_client_forever_button->isVisibleTo(page()));
+        QCOMPARE(line("client_name")->text(), QStringLiteral("Анна Петрова"));
+        QCOMPARE(layout_widgets(card()->job_history()).size(), 2);  // history kept
+        QVERIFY(!card()->archive_button()->isVisibleTo(page()));
+        QVERIFY(card()->restore_button()->isVisibleTo(page()));
+        QVERIFY(card()->delete_button()->isVisibleTo(page()));
 
         script.clear_asked();
-        page()->restore_client_button->click();  // no question
+        card()->restore_button()->click();  // no question
         QCOMPARE(script.asked().size(), 0);
         QVERIFY(stored(anna, "archived_at").isEmpty());
         QCOMPARE(row_count(), 0);
@@ -354,10 +365,10 @@ private Q_SLOTS:
 
         storage().archive_client(boris);
         window->refresh_all();
-        QCOMPARE(page()->client_name->text(), QStringLiteral("Борис Орлов"));
-        page()->client_name->setText(QStringLiteral("Правка"));  // the guard is not asked
+        QCOMPARE(line("client_name")->text(), QStringLiteral("Борис Орлов"));
+        line("client_name")->setText(QStringLiteral("Правка"));  // the guard is not asked
         script.press(QStringLiteral("Отмена"));
-        page()->delete_client_forever_button->click();
+        card()->delete_button()->click();
         QCOMPARE(script.asked().size(), 1);
         const prompt::Asked& asked = script.last();
         QCOMPARE(asked.icon, prompt::Icon::Warning);
@@ -370,7 +381,7 @@ private Q_SLOTS:
         QVERIFY(storage().client(boris));
 
         script.press(QStringLiteral("Удалить навсегда"));
-        page()->delete_client_forever_button->click();
+        card()->delete_button()->click();
         QVERIFY(!storage().client(boris));
         QCOMPARE(row_count(), 0);
         QCOMPARE(script.unanswered(), 0);
@@ -384,8 +395,8 @@ private Q_SLOTS:
         QCOMPARE(stored(added, "name"), QStringLiteral("Новый клиент"));
         QCOMPARE(stored(added, "contact_method"), QStringLiteral("Звонок"));
         QVERIFY(card_shown());
-        QCOMPARE(page()->client_name->text(), QStringLiteral("Новый клиент"));
-        QVERIFY(page()->archive_client_button->isVisibleTo(page()));
+        QCOMPARE(line("client_name")->text(), QStringLiteral("Новый клиент"));
+        QVERIFY(card()->archive_button()->isVisibleTo(page()));
         QVERIFY(window->clients_page->client_archive_mode);
         QCOMPARE(row_count(), 0);
     }
@@ -400,7 +411,7 @@ private Q_SLOTS:
 
     void save_never_writes_onto_another_client() {
         QFETCH(bool, edited);
-        if (edited) page()->client_note->setPlainText(QStringLiteral("Новая заметка"));
+        if (edited) text_box("client_note")->setPlainText(QStringLiteral("Новая заметка"));
         prompt::Script script;
         {
             DialogCatcher catcher([&](QDialog* d) {
@@ -410,19 +421,19 @@ private Q_SLOTS:
                 editor->work_type_combo->setEditText(QStringLiteral("Полив"));
                 editor->save_button->click();
             });
-            page()->add_job_button->click();
+            card()->add_job_button()->click();
             QCOMPARE(catcher.shown, QStringList({"JobDialog"}));
         }
         QCOMPARE(storage().jobs(boris).size(), 1);
         const long long shown = edited ? anna : boris;
         QCOMPARE(window->clients_page->selected_client_id, std::optional<long long>(shown));
-        QCOMPARE(page()->card_client_id(), std::optional<long long>(shown));
-        QCOMPARE(window->clients_page->client_dirty, edited);
-        QCOMPARE(page()->client_name->text(), stored(shown, "name"));
-        QCOMPARE(layout_widgets(page()->client_jobs_layout).size(), edited ? 2 : 1);
+        QCOMPARE(card()->client_id(), std::optional<long long>(shown));
+        QCOMPARE(card()->is_dirty(), edited);
+        QCOMPARE(line("client_name")->text(), stored(shown, "name"));
+        QCOMPARE(layout_widgets(card()->job_history()).size(), edited ? 2 : 1);
 
-        page()->client_trees->setPlainText(QStringLiteral("Сосна"));
-        page()->save_client_button->click();
+        text_box("client_trees")->setPlainText(QStringLiteral("Сосна"));
+        card()->save_button()->click();
         QCOMPARE(stored(shown, "trees"), QStringLiteral("Сосна"));
         QCOMPARE(stored(edited ? boris : anna, "trees"),
                  edited ? QString() : QStringLiteral("Две яблони"));
@@ -450,25 +461,25 @@ private Q_SLOTS:
         save_job_for(vera, QStringLiteral("Обрезка"));
         QCOMPARE(window->selected_client_id(), std::optional<long long>(vera));
         click_nav(MainWindow::CLIENTS);
-        QCOMPARE(page()->card_client_id(), std::optional<long long>(vera));
-        QCOMPARE(page()->client_name->text(), QStringLiteral("Вера Соколова"));
+        QCOMPARE(card()->client_id(), std::optional<long long>(vera));
+        QCOMPARE(line("client_name")->text(), QStringLiteral("Вера Соколова"));
         QCOMPARE(highlighted(), QStringLiteral("Вера Соколова"));
-        QCOMPARE(layout_widgets(page()->client_jobs_layout).size(), 2);
-        QVERIFY(!page()->client_dirty);
+        QCOMPARE(layout_widgets(card()->job_history()).size(), 2);
+        QVERIFY(!card()->is_dirty());
 
         // Another job of the client shown, saved elsewhere, is in the history when it is back.
         click_nav(MainWindow::JOBS);
         save_job_for(vera, QStringLiteral("Вырубка"));
         click_nav(MainWindow::CLIENTS);
-        QCOMPARE(layout_widgets(page()->client_jobs_layout).size(), 3);
+        QCOMPARE(layout_widgets(card()->job_history()).size(), 3);
     }
 
     void save_goes_to_the_card_client_whatever_is_selected() {
-        page()->client_name->setText(QStringLiteral("Анна Иванова"));
+        line("client_name")->setText(QStringLiteral("Анна Иванова"));
         window->clients_page->selected_client_id =
             boris;  // moved by someone without loading the card
         prompt::Script script;
-        page()->save_client_button->click();
+        card()->save_button()->click();
         QCOMPARE(stored(anna, "name"), QStringLiteral("Анна Иванова"));
         QCOMPARE(stored(boris, "name"), QStringLiteral("Борис Орлов"));
         QCOMPARE(stored(boris, "contact_method"), QStringLiteral("Telegram"));
@@ -477,19 +488,19 @@ private Q_SLOTS:
 
     void job_history_follows_changes_and_opens_jobs() {
         const long long job = storage().jobs(anna).first().integer("id");
-        page()->client_note->setPlainText(QStringLiteral("Правка"));
+        text_box("client_note")->setPlainText(QStringLiteral("Правка"));
         storage().delete_job(job);
         window->refresh_all();
         // The history holds no edits: it is rebuilt, the fields are not.
-        QCOMPARE(layout_widgets(page()->client_jobs_layout).size(), 1);
-        QCOMPARE(page()->client_note->toPlainText(), QStringLiteral("Правка"));
+        QCOMPARE(layout_widgets(card()->job_history()).size(), 1);
+        QCOMPARE(text_box("client_note")->toPlainText(), QStringLiteral("Правка"));
 
         std::optional<long long> opened;
-        QWidget* card = layout_widgets(page()->client_jobs_layout).first();
+        QWidget* job_card = layout_widgets(card()->job_history()).first();
         {
             DialogCatcher catcher(
                 [&](QDialog* d) { opened = qobject_cast<JobDialog*>(d)->job_id; });
-            QTest::mouseDClick(card, Qt::LeftButton, {}, QPoint(6, 6));
+            QTest::mouseDClick(job_card, Qt::LeftButton, {}, QPoint(6, 6));
         }
         QCOMPARE(opened, std::optional<long long>(storage().jobs(anna).first().integer("id")));
     }
@@ -512,24 +523,24 @@ private Q_SLOTS:
     void photo_columns() {
         QFETCH(int, width);
         QFETCH(int, columns);
-        QCOMPARE(ClientsPage::photo_columns_for_width(width), columns);
+        QCOMPARE(ClientCard::photo_columns_for_width(width), columns);
     }
 
     void photo_grid_lays_out_newest_first() {
-        QGridLayout* grid = page()->photo_grid;
+        QGridLayout* grid = card()->photo_grid();
         // Columns follow the grid's width when it is filled; fix the width for the check.
-        page()->photo_grid_widget->resize(700, 300);
-        page()->refresh_client_photos(anna);
+        card()->findChild<QWidget*>("photoGrid")->resize(700, 300);
+        card()->refresh_photos();
         QWidget* empty = grid->itemAtPosition(0, 0)->widget();
         QCOMPARE(empty->objectName(), QStringLiteral("todayEmpty"));
         int row, column, rows, columns;
         grid->getItemPosition(grid->indexOf(empty), &row, &column, &rows, &columns);
-        QCOMPARE(columns, page()->photo_columns());
+        QCOMPARE(columns, card()->photo_columns());
 
         for (int i = 1; i <= 7; ++i)
             storage().add_photo(anna, picture(QStringLiteral("p%1.png").arg(i)));
-        page()->photo_grid_widget->resize(700, 300);
-        page()->refresh_client_photos(anna);
+        card()->findChild<QWidget*>("photoGrid")->resize(700, 300);
+        card()->refresh_photos();
         QStringList laid_out;
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 2; ++c)
@@ -551,8 +562,8 @@ private Q_SLOTS:
         QSqlQuery(storage().conn).exec(QStringLiteral("UPDATE photos SET caption = ''"));
         QFile::remove(copy);
         QFile::remove(storage().thumbnail_path(photo.text("file_path")));
-        page()->refresh_client_photos(anna);
-        QWidget* thumb = page()->photo_grid->itemAtPosition(0, 0)->widget();
+        card()->refresh_photos();
+        QWidget* thumb = card()->photo_grid()->itemAtPosition(0, 0)->widget();
         QCOMPARE(thumb->findChild<QLabel*>("photoImage")->text(), QStringLiteral("Фото"));
         QCOMPARE(thumb->findChild<QLabel*>("muted")->text(),
                  photo.text("file_path").section(QLatin1Char('/'), -1));
@@ -567,8 +578,8 @@ private Q_SLOTS:
 
     void viewer_shows_the_picture() {
         const QString copy = storage().add_photo(anna, picture(QStringLiteral("site.png")));
-        page()->refresh_client_photos(anna);
-        QWidget* thumb = page()->photo_grid->itemAtPosition(0, 0)->widget();
+        card()->refresh_photos();
+        QWidget* thumb = card()->photo_grid()->itemAtPosition(0, 0)->widget();
         QString title;
         DialogCatcher catcher([&](QDialog* d) {
             title = d->windowTitle();
@@ -583,9 +594,9 @@ private Q_SLOTS:
 
     void deleting_a_photo_asks_first() {
         storage().add_photo(anna, picture(QStringLiteral("site.png")));
-        page()->refresh_client_photos(anna);
+        card()->refresh_photos();
         auto remove_button = [&] {
-            QWidget* thumb = page()->photo_grid->itemAtPosition(0, 0)->widget();
+            QWidget* thumb = card()->photo_grid()->itemAtPosition(0, 0)->widget();
             for (QPushButton* b : thumb->findChildren<QPushButton*>())
                 if (b->text() == QStringLiteral("Удалить")) return b;
             return static_cast<QPushButton*>(nullptr);
@@ -598,7 +609,7 @@ private Q_SLOTS:
         script.press_yes();
         remove_button()->click();
         QCOMPARE(photo_captions().size(), 0);
-        QCOMPARE(page()->photo_grid->itemAtPosition(0, 0)->widget()->objectName(),
+        QCOMPARE(card()->photo_grid()->itemAtPosition(0, 0)->widget()->objectName(),
                  QStringLiteral("todayEmpty"));
     }
 
@@ -608,7 +619,7 @@ private Q_SLOTS:
         const QString missing = root->path() + QStringLiteral("/missing.png");
         prompt::Script script;
         script.choose_files({one, missing, two});
-        page()->add_photos_button->click();
+        card()->add_photos_button()->click();
 
         const prompt::Asked& dialog = script.asked().first();
         QCOMPARE(dialog.kind, prompt::Kind::OpenFiles);
@@ -627,13 +638,13 @@ private Q_SLOTS:
             QStringLiteral("Photo save exception: client_id=%1; error=").arg(anna) +
             script.last().details));
         // The photo added before the failing one is shown.
-        QCOMPARE(page()->photo_grid->itemAtPosition(0, 0)->widget()->objectName(),
+        QCOMPARE(card()->photo_grid()->itemAtPosition(0, 0)->widget()->objectName(),
                  QStringLiteral("photoThumb"));
 
         script.choose_files({two, one});
-        page()->add_photos_button->click();
+        card()->add_photos_button()->click();
         QCOMPARE(photo_captions(), QStringList({"one.png", "two.jpg", "one.png"}));
-        QCOMPARE(page()->photo_grid->itemAtPosition(0, 0)->widget()->objectName(),
+        QCOMPARE(card()->photo_grid()->itemAtPosition(0, 0)->widget()->objectName(),
                  QStringLiteral("photoThumb"));
     }
 
@@ -648,7 +659,7 @@ private Q_SLOTS:
         }
         prompt::Script script;
         script.choose_files({notes, good, fake});
-        page()->add_photos_button->click();
+        card()->add_photos_button()->click();
 
         QCOMPARE(photo_captions(), QStringList({"site.png"}));
         QCOMPARE(QDir(app_paths().PHOTO_DIR + QStringLiteral("/%1").arg(anna))
@@ -658,15 +669,24 @@ private Q_SLOTS:
         QCOMPARE(script.last().icon, prompt::Icon::Warning);
         QCOMPARE(script.last().text, QStringLiteral("Файл не является изображением: notes.txt\n"
                                                     "Файл не является изображением: fake.jpg"));
-        QCOMPARE(page()->photo_grid->itemAtPosition(0, 0)->widget()->objectName(),
+        QCOMPARE(card()->photo_grid()->itemAtPosition(0, 0)->widget()->objectName(),
                  QStringLiteral("photoThumb"));
-        QCOMPARE(page()->photo_grid->itemAtPosition(0, 1), nullptr);
+        QCOMPARE(card()->photo_grid()->itemAtPosition(0, 1), nullptr);
     }
 
     void adding_photos_needs_a_client() {
-        window->clients_page->selected_client_id.reset();
+        // Archived under a search that still lists others: the card stays in sight, and no
+        // client is chosen until one is picked.
+        type_text(page()->client_search, QStringLiteral("о"));
+        QCOMPARE(list_texts(), QStringList({"Анна Петрова", "Борис Орлов", "Вера Соколова"}));
         prompt::Script script;
-        page()->add_photos_button->click();
+        script.press_yes();
+        QTest::mouseClick(card()->archive_button(), Qt::LeftButton);
+        QCOMPARE(list_texts(), QStringList({"Борис Орлов", "Вера Соколова"}));
+        QVERIFY(card_shown());
+        QVERIFY(!window->clients_page->selected_client_id);
+        script.clear_asked();
+        QTest::mouseClick(card()->add_photos_button(), Qt::LeftButton);
         QCOMPARE(script.asked().size(), 1);
         QCOMPARE(script.last().icon, prompt::Icon::Warning);
         QCOMPARE(script.last().text, QStringLiteral("Сначала выберите клиента."));
@@ -689,13 +709,13 @@ private Q_SLOTS:
         QTest::mouseClick(page()->archived_clients_button, Qt::LeftButton);
         QCOMPARE(list_texts(), QStringList({"Зоя Ершова"}));
         QCOMPARE(highlighted(), QStringLiteral("Зоя Ершова"));
-        QCOMPARE(page()->client_name->text(), QStringLiteral("Зоя Ершова"));
-        QVERIFY(!page()->restore_client_button->isHidden());
-        QVERIFY(page()->archive_client_button->isHidden());
+        QCOMPARE(line("client_name")->text(), QStringLiteral("Зоя Ершова"));
+        QVERIFY(!card()->restore_button()->isHidden());
+        QVERIFY(card()->archive_button()->isHidden());
 
         QTest::mouseClick(page()->active_clients_button, Qt::LeftButton);
         QCOMPARE(highlighted(), QStringLiteral("Анна Петрова"));
-        QCOMPARE(page()->client_name->text(), QStringLiteral("Анна Петрова"));
+        QCOMPARE(line("client_name")->text(), QStringLiteral("Анна Петрова"));
     }
 
     // A search typed before switching to the archive is cleared, and the first archived client
@@ -709,15 +729,15 @@ private Q_SLOTS:
         page()->client_search->setText(QStringLiteral("Бор"));
         QCOMPARE(list_texts(), QStringList({"Борис Орлов"}));
         click_row("Борис Орлов");
-        QCOMPARE(page()->client_name->text(), QStringLiteral("Борис Орлов"));
+        QCOMPARE(line("client_name")->text(), QStringLiteral("Борис Орлов"));
 
         QTest::mouseClick(page()->archived_clients_button, Qt::LeftButton);
         QCOMPARE(page()->client_search->text(), QString());
         QCOMPARE(list_texts(), QStringList({"Боровик Глеб", "Вера Соколова"}));
         QCOMPARE(highlighted(), QStringLiteral("Боровик Глеб"));
-        QCOMPARE(page()->client_name->text(), QStringLiteral("Боровик Глеб"));
+        QCOMPARE(line("client_name")->text(), QStringLiteral("Боровик Глеб"));
         QCOMPARE(window->clients_page->selected_client_id, std::optional<long long>(borovik));
-        QVERIFY(!page()->restore_client_button->isHidden());
+        QVERIFY(!card()->restore_button()->isHidden());
     }
 
     // "Не сохранять" drops the edits: coming back shows the stored client, and leaving again
@@ -725,17 +745,17 @@ private Q_SLOTS:
     void discarded_edits_are_gone_when_the_card_is_shown_again() {
         prompt::Script script;
         click_row("Борис Орлов");
-        page()->client_name->setText(QStringLiteral("Борис ОрловZZZ"));
-        QVERIFY(window->clients_page->client_dirty);
+        line("client_name")->setText(QStringLiteral("Борис ОрловZZZ"));
+        QVERIFY(card()->is_dirty());
         script.press(QStringLiteral("Не сохранять"));
         click_nav(MainWindow::TODAY);
         QCOMPARE(window->stack->currentIndex(), int(MainWindow::TODAY));
         QCOMPARE(script.asked().size(), 1);
 
         click_nav(MainWindow::CLIENTS);
-        QCOMPARE(page()->client_name->text(), QStringLiteral("Борис Орлов"));
+        QCOMPARE(line("client_name")->text(), QStringLiteral("Борис Орлов"));
         QCOMPARE(highlighted(), QStringLiteral("Борис Орлов"));
-        QVERIFY(!window->clients_page->client_dirty);
+        QVERIFY(!card()->is_dirty());
         click_nav(MainWindow::CALENDAR);
         QCOMPARE(window->stack->currentIndex(), int(MainWindow::CALENDAR));
         QCOMPARE(script.asked().size(), 1);
@@ -746,7 +766,7 @@ private Q_SLOTS:
     void another_client_card_starts_at_its_top() {
         window->resize(1280, 520);
         click_row("Анна Петрова");
-        QScrollBar* bar = page()->client_form_scroll->verticalScrollBar();
+        QScrollBar* bar = card()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
         click_row("Вера Соколова");
@@ -756,21 +776,21 @@ private Q_SLOTS:
     void highlight_follows_a_rename_and_a_new_client() {
         prompt::Script script;
         click_row("Анна Петрова");
-        page()->client_name->setText(QStringLiteral("Юлия Петрова"));
-        QTest::mouseClick(page()->save_client_button, Qt::LeftButton);
+        line("client_name")->setText(QStringLiteral("Юлия Петрова"));
+        QTest::mouseClick(card()->save_button(), Qt::LeftButton);
         QCOMPARE(list_texts(), QStringList({"Борис Орлов", "Вера Соколова", "Юлия Петрова"}));
         QCOMPARE(highlighted(), QStringLiteral("Юлия Петрова"));
         QCOMPARE(window->clients_page->selected_client_id, std::optional<long long>(anna));
 
         QTest::mouseClick(page()->add_client_button, Qt::LeftButton);
         QCOMPARE(highlighted(), QStringLiteral("Новый клиент"));
-        QCOMPARE(page()->client_name->text(), QStringLiteral("Новый клиент"));
+        QCOMPARE(line("client_name")->text(), QStringLiteral("Новый клиент"));
         QCOMPARE(highlighted(), cell(int(list_texts().indexOf("Новый клиент"))).data().toString());
     }
 
     void adding_a_client_asks_about_unsaved_edits() {
-        page()->client_note->setPlainText(QStringLiteral("Не потерять"));
-        QVERIFY(window->clients_page->client_dirty);
+        text_box("client_note")->setPlainText(QStringLiteral("Не потерять"));
+        QVERIFY(card()->is_dirty());
         const int before = int(storage().clients().size());
         {
             prompt::Script script;
@@ -782,24 +802,24 @@ private Q_SLOTS:
                 QStringLiteral("В карточке клиента есть несохраненные изменения. Сохранить их?"));
         }
         QCOMPARE(int(storage().clients().size()), before);
-        QCOMPARE(page()->client_note->toPlainText(), QStringLiteral("Не потерять"));
-        QVERIFY(window->clients_page->client_dirty);
+        QCOMPARE(text_box("client_note")->toPlainText(), QStringLiteral("Не потерять"));
+        QVERIFY(card()->is_dirty());
 
         prompt::Script script;
         script.press(QStringLiteral("Сохранить"));
         QTest::mouseClick(page()->add_client_button, Qt::LeftButton);
         QCOMPARE(stored(anna, "note"), QStringLiteral("Не потерять"));
         QCOMPARE(int(storage().clients().size()), before + 1);
-        QCOMPARE(page()->client_name->text(), QStringLiteral("Новый клиент"));
+        QCOMPARE(line("client_name")->text(), QStringLiteral("Новый клиент"));
     }
 
     void town_is_on_the_card_and_saved() {
-        QCOMPARE(page()->client_town->text(), QStringLiteral("Гатчина"));
-        page()->client_town->clear();
-        type_text(page()->client_town, QStringLiteral("  Пушкин "));
-        QVERIFY(window->clients_page->client_dirty);
+        QCOMPARE(line("client_town")->text(), QStringLiteral("Гатчина"));
+        line("client_town")->clear();
+        type_text(line("client_town"), QStringLiteral("  Пушкин "));
+        QVERIFY(card()->is_dirty());
         prompt::Script script;
-        QTest::mouseClick(page()->save_client_button, Qt::LeftButton);
+        QTest::mouseClick(card()->save_button(), Qt::LeftButton);
         QCOMPARE(stored(anna, "town"), QStringLiteral("Пушкин"));
         // The jobs list finds the client's jobs by the new town.
         window->nav->setCurrentRow(MainWindow::JOBS);

@@ -24,6 +24,7 @@
 #include "ui/main_window.h"
 #include "ui/models/client_list_model.h"
 #include "ui/models/jobs_table_model.h"
+#include "ui/pages/client_card.h"
 #include "ui/pages/clients_page.h"
 #include "ui/pages/jobs_page.h"
 #include "ui/pages/today_page.h"
@@ -127,7 +128,7 @@ private Q_SLOTS:
             if (id)
                 window->open_job_dialog(*id);
             else
-                page->add_job_button->click();
+                page->card()->add_job_button()->click();
             QCOMPARE(catcher.shown, QStringList({"JobDialog"}));
         };
         // Moved to Борис with a new comment: Анна is no longer found by it, Борис is.
@@ -178,7 +179,8 @@ private Q_SLOTS:
                           nav->visualItemRect(nav->item(MainWindow::CLIENTS)).center());
         ClientsPage* page = window->clients_page;
         QCOMPARE(page->selected_client_id, std::optional<long long>(boris));
-        QCOMPARE(page->client_name->text(), QStringLiteral("Борис"));
+        QCOMPARE(page->card()->findChild<QLineEdit*>("client_name")->text(),
+                 QStringLiteral("Борис"));
     }
 
     // Every kind of change, applied to the kept jobs without a full read, gives what a full

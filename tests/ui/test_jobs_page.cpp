@@ -13,9 +13,9 @@
 
 #include "app/clock.h"
 #include "app/paths.h"
+#include "app/values.h"
 #include "editors/job_dialog.h"
 #include "editors/no_wheel.h"
-#include "app/values.h"
 #include "storage/storage.h"
 #include "support/dialog_catcher.h"
 #include "support/test_env.h"
@@ -23,6 +23,7 @@
 #include "ui/kit/prompt.h"
 #include "ui/logic/jobs_filter.h"
 #include "ui/main_window.h"
+#include "ui/pages/client_card.h"
 #include "ui/pages/clients_page.h"
 #include "ui/pages/jobs_page.h"
 

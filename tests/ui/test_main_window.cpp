@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -16,12 +17,15 @@
 #include "app/values.h"
 #include "editors/date_edit.h"
 #include "support/test_env.h"
+#include "support/ui_helpers.h"
 #include "ui/kit/builders.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/prompt.h"
 #include "ui/kit/style.h"
 #include "ui/main_window.h"
+#include "ui/models/client_list_model.h"
 #include "ui/pages/calendar_page.h"
+#include "ui/pages/client_card.h"
 #include "ui/pages/clients_page.h"
 
 namespace {
@@ -42,12 +46,16 @@ class TestMainWindow : public QObject {
                           window->nav->visualItemRect(item).center());
     }
 
-    // The clients page with an edited card, as the clients page leaves the state.
+    ClientCard* card() { return window->clients_page->card(); }
+    QLineEdit* card_name() { return card()->findChild<QLineEdit*>("client_name"); }
+
+    // The clients page with a name typed into the card of the first client.
     void dirty_card_on_clients_page() {
         click_entry(MainWindow::CLIENTS);
         QCOMPARE(window->nav->currentRow(), int(MainWindow::CLIENTS));
-        window->clients_page->selected_client_id = 1;
-        window->clients_page->client_dirty = true;
+        QVERIFY(window->clients_page->selected_client_id);
+        type_text(card_name(), QStringLiteral(" правка"));
+        QVERIFY(card()->is_dirty());
     }
 
 private Q_SLOTS:
@@ -124,7 +132,7 @@ private Q_SLOTS:
         QTRY_COMPARE(window->nav->currentRow(), int(MainWindow::CLIENTS));
         QCOMPARE(window->nav->currentItem()->text(), QStringLiteral("Клиенты"));
         QCOMPARE(window->stack->currentIndex(), int(MainWindow::CLIENTS));
-        QVERIFY(window->clients_page->client_dirty);
+        QVERIFY(card()->is_dirty());
         QCOMPARE(refreshes.count(), 0);
         QCOMPARE(script.asked().size(), 1);
         const prompt::Asked& asked = script.last();
@@ -147,7 +155,7 @@ private Q_SLOTS:
 
         QCOMPARE(window->nav->currentRow(), int(MainWindow::CALENDAR));
         QCOMPARE(window->stack->currentIndex(), int(MainWindow::CALENDAR));
-        QVERIFY(!window->clients_page->client_dirty);
+        QVERIFY(!card()->is_dirty());
         QVERIFY(window->clients_page->back_to_calls->isHidden());
         // Only the page shown is filled (it was never shown before); nothing else refreshes.
         QVERIFY(!window->calendar_page->stale);
@@ -156,17 +164,18 @@ private Q_SLOTS:
     }
 
     void choosing_clients_never_asks() {
-        window->clients_page->selected_client_id = 1;
-        window->clients_page->client_dirty = true;
+        dirty_card_on_clients_page();
         window->clients_page->back_to_calls->show();
         QSignalSpy refreshes(window.get(), &MainWindow::refreshed);
         prompt::Script script;
 
+        // The entry and its key, on the page shown.
         click_entry(MainWindow::CLIENTS);
+        QTest::keyClick(window.get(), Qt::Key_2, Qt::ControlModifier);
 
         QCOMPARE(window->stack->currentIndex(), int(MainWindow::CLIENTS));
         QCOMPARE(script.asked().size(), 0);
-        QVERIFY(window->clients_page->client_dirty);
+        QVERIFY(card()->is_dirty());
         QVERIFY(!window->clients_page->back_to_calls->isHidden());
         QVERIFY(!window->clients_page->stale);
         QCOMPARE(refreshes.count(), 0);
@@ -174,13 +183,26 @@ private Q_SLOTS:
 
     void clean_or_unselected_card_never_asks() {
         prompt::Script script;
-        window->clients_page->selected_client_id = 1;  // clean card
+        click_entry(MainWindow::CLIENTS);  // a clean card
+        QVERIFY(card()->client_id());
         click_entry(MainWindow::JOBS);
-        window->clients_page->selected_client_id.reset();
-        window->clients_page->client_dirty = true;  // dirty flag without a client
+        QCOMPARE(window->stack->currentIndex(), int(MainWindow::JOBS));
+        QCOMPARE(script.asked().size(), 0);
+
+        // Its client archived under a search that still lists the other one: the card stays
+        // in sight but stands for no client, and what is typed there is no edit to keep.
+        click_entry(MainWindow::CLIENTS);
+        type_text(window->clients_page->client_search, QStringLiteral("о"));
+        QCOMPARE(window->clients_page->client_model->rowCount(), 2);
+        script.press_yes();
+        QTest::mouseClick(card()->archive_button(), Qt::LeftButton);
+        QCOMPARE(window->clients_page->client_model->rowCount(), 1);
+        QVERIFY(!window->clients_page->selected_client_id);
+        QVERIFY(card()->isVisible());
+        type_text(card_name(), QStringLiteral(" правка"));
         click_entry(MainWindow::MONEY);
         QCOMPARE(window->stack->currentIndex(), int(MainWindow::MONEY));
-        QCOMPARE(script.asked().size(), 0);
+        QCOMPARE(script.asked().size(), 1);  // the archive's own question
     }
 
     void closing_asks_the_same_question() {
@@ -199,13 +221,18 @@ private Q_SLOTS:
     }
 
     void edits_while_loading_do_not_mark_dirty() {
-        window->clients_page->selected_client_id = 3;
-        window->clients_page->loading_client = true;
-        window->clients_page->mark_client_dirty();
-        QVERIFY(!window->clients_page->client_dirty);
-        window->clients_page->loading_client = false;
-        window->clients_page->mark_client_dirty();
-        QVERIFY(window->clients_page->client_dirty);
+        click_entry(MainWindow::CLIENTS);
+        QTableView* list = window->clients_page->client_table;
+        const std::optional<long long> first = card()->client_id();
+        QVERIFY(first);
+        QVERIFY(!card()->is_dirty());
+        // Loading another client fills every field: no edit.
+        const QModelIndex second = list->model()->index(1, 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(second).center());
+        QVERIFY(card()->client_id() != first);
+        QVERIFY(!card()->is_dirty());
+        type_text(card_name(), QStringLiteral("а"));
+        QVERIFY(card()->is_dirty());
     }
 
     void apply_table_widths_fixes_and_stretches() {

@@ -26,6 +26,7 @@
 #include "ui/kit/prompt.h"
 #include "ui/main_window.h"
 #include "ui/pages/calls_page.h"
+#include "ui/pages/client_card.h"
 #include "ui/pages/clients_page.h"
 #include "ui/pages/jobs_page.h"
 #include "ui/pages/money_page.h"
@@ -175,7 +176,7 @@ private Q_SLOTS:
             {"job_search", window->jobs_page->job_search},
             {"client_search", window->clients_page->client_search},
             {"call_search", window->calls_page->call_search},
-            {"client_name", window->clients_page->client_name}};
+            {"client_name", window->clients_page->card()->findChild<QLineEdit*>("client_name")}};
         if (focus == "same") {
             QCOMPARE(QApplication::focusWidget(), window->nav);
         } else if (focus == "client_combo") {
@@ -191,7 +192,8 @@ private Q_SLOTS:
         }
         if (focus == "client_name") {
             QCOMPARE(storage().clients().size(), clients_before + 1);
-            QCOMPARE(window->clients_page->client_name->text(), QString("Новый клиент"));
+            QCOMPARE(window->clients_page->card()->findChild<QLineEdit*>("client_name")->text(),
+                     QString("Новый клиент"));
         }
         QVERIFY(script.asked().isEmpty());
     }
@@ -203,7 +205,7 @@ private Q_SLOTS:
         QCOMPARE(window->jobs_page->add_job_button->toolTip(), QString("Добавить работу (Ctrl+N)"));
         QCOMPARE(window->clients_page->add_client_button->toolTip(),
                  QString("Добавить клиента (Ctrl+Shift+N)"));
-        QCOMPARE(window->clients_page->save_client_button->toolTip(),
+        QCOMPARE(window->clients_page->card()->save_button()->toolTip(),
                  QString("Сохранить (Ctrl+S)"));
     }
 
@@ -212,10 +214,10 @@ private Q_SLOTS:
     void card_keys_save_and_guard() {
         show_page(MainWindow::CLIENTS);
         ClientsPage* page = window->clients_page;
-        page->client_name->setFocus();
-        page->client_name->selectAll();
-        type_text(page->client_name, "Анна Сидорова");
-        QVERIFY(page->client_dirty);
+        page->card()->findChild<QLineEdit*>("client_name")->setFocus();
+        page->card()->findChild<QLineEdit*>("client_name")->selectAll();
+        type_text(page->card()->findChild<QLineEdit*>("client_name"), "Анна Сидорова");
+        QVERIFY(page->card()->is_dirty());
 
         prompt::Script script;
         script.press("Отмена");
@@ -224,13 +226,15 @@ private Q_SLOTS:
         QCOMPARE(script.last().text, GUARD_TEXT);
         QTRY_COMPARE(window->nav->currentRow(), int(MainWindow::CLIENTS));
         QCOMPARE(window->stack->currentIndex(), int(MainWindow::CLIENTS));
-        QCOMPARE(page->client_name->text(), QString("Анна Сидорова"));
-        QVERIFY(page->client_dirty);
+        QCOMPARE(page->card()->findChild<QLineEdit*>("client_name")->text(),
+                 QString("Анна Сидорова"));
+        QVERIFY(page->card()->is_dirty());
 
         press(QKeySequence::Save);
         QCOMPARE(script.last().text, QString("Карточка клиента сохранена."));
-        QCOMPARE(storage().client(*page->card_client_id())->text("name"), QString("Анна Сидорова"));
-        QVERIFY(!page->client_dirty);
+        QCOMPARE(storage().client(*page->card()->client_id())->text("name"),
+                 QString("Анна Сидорова"));
+        QVERIFY(!page->card()->is_dirty());
     }
 
     // Enter on a selected row opens that job, as a double click does.
@@ -269,7 +273,7 @@ private Q_SLOTS:
         QVERIFY(list->currentIndex().isValid());
         QTest::keyClick(list, Qt::Key_Enter);
         QCOMPARE(window->stack->currentIndex(), int(MainWindow::CLIENTS));
-        QCOMPARE(window->clients_page->card_client_id(), std::optional<long long>(boris));
+        QCOMPARE(window->clients_page->card()->client_id(), std::optional<long long>(boris));
         QVERIFY(window->clients_page->back_to_calls->isVisible());
     }
 
@@ -344,11 +348,17 @@ private Q_SLOTS:
         show_active(window.get());
         show_page(MainWindow::CLIENTS);
         ClientsPage* page = window->clients_page;
-        page->client_name->setFocus();
+        page->card()->findChild<QLineEdit*>("client_name")->setFocus();
         const QList<QWidget*> card_chain = {
-            page->client_name, page->client_phone,   page->client_address,
-            page->client_town, page->client_contact, page->client_contact_details,
-            page->client_note, page->client_trees,   page->add_job_button};
+            page->card()->findChild<QLineEdit*>("client_name"),
+            page->card()->findChild<QLineEdit*>("client_phone"),
+            page->card()->findChild<QLineEdit*>("client_address"),
+            page->card()->findChild<QLineEdit*>("client_town"),
+            page->card()->findChild<NoWheelComboBox*>("client_contact"),
+            page->card()->findChild<QLineEdit*>("client_contact_details"),
+            page->card()->findChild<QPlainTextEdit*>("client_note"),
+            page->card()->findChild<QPlainTextEdit*>("client_trees"),
+            page->card()->add_job_button()};
         QCOMPARE(tab_chain(card_chain.size()), card_chain);
     }
 };

@@ -26,6 +26,7 @@
 #include "ui/models/today_cards_model.h"
 #include "ui/models/today_jobs_model.h"
 #include "ui/models/today_table_delegate.h"
+#include "ui/pages/client_card.h"
 #include "ui/pages/clients_page.h"
 #include "ui/pages/today_page.h"
 
@@ -248,7 +249,8 @@ private Q_SLOTS:
         double_click(client_card);
         QCOMPARE(window->nav->currentRow(), int(MainWindow::CLIENTS));
         QCOMPARE(window->clients_page->selected_client_id, std::optional<long long>(boris));
-        QCOMPARE(window->clients_page->client_name->text(), QStringLiteral("Борис"));
+        QCOMPARE(window->clients_page->card()->findChild<QLineEdit*>("client_name")->text(),
+                 QStringLiteral("Борис"));
         QCOMPARE(script.asked().size(), 0);
     }
 

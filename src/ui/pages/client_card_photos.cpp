@@ -20,7 +20,7 @@
 #include "ui/kit/page_action.h"
 #include "ui/kit/prompt.h"
 #include "ui/pages/card_frame.h"
-#include "ui/pages/clients_page.h"
+#include "ui/pages/client_card.h"
 
 namespace {
 // The file opens, but no picture reader takes it.
@@ -32,27 +32,27 @@ bool not_a_picture(const QString& file) {
 }
 }  // namespace
 
-int ClientsPage::photo_columns_for_width(int width) {
+int ClientCard::photo_columns_for_width(int width) {
     if (width > 0 && width < 560) return 1;
     if (width > 0 && width < 820) return 2;
     return 3;
 }
 
-int ClientsPage::photo_columns() const {
-    return photo_columns_for_width(photo_grid_widget->width());
+int ClientCard::photo_columns() const {
+    return photo_columns_for_width(photo_grid_widget_->width());
 }
 
-void ClientsPage::refresh_client_photos(long long client_id) {
-    clear_layout(photo_grid);
-    const Rows photos = storage().photos(client_id);
+void ClientCard::refresh_photos() {
+    clear_layout(photo_grid_);
+    const Rows photos = client_id_ ? storage().photos(*client_id_) : Rows();
     // Taken now only: a later resize does not rearrange the grid.
     const int columns = photo_columns();
     for (int i = 0; i < photos.size(); ++i)
-        photo_grid->addWidget(photo_thumb(photos[i]), i / columns, i % columns);
-    if (photos.isEmpty()) photo_grid->addWidget(empty_today_label(), 0, 0, 1, columns);
+        photo_grid_->addWidget(photo_thumb(photos[i]), i / columns, i % columns);
+    if (photos.isEmpty()) photo_grid_->addWidget(empty_today_label(), 0, 0, 1, columns);
 }
 
-QWidget* ClientsPage::photo_thumb(const Row& photo) {
+QWidget* ClientCard::photo_thumb(const Row& photo) {
     Storage& store = storage();
     const QString stored = photo.text(QStringLiteral("file_path"));
     const QString full_path = store.photo_path(stored);
@@ -97,12 +97,12 @@ QWidget* ClientsPage::photo_thumb(const Row& photo) {
     connect(view, &QPushButton::clicked, this, [this, full_path] { view_photo(full_path); });
     connect(card, &CardFrame::double_clicked, this, [this, full_path] { view_photo(full_path); });
     connect(remove, &QPushButton::clicked, this, [this, id] {
-        run_page_action(this, QStringLiteral("Photo delete"), [&] { delete_client_photo(id); });
+        run_page_action(this, QStringLiteral("Photo delete"), [&] { delete_photo(id); });
     });
     return card;
 }
 
-QDialog* ClientsPage::make_photo_viewer(const QString& path) {
+QDialog* ClientCard::make_photo_viewer(const QString& path) {
     const QPixmap picture(path);
     if (picture.isNull()) return nullptr;
     auto* dialog = new QDialog(this);
@@ -129,7 +129,7 @@ QDialog* ClientsPage::make_photo_viewer(const QString& path) {
     return dialog;
 }
 
-void ClientsPage::view_photo(const QString& path) {
+void ClientCard::view_photo(const QString& path) {
     QDialog* dialog = make_photo_viewer(path);
     if (!dialog) {
         prompt::warning(this, QStringLiteral("Не удалось открыть фотографию."));
@@ -139,14 +139,14 @@ void ClientsPage::view_photo(const QString& path) {
     delete dialog;
 }
 
-void ClientsPage::delete_client_photo(long long photo_id) {
+void ClientCard::delete_photo(long long photo_id) {
     if (!prompt::question(this, QStringLiteral("Удалить фотографию?"))) return;
     storage().delete_photo(photo_id);
-    if (selected_client_id) refresh_client_photos(*selected_client_id);
+    refresh_photos();
 }
 
-void ClientsPage::add_client_photos() {
-    if (!selected_client_id) {
+void ClientCard::add_photos() {
+    if (!client_id_) {
         prompt::warning(this, QStringLiteral("Сначала выберите клиента."));
         return;
     }
@@ -154,10 +154,9 @@ void ClientsPage::add_client_photos() {
         this, QStringLiteral("Выберите фотографии участка"), QDir::homePath(),
         QStringLiteral("Изображения (*.png *.jpg *.jpeg *.webp *.bmp);;Все файлы (*.*)"));
     if (files.isEmpty()) return;
-    const long long client_id = *selected_client_id;
+    const long long client_id = *client_id_;
     const auto refresh = [&] {
-        run_page_action(this, QStringLiteral("Photo refresh"),
-                        [&] { refresh_client_photos(client_id); });
+        run_page_action(this, QStringLiteral("Photo refresh"), [&] { refresh_photos(); });
     };
     // A file the picture readers cannot read would only ever show "Фото": refuse it. A file
     // that cannot be opened at all goes on to the copy, which reports it.
