@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -11,13 +12,13 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTableView>
-#include <QHeaderView>
 #include <QWheelEvent>
 #include <algorithm>
 #include <utility>
 
 #include "app/clock.h"
 #include "app/values.h"
+#include "ui/kit/prompt.h"
 
 namespace {
 const QString DATE_FORMAT = QStringLiteral("dd.MM.yyyy");
@@ -108,6 +109,15 @@ bool DateEdit::shows_wrong_date() const {
 
 bool DateEdit::finish_typing() {
     return accept_typed_text() && !shows_wrong_date();
+}
+
+bool DateEdit::date_ready(const QString& label) {
+    if (finish_typing()) return true;
+    prompt::warning(window(), QStringLiteral("Такой даты нет: %1 (поле «%2»). Исправьте дату "
+                                             "или нажмите Esc, чтобы вернуть прежнюю.")
+                                  .arg(text(), label));
+    setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 void DateEdit::mark_wrong(bool wrong) {
@@ -448,17 +458,17 @@ void DateEdit::keyPressEvent(QKeyEvent* event) {
 bool DateEdit::event(QEvent* event) {
     if (!typing_) return QDateEdit::event(event);
     switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::InputMethod:
-    case QEvent::FocusOut:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-        return QDateEdit::event(event);
-    default:
-        break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::InputMethod:
+        case QEvent::FocusOut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return QDateEdit::event(event);
+        default:
+            break;
     }
     // Anything else the base handles (a style or font change on focus, a timer) writes the
     // held date back into the field: digits typed but not yet read stay as they were.

@@ -41,6 +41,9 @@ public:
     // Reads what was typed as the date now (a save may come by a key, with the focus still
     // here); false when the field shows a wrong date.
     bool finish_typing();
+    // finish_typing for a dialog about to use the date: a wrong date is named in a warning
+    // (with the field's label) and the focus put back on the field; false then.
+    bool date_ready(const QString& label);
     // Wide enough for a whole date in the field's own font and style.
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;

@@ -274,8 +274,7 @@ void JobDialog::refresh_expenses() {
     long long total = 0;
     for (const Row& line : lines) add_money(total, line.integer("amount_kopecks"));
     expense_total_kopecks = total;
-    expense_total_label->setText(QStringLiteral("Всего: ") +
-                                 display_money_kopecks(total));
+    expense_total_label->setText(QStringLiteral("Всего: ") + display_money_kopecks(total));
     add_expense_button->setEnabled(true);
 
     for (const Row& line : lines) {
@@ -383,15 +382,9 @@ void JobDialog::accept() {
         return;
     }
     // A wrong typed date is never saved as the date the field held before.
-    for (auto [edit, label] : {std::pair{job_date_edit, QStringLiteral("Дата работы")},
-                               std::pair{next_contact_edit, QStringLiteral("Следующий созвон")}}) {
-        if (edit->finish_typing()) continue;
-        prompt::warning(this, QStringLiteral("Такой даты нет: %1 (поле «%2»). Исправьте дату "
-                                             "или нажмите Esc, чтобы вернуть прежнюю.")
-                                  .arg(edit->text(), label));
-        edit->setFocus(Qt::OtherFocusReason);
+    if (!job_date_edit->date_ready(QStringLiteral("Дата работы")) ||
+        !next_contact_edit->date_ready(QStringLiteral("Следующий созвон")))
         return;
-    }
     QDialog::accept();
 }
 

@@ -4,8 +4,8 @@
 #include <QFileInfo>
 
 #include "app/clock.h"
-#include "app/search_fold.h"
 #include "app/log.h"
+#include "app/search_fold.h"
 #include "app/values.h"
 #include "storage/photo_files.h"
 #include "storage/portable_model.h"
@@ -89,10 +89,11 @@ void Storage::update_client(long long id, const Fields& data) {
     diagnostic_log(QStringLiteral("Client save commit ok: id=") + sid);
 }
 
-void Storage::delete_client(long long id) {
+void Storage::delete_client(long long id, const std::function<void()>& inside) {
     QStringList paths;
     {
         Transaction tx(conn);
+        if (inside) inside();
         for (const Row& r : sql_rows(conn,
                                      "SELECT file_path FROM photos WHERE client_id = ?"
                                      " OR job_id IN (SELECT id FROM jobs WHERE client_id = ?)",
@@ -175,10 +176,10 @@ Rows Storage::clients(const QString& search, bool archived) const {
         QStringList texts;
         for (const QString& column : searched) texts << r.text(column);
         if (fold_for_search(texts.join(QLatin1Char(' '))).contains(folded) ||
-            phone_digits_match(phone_search_digits(r.text(QStringLiteral("phone")) +
-                                                   QLatin1Char('/') +
-                                                   r.text(QStringLiteral("phone2"))),
-                               digits))
+            phone_digits_match(
+                phone_search_digits(r.text(QStringLiteral("phone")) + QLatin1Char('/') +
+                                    r.text(QStringLiteral("phone2"))),
+                digits))
             kept.append(r);
     }
     return kept;

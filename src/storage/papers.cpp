@@ -5,8 +5,8 @@
 #include "app/clock.h"
 #include "app/log.h"
 #include "storage/papers.h"
-#include "storage/safety_copy.h"
 #include "storage/portable_model.h"
+#include "storage/safety_copy.h"
 #include "storage/sql.h"
 #include "storage/storage.h"
 #include "storage/store_util.h"
@@ -32,7 +32,8 @@ IssuedPaper paper_of(const Row& r) {
     p.year = static_cast<int>(r.integer(QStringLiteral("year")));
     p.number = static_cast<int>(r.integer(QStringLiteral("number")));
     p.paper_date = r.text(QStringLiteral("paper_date"));
-    if (!r.is_null(QStringLiteral("client_id"))) p.client_id = r.integer(QStringLiteral("client_id"));
+    if (!r.is_null(QStringLiteral("client_id")))
+        p.client_id = r.integer(QStringLiteral("client_id"));
     for (const QJsonValue v :
          QJsonDocument::fromJson(r.text(QStringLiteral("job_ids")).toUtf8()).array())
         p.job_ids << static_cast<long long>(v.toDouble());
@@ -49,28 +50,32 @@ IssuedPaper paper_of(const Row& r) {
 
 void ensure_papers_table(const QSqlDatabase& conn, const QString& db_path,
                          const QString& backup_dir, bool new_database) {
-    if (table_exists(conn, QStringLiteral("client_papers"))) return;
+    const bool older = !table_exists(conn, QStringLiteral("client_papers"));
+    // Both tables or neither: a file that has the papers without their numbers (made before
+    // the two were created together) gets the numbers too.
+    if (!older && table_exists(conn, QStringLiteral("paper_numbers"))) return;
     // A new file has nothing to keep; an older one is copied before it changes.
-    if (!new_database)
+    if (older && !new_database)
         make_safety_copy(conn, db_path, backup_dir, QStringLiteral("before_schema_1_0_5_"));
+    Transaction tx(conn);
     // The client may be deleted and its papers kept: they read from their snapshot then.
-    sql_exec_plain(conn, QStringLiteral(
-                             "CREATE TABLE IF NOT EXISTS client_papers ("
-                             " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                             " uuid TEXT NOT NULL,"
-                             " kind TEXT NOT NULL,"
-                             " year INTEGER NOT NULL,"
-                             " number INTEGER NOT NULL,"
-                             " paper_date TEXT NOT NULL,"
-                             " client_id INTEGER REFERENCES clients(id) ON DELETE SET NULL,"
-                             " job_ids TEXT NOT NULL DEFAULT '[]',"
-                             " total_kopecks INTEGER NOT NULL DEFAULT 0,"
-                             " remainder_kopecks INTEGER NOT NULL DEFAULT 0,"
-                             " voided INTEGER NOT NULL DEFAULT 0,"
-                             " voided_at TEXT,"
-                             " created_at TEXT NOT NULL,"
-                             " snapshot TEXT NOT NULL,"
-                             " UNIQUE (kind, year, number))"));
+    sql_exec_plain(conn,
+                   QStringLiteral("CREATE TABLE IF NOT EXISTS client_papers ("
+                                  " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                  " uuid TEXT NOT NULL,"
+                                  " kind TEXT NOT NULL,"
+                                  " year INTEGER NOT NULL,"
+                                  " number INTEGER NOT NULL,"
+                                  " paper_date TEXT NOT NULL,"
+                                  " client_id INTEGER REFERENCES clients(id) ON DELETE SET NULL,"
+                                  " job_ids TEXT NOT NULL DEFAULT '[]',"
+                                  " total_kopecks INTEGER NOT NULL DEFAULT 0,"
+                                  " remainder_kopecks INTEGER NOT NULL DEFAULT 0,"
+                                  " voided INTEGER NOT NULL DEFAULT 0,"
+                                  " voided_at TEXT,"
+                                  " created_at TEXT NOT NULL,"
+                                  " snapshot TEXT NOT NULL,"
+                                  " UNIQUE (kind, year, number))"));
     sql_exec_plain(conn, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_client_papers_client"
                                         " ON client_papers(client_id)"));
     // The largest number each kind and year has given: papers deleted with their client take
@@ -80,6 +85,7 @@ void ensure_papers_table(const QSqlDatabase& conn, const QString& db_path,
                                         " year INTEGER NOT NULL,"
                                         " last_number INTEGER NOT NULL DEFAULT 0,"
                                         " PRIMARY KEY (kind, year))"));
+    tx.commit();
 }
 
 int next_paper_number(const Storage& storage, const QString& kind, int year) {
@@ -145,8 +151,9 @@ void void_paper(Storage& storage, long long id) {
 
 std::vector<IssuedPaper> client_papers(const Storage& storage, long long client_id) {
     const QString sql = QStringLiteral("SELECT ") + PAPER_COLUMNS +
-                        QStringLiteral(" FROM client_papers p LEFT JOIN clients c ON c.id = "
-                                       "p.client_id") +
+                        QStringLiteral(
+                            " FROM client_papers p LEFT JOIN clients c ON c.id = "
+                            "p.client_id") +
                         (client_id ? QStringLiteral(" WHERE p.client_id = ?") : QString()) +
                         QStringLiteral(" ORDER BY p.paper_date DESC, p.id DESC");
     std::vector<IssuedPaper> out;
@@ -168,11 +175,7 @@ std::optional<IssuedPaper> client_paper(const Storage& storage, long long id) {
 }
 
 void delete_client_with_papers(Storage& storage, long long client_id) {
-    QVariantList ids;
-    for (const IssuedPaper& paper : client_papers(storage, client_id)) ids << paper.id;
-    storage.delete_client(client_id);
-    Transaction tx(storage.conn);
-    for (const QVariant& id : ids)
-        sql_exec(storage.conn, "DELETE FROM client_papers WHERE id = ?", {id});
-    tx.commit();
+    storage.delete_client(client_id, [&] {
+        sql_exec(storage.conn, "DELETE FROM client_papers WHERE client_id = ?", {client_id});
+    });
 }

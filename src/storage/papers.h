@@ -19,7 +19,7 @@ struct IssuedPaper {
     QString kind;  // "estimate", "act" or "invoice"
     int year = 0;  // of paper_date: numbers run per kind and year
     int number = 0;
-    QString paper_date;  // ISO
+    QString paper_date;                  // ISO
     std::optional<long long> client_id;  // none once the client was deleted
     QList<long long> job_ids;
     long long total_kopecks = 0;
@@ -46,6 +46,6 @@ void void_paper(Storage& storage, long long id);
 // Newest date first, then the latest issued first; client 0: every paper.
 std::vector<IssuedPaper> client_papers(const Storage& storage, long long client_id = 0);
 std::optional<IssuedPaper> client_paper(const Storage& storage, long long id);
-// Deletes the client (Storage::delete_client) and then the papers it had, which otherwise stay
-// without their client. Should the second step fail, the papers are left, not lost.
+// Deletes the client (Storage::delete_client) and the papers it had, which otherwise stay
+// without their client, in one transaction: a failure deletes neither.
 void delete_client_with_papers(Storage& storage, long long client_id);

@@ -8,6 +8,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QVector>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -113,7 +114,10 @@ public:
     void seed();
     long long add_client(const Fields& data);
     void update_client(long long id, const Fields& data);
-    void delete_client(long long id);
+    // Deletes the client with its jobs, expenses and photo rows, then its photo files.
+    // inside runs in the same transaction before the client's row goes (a failure there
+    // deletes nothing).
+    void delete_client(long long id, const std::function<void()>& inside = {});
     void archive_client(long long id);
     void restore_client(long long id);
     long long client_count() const;

@@ -98,8 +98,7 @@ private Q_SLOTS:
             << 99999999999LL
             << "Девятьсот девяносто девять миллионов девятьсот девяносто девять тысяч девятьсот "
                "девяносто девять рублей 99 копеек";
-        QTest::newRow("million and kopecks")
-            << 500000005LL << "Пять миллионов рублей 05 копеек";
+        QTest::newRow("million and kopecks") << 500000005LL << "Пять миллионов рублей 05 копеек";
     }
     void amount_in_words() {
         QFETCH(qlonglong, kopecks);
@@ -129,22 +128,23 @@ private Q_SLOTS:
         QCOMPARE(invoice.total_kopecks(), 1500000LL);
         QCOMPARE(invoice.received_kopecks, 200000LL);
         QCOMPARE(invoice.remainder_kopecks(), 1300000LL);
-        QCOMPARE(paper_words_line(invoice),
-                 QStringLiteral("Всего на сумму: 13 000,00 ₽ (Тринадцать тысяч рублей 00 копеек)"));
+        QCOMPARE(paper_words_line(invoice), QStringLiteral("Всего на сумму: 13 000,00 ₽ "
+                                                           "(Тринадцать тысяч рублей 00 копеек)"));
         QVERIFY(invoice.performer.startsWith("ИП Соколов\nСоколов Г. П.\nАрборист"));
         QVERIFY(invoice.performer.endsWith("\nИНН 500100732259"));
         QCOMPARE(invoice.requisites, QStringLiteral("Сбербанк\nр/с 40802810000000000001"));
         // An act asks for the whole sum: nothing received is taken off.
         const Paper act = f.paper(PaperKind::Act);
         QCOMPARE(act.due_kopecks(), 1500000LL);
-        QCOMPARE(paper_words_line(act),
-                 QStringLiteral("Всего на сумму: 15 000,00 ₽ (Пятнадцать тысяч рублей 00 копеек)"));
+        QCOMPARE(paper_words_line(act), QStringLiteral("Всего на сумму: 15 000,00 ₽ (Пятнадцать "
+                                                       "тысяч рублей 00 копеек)"));
     }
 
     void jobs_of_two_clients_are_refused() {
         Fixture f;
         QVERIFY(paper_jobs_problem({}).contains("Не выбрано"));
-        QVERIFY(paper_jobs_problem({f.store->job(f.job_a), f.store->job(999)}).contains("не найдена"));
+        QVERIFY(
+            paper_jobs_problem({f.store->job(f.job_a), f.store->job(999)}).contains("не найдена"));
         QVERIFY(paper_jobs_problem({f.store->job(f.job_a), f.store->job(f.other_job)})
                     .contains("разных клиентов"));
         QVERIFY(paper_jobs_problem({f.store->job(f.job_a), f.store->job(f.job_b)}).isEmpty());
@@ -226,6 +226,14 @@ private Q_SLOTS:
         Paper other = prefilled_paper(PaperKind::Act, f.jobs({f.other_job}),
                                       performer_details(*f.store), "2026-12-17");
         const IssuedPaper gone = issue_paper(*f.store, other, f.other_client, {f.other_job});
+        // The papers cannot be deleted (a failing disk): the client stays with them.
+        sql_exec_plain(f.store->conn,
+                       "CREATE TRIGGER refuse BEFORE DELETE ON client_papers"
+                       " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        QVERIFY_THROWS_EXCEPTION(StorageError, delete_client_with_papers(*f.store, f.other_client));
+        QVERIFY(f.store->client(f.other_client));
+        QVERIFY(client_paper(*f.store, gone.id));
+        sql_exec_plain(f.store->conn, "DROP TRIGGER refuse");
         delete_client_with_papers(*f.store, f.other_client);
         QVERIFY(!client_paper(*f.store, gone.id));
         // The deleted paper's number is not given again: numbers count from the largest kept.
@@ -236,9 +244,9 @@ private Q_SLOTS:
         Fixture f;
         Paper paper = f.paper(PaperKind::Act);
         const QString target = f.root.path() + "/no such folder/act.pdf";
-        QVERIFY_THROWS_EXCEPTION(DocumentWriteError,
-                                 issue_paper_file(*f.store, paper, f.client, {f.job_a},
-                                                  PaperFormat::Pdf, target));
+        QVERIFY_THROWS_EXCEPTION(
+            DocumentWriteError,
+            issue_paper_file(*f.store, paper, f.client, {f.job_a}, PaperFormat::Pdf, target));
         QVERIFY(client_papers(*f.store).empty());
         QCOMPARE(next_paper_number(*f.store, "act", 2026), 1);
 
@@ -260,9 +268,9 @@ private Q_SLOTS:
                        "CREATE TRIGGER refuse BEFORE INSERT ON client_papers"
                        " BEGIN SELECT RAISE(ABORT, 'refused'); END");
         const QString target = f.root.path() + "/act.docx";
-        QVERIFY_THROWS_EXCEPTION(StorageError,
-                                 issue_paper_file(*f.store, paper, f.client, {f.job_a},
-                                                  PaperFormat::Docx, target));
+        QVERIFY_THROWS_EXCEPTION(
+            StorageError,
+            issue_paper_file(*f.store, paper, f.client, {f.job_a}, PaperFormat::Docx, target));
         QVERIFY(!QFile::exists(target));
         QVERIFY(!QFile::exists(target + ".part"));
         QCOMPARE(paper.number, 0);
@@ -291,20 +299,32 @@ private Q_SLOTS:
         QVERIFY(xml.contains("<w:br/>"));
     }
 
+    // A file without the register gets it after a copy of the file; a file left with the papers
+    // but not their numbers (cut off between the two) gets the numbers, with nothing to copy.
+    void an_older_database_gets_the_register_data() {
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<int>("copies");
+        QTest::newRow("no register") << "client_papers" << 1;
+        QTest::newRow("papers without numbers") << "paper_numbers" << 0;
+    }
     void an_older_database_gets_the_register() {
+        QFETCH(QString, missing);
+        QFETCH(int, copies);
         TestDataRoot root;
         {
             Storage store;
-            sql_exec_plain(store.conn, "DROP TABLE client_papers");
+            sql_exec_plain(store.conn, "DROP TABLE " + missing);
         }
         QVERIFY(QDir(app_paths().BACKUP_DIR).entryList({"before_schema_1_0_5_*"}).isEmpty());
         {
             Storage store;
             QVERIFY(table_exists(store.conn, "client_papers"));
+            QVERIFY(table_exists(store.conn, "paper_numbers"));
+            QCOMPARE(next_paper_number(store, "act", 2026), 1);
         }
-        QCOMPARE(QDir(app_paths().BACKUP_DIR).entryList({"before_schema_1_0_5_*"}).size(), 1);
+        QCOMPARE(QDir(app_paths().BACKUP_DIR).entryList({"before_schema_1_0_5_*"}).size(), copies);
         Storage again;
-        QCOMPARE(QDir(app_paths().BACKUP_DIR).entryList({"before_schema_1_0_5_*"}).size(), 1);
+        QCOMPARE(QDir(app_paths().BACKUP_DIR).entryList({"before_schema_1_0_5_*"}).size(), copies);
     }
 
     void backups_carry_the_register() {

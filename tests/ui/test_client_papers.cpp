@@ -17,6 +17,7 @@
 #include "app/clock.h"
 #include "app/paths.h"
 #include "documents/papers/paper_issue.h"
+#include "editors/date_edit.h"
 #include "editors/job_dialog.h"
 #include "storage/storage.h"
 #include "support/dialog_catcher.h"
@@ -151,6 +152,32 @@ private Q_SLOTS:
                 "Акт выполненных работ № 1 от 17.12.2026 — 3 000,00 ₽"});
     }
 
+    // A paper's date typed wrong issues nothing: no number is given under the date held before.
+    void a_wrong_typed_date_issues_nothing() {
+        prompt::Script script;
+        script.press("Акт выполненных работ");
+        {
+            DialogCatcher catcher([&](QDialog* d) {
+                auto* dialog = qobject_cast<PaperDialog*>(d);
+                QVERIFY(dialog);
+                auto* date = dialog->findChild<DateEdit*>("paper_date");
+                QVERIFY(date);
+                date->setFocus();
+                QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(date, "31.11.2026");
+                click(dialog->issue_button);
+                QVERIFY(!dialog->issued);
+                QCOMPARE(script.last().icon, prompt::Icon::Warning);
+                QVERIFY2(script.last().text.startsWith("Такой даты нет: 31.11.2026"),
+                         qPrintable(script.last().text));
+                QCOMPARE(dialog->focusWidget(), date);
+            });
+            click(buttons_named(page()->card()->widget(), "Документ для клиента")[1]);
+            QCOMPARE(catcher.shown, QStringList{"PaperDialog"});
+        }
+        QVERIFY(client_papers(storage(), client).empty());
+    }
+
     // Several jobs from the client card; an invoice with nothing to pay asks first.
     void an_invoice_for_checked_jobs_asks_when_nothing_is_due() {
         for (const bool issue : {false, true}) {
@@ -178,7 +205,8 @@ private Q_SLOTS:
             click(page()->card()->findChild<QPushButton*>("clientPaperButton"));
             QCOMPARE(catcher.shown, (QStringList{"PaperJobsDialog", "PaperDialog"}));
             QCOMPARE(script.asked().last().text,
-                     QStringLiteral("По счёту нечего оплачивать: «К оплате» 0,00 ₽. Всё равно "
+                     QStringLiteral("По счёту нечего оплачивать: «К оплате» 0,00 ₽. Всё "
+                                    "равно "
                                     "выдать счёт?"));
             QCOMPARE(client_papers(storage(), client).size(), size_t(issue ? 1 : 0));
         }
@@ -188,8 +216,8 @@ private Q_SLOTS:
     // number is not given again.
     void register_opens_as_issued_and_voids() {
         Rows jobs{*storage().job(older_job)};
-        Paper paper = prefilled_paper(PaperKind::Estimate, jobs, performer_details(storage()),
-                                      "2026-12-17");
+        Paper paper =
+            prefilled_paper(PaperKind::Estimate, jobs, performer_details(storage()), "2026-12-17");
         issue_paper(storage(), paper, client, {older_job});
         storage().update_job(older_job, {{"client_id", client},
                                          {"job_date", "2026-11-01"},

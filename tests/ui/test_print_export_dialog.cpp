@@ -326,6 +326,31 @@ private Q_SLOTS:
         QVERIFY(text.contains("Луга"));
     }
 
+    // A period date typed wrong is named, gets the focus back and no output is made under the
+    // date the field held before; every output button asks the same.
+    void a_wrong_typed_date_makes_no_output() {
+        auto dialog = open_dialog();
+        for (QPushButton* pressed : {dialog->pdf_button, dialog->excel_button, dialog->word_button,
+                                     dialog->print_button}) {
+            for (DateEdit* edit : {dialog->start_date, dialog->end_date}) {
+                const QString held = edit->iso();
+                edit->setFocus();
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(edit, "31.11.2026");
+                prompt::Script script;
+                QTest::mouseClick(pressed, Qt::LeftButton);
+                QCOMPARE(script.asked().size(), 1);
+                QCOMPARE(script.last().icon, prompt::Icon::Warning);
+                QVERIFY2(script.last().text.startsWith("Такой даты нет: 31.11.2026"),
+                         qPrintable(script.last().text));
+                QCOMPARE(dialog->focusWidget(), edit);
+                QCOMPARE(edit->iso(), held);
+                QTest::keyClick(edit, Qt::Key_Escape);
+                QVERIFY(!edit->shows_wrong_date());
+            }
+        }
+    }
+
     void outputs_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("chosen");  // "" = the save dialog cancelled
@@ -341,23 +366,23 @@ private Q_SLOTS:
                              << "Сохранить PDF"
                              << "report.pdf"
                              << "out.pdf" << QByteArray("%PDF") << "PDF создан.";
-        QTest::newRow("pdf, bare name gets .pdf") << "PDF"
-                                                  << "Работы Гатчина"
-                                                  << "Сохранить PDF"
-                                                  << "report.pdf"
-                                                  << "Работы Гатчина.pdf" << QByteArray("%PDF")
-                                                  << "PDF создан.";
+        QTest::newRow("pdf, bare name gets .pdf")
+            << "PDF"
+            << "Работы Гатчина"
+            << "Сохранить PDF"
+            << "report.pdf"
+            << "Работы Гатчина.pdf" << QByteArray("%PDF") << "PDF создан.";
         QTest::newRow("csv") << "Excel"
                              << "out.csv"
                              << "Сохранить для Excel"
                              << "report.xlsx"
                              << "out.csv" << csv_head << "CSV создан.";
-        QTest::newRow("workbook, suffix added") << "Excel"
-                                                << "out"
-                                                << "Сохранить для Excel"
-                                                << "report.xlsx"
-                                                << "out.xlsx" << QByteArray("PK")
-                                                << "Книга Excel создана.";
+        QTest::newRow("workbook, suffix added")
+            << "Excel"
+            << "out"
+            << "Сохранить для Excel"
+            << "report.xlsx"
+            << "out.xlsx" << QByteArray("PK") << "Книга Excel создана.";
         QTest::newRow("word, other extension replaced")
             << "Word"
             << "отчёт.txt"

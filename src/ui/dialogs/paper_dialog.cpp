@@ -116,9 +116,9 @@ void PaperDialog::build(const Paper& paper) {
 
     lines_table = new QTableWidget(0, 5);
     lines_table->setObjectName(QStringLiteral("paper_lines"));
-    lines_table->setHorizontalHeaderLabels({QStringLiteral("Наименование"),
-                                            QStringLiteral("Кол-во"), QStringLiteral("Ед."),
-                                            QStringLiteral("Цена, ₽"), QStringLiteral("Сумма, ₽")});
+    lines_table->setHorizontalHeaderLabels(
+        {QStringLiteral("Наименование"), QStringLiteral("Кол-во"), QStringLiteral("Ед."),
+         QStringLiteral("Цена, ₽"), QStringLiteral("Сумма, ₽")});
     lines_table->horizontalHeader()->setSectionResizeMode(NAME, QHeaderView::Stretch);
     for (int c : {QUANTITY, UNIT, PRICE, SUM})
         lines_table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
@@ -298,7 +298,8 @@ void PaperDialog::refresh_preview() {
     if (!issued) shown_ = p;
     QString totals = QStringLiteral("Итого: %1 ₽").arg(paper_amount(p.total_kopecks()));
     if (kind_ == PaperKind::Invoice)
-        totals += QStringLiteral("   К оплате: %1 ₽").arg(paper_amount(p.remainder_kopecks()));
+        totals +=
+            QStringLiteral("   К оплате: %1 ₽").arg(paper_amount(p.remainder_kopecks()));
     totals_label->setText(totals + QLatin1Char('\n') + paper_words_line(p));
     while (QLayoutItem* item = preview_layout->takeAt(0)) {
         delete item->widget();
@@ -316,15 +317,20 @@ void PaperDialog::refresh_preview() {
 
 bool PaperDialog::issue() {
     if (issued) return false;
+    // A paper keeps its number for good: never issued under the date held before a wrong one.
+    if (!date_edit->date_ready(QStringLiteral("Дата документа"))) return false;
     Paper p = paper();
     if (p.lines.isEmpty()) {
         prompt::warning(this, QStringLiteral("Добавьте в документ хотя бы одну строку."));
         return false;
     }
     if (p.kind == PaperKind::Invoice && p.remainder_kopecks() == 0 &&
-        !prompt::question(this, QStringLiteral("По счёту нечего оплачивать: «К оплате» 0,00 ₽. "
-                                               "Всё равно выдать счёт?"),
-                          APP_NAME, false))
+        !prompt::question(
+            this,
+            QStringLiteral(
+                "По счёту нечего оплачивать: «К оплате» 0,00 ₽. "
+                "Всё равно выдать счёт?"),
+            APP_NAME, false))
         return false;
     Storage& storage = context_.storage();
     const IssuedPaper stored = issue_paper(storage, p, client_id_, job_ids_);
@@ -338,7 +344,8 @@ bool PaperDialog::issue() {
 
 void PaperDialog::set_issued_state() {
     update_number();
-    setWindowTitle(shown_.title() + (issued->voided ? QStringLiteral(" (аннулирован)") : QString()));
+    setWindowTitle(shown_.title() +
+                   (issued->voided ? QStringLiteral(" (аннулирован)") : QString()));
     date_edit->setEnabled(false);
     for (QPlainTextEdit* edit : {performer_edit, requisites_edit, customer_edit})
         if (edit) edit->setReadOnly(true);
@@ -364,14 +371,14 @@ void PaperDialog::print_paper() {
 }
 
 void PaperDialog::save_pdf() {
-    const QString target = prompt::save_file(this, QStringLiteral("Сохранить PDF"),
-                                             suggested_path(QStringLiteral("pdf")),
-                                             QStringLiteral("PDF (*.pdf)"));
+    const QString target =
+        prompt::save_file(this, QStringLiteral("Сохранить PDF"),
+                          suggested_path(QStringLiteral("pdf")), QStringLiteral("PDF (*.pdf)"));
     if (target.isEmpty()) return;
     if (run_page_action(this, QStringLiteral("Paper PDF"),
                         [&] { write_paper_pdf(shown_, target); }))
-        prompt::information(this, QStringLiteral("Документ сохранён:\n") +
-                                      QDir::toNativeSeparators(target));
+        prompt::information(
+            this, QStringLiteral("Документ сохранён:\n") + QDir::toNativeSeparators(target));
 }
 
 void PaperDialog::save_docx() {
@@ -382,6 +389,6 @@ void PaperDialog::save_docx() {
     const QString target = docx_file_name(chosen);
     if (run_page_action(this, QStringLiteral("Paper Word"),
                         [&] { write_paper_docx(shown_, target); }))
-        prompt::information(this, QStringLiteral("Документ сохранён:\n") +
-                                      QDir::toNativeSeparators(target));
+        prompt::information(
+            this, QStringLiteral("Документ сохранён:\n") + QDir::toNativeSeparators(target));
 }

@@ -221,7 +221,8 @@ PrintExportDialog::PrintExportDialog(QWidget* parent, Storage& storage, const QD
     back_button = tool_button(QStringLiteral("Назад"), QStringLiteral("Назад к настройкам"));
     print_button = tool_button(QStringLiteral("Печать"), QString());
     pdf_button = tool_button(QStringLiteral("PDF"), QStringLiteral("Экспорт в PDF"));
-    excel_button = tool_button(QStringLiteral("Excel"), QStringLiteral("Экспорт в Excel (книга .xlsx или CSV)"));
+    excel_button = tool_button(QStringLiteral("Excel"),
+                               QStringLiteral("Экспорт в Excel (книга .xlsx или CSV)"));
     word_button = tool_button(QStringLiteral("Word"), QStringLiteral("Экспорт в Word"));
     refresh_button = tool_button(QStringLiteral("Обновить"),
                                  QStringLiteral("Обновить предварительный просмотр"));
@@ -485,7 +486,13 @@ void PrintExportDialog::rebuild() {
     run_page_action(this, QStringLiteral("Document preview"), [this] { refresh_preview(); });
 }
 
+bool PrintExportDialog::dates_ready() {
+    return start_date->date_ready(QStringLiteral("С")) &&
+           end_date->date_ready(QStringLiteral("По"));
+}
+
 void PrintExportDialog::print_document() {
+    if (!dates_ready()) return;
     const PrintableDocument document = printable();
     ReportPrintPreviewDialog preview_dialog(
         this, document, document_orientation(document.document) == QPageLayout::Landscape);
@@ -493,14 +500,17 @@ void PrintExportDialog::print_document() {
 }
 
 void PrintExportDialog::save_pdf() {
+    if (!dates_ready()) return;
     save_document_pdf(this, [this] { return printable(); });
 }
 
 void PrintExportDialog::save_csv() {
+    if (!dates_ready()) return;
     save_document_table(this, [this] { return printable(); });
 }
 
 void PrintExportDialog::save_word() {
+    if (!dates_ready()) return;
     save_document_word(this, [this] { return printable(); });
 }
 

@@ -62,6 +62,8 @@ public:
     // Runs a pending rebuild at once; true when there was one.
     bool flush_preview();
 
+    // Both period dates hold real dates (a wrong typed one is named and gets the focus).
+    bool dates_ready();
     void print_document();
     void save_pdf();
     void save_csv();
