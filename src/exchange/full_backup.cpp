@@ -179,7 +179,9 @@ void write_full_archive(Storage& storage, const QString& target, const Progress&
         QString path;
         ~Cleanup() { QFile::remove(path); }
     } cleanup{snapshot};
-    snapshot_database(storage.db_path, snapshot);
+    // Kept only when it becomes the safety copy of a database a restore is about to replace.
+    snapshot_database(storage.db_path, snapshot,
+                      database_copy.isEmpty() ? Durable::No : Durable::Yes);
     if (must_restore) require_restorable(snapshot, storage.db_path);
     ProgressMeter meter(progress, file_size(snapshot) + total_size(photo_dir, photos));
     meter.advance(0);

@@ -8,7 +8,7 @@
 
 #include "app/file_system.h"
 #include "app/log.h"
-#include "storage/storage_error.h"
+#include "app/platform.h"
 
 namespace restore_swap {
 namespace {
@@ -144,6 +144,10 @@ void set_step_hook(std::function<void(int)> h) {
 Plan swap_in(Plan plan, const QString& journal) {
     FileSystem& fs = file_system();
     make_way(plan, journal);
+    // The old database is removed once the swap is done: the new one must be on the disk by
+    // then, whatever wrote it (an archive's entry, a copy through SQLite).
+    if (!platform::flush_file(plan.db_new))
+        fail(QStringLiteral("Не удалось записать на диск новую базу данных "), plan.db_new);
     plan.had_photos = plan.has_photos() && QFileInfo(plan.photo_dir).isDir();
     const bool had_photos = plan.had_photos;
     write_journal(journal, to_json(plan, QStringLiteral("swap")));
@@ -193,6 +197,9 @@ Plan swap_in(Plan plan, const QString& journal) {
 
 void commit(const Plan& plan, const QString& journal) {
     write_journal(journal, to_json(plan, QStringLiteral("done")));
+    // The renames reach the disk before the database they moved aside is removed.
+    if (!platform::flush_folder(QFileInfo(plan.db).absolutePath()))
+        diagnostic_log(QStringLiteral("Data folder not flushed: ") + plan.db);
     step_done(8);
     if (!finish(plan, journal))
         diagnostic_log(QStringLiteral("Restore clean-up incomplete, left for the next start: ") +

@@ -49,8 +49,8 @@ struct Plan {
 QString journal_path(const QString& data_dir);
 
 // Settles an earlier restore's journal first (throws Blocked when that fails or a set-aside
-// database remains), then writes the journal and makes the renames; the new database is then
-// in place, closed. Returns the plan as recorded (roll_back and commit take that one). Throws
+// database remains), flushes the new database to the disk, then writes the journal and makes
+// the renames; the new database is then in place, closed. Returns the plan as recorded (roll_back and commit take that one). Throws
 // StorageError when a step fails, after putting back what was moved, or RollBackFailed when
 // that failed too.
 Plan swap_in(Plan plan, const QString& journal);
