@@ -12,6 +12,7 @@
 #include <windows.h>
 #else
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <dlfcn.h>
@@ -94,6 +95,45 @@ qint64 free_bytes(const QString& folder) {
     struct statvfs volume;
     if (::statvfs(QFile::encodeName(folder).constData(), &volume) != 0) return -1;
     return static_cast<qint64>(volume.f_bavail) * static_cast<qint64>(volume.f_frsize);
+#endif
+}
+
+namespace {
+#ifndef Q_OS_WIN
+bool fsync_path(const QString& path, int flags) {
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    int rc;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    ::close(fd);
+    return rc == 0;
+}
+#endif
+}  // namespace
+
+bool flush_file(const QString& path) {
+#ifdef Q_OS_WIN
+    const HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(
+                                        QDir::toNativeSeparators(path).utf16()),
+                                    GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool ok = FlushFileBuffers(file) != 0;
+    CloseHandle(file);
+    return ok;
+#else
+    return fsync_path(path, O_RDONLY);
+#endif
+}
+
+bool flush_folder(const QString& folder) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder);
+    return true;
+#else
+    return fsync_path(folder, O_RDONLY | O_DIRECTORY);
 #endif
 }
 

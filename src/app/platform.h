@@ -17,6 +17,12 @@ bool write_denied(const QString& folder);
 // Bytes this user may still write on the volume of folder (an existing folder); -1 when the
 // system does not say. One call, cheap enough to ask before every file.
 qint64 free_bytes(const QString& folder);
+// Waits until the file's contents are on the disk (fsync, FlushFileBuffers); false when the
+// system refuses or reports an error.
+bool flush_file(const QString& path);
+// Waits until the folder's entries (names made, renamed or removed in it) are on the disk.
+// Windows keeps no such record to flush: true there.
+bool flush_folder(const QString& folder);
 
 // A shared library opened so that its own dependencies come before the program's when it looks
 // up a function: libxlsxwriter calls minizip functions whose names QuaZip exports too, with

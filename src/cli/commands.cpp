@@ -24,6 +24,7 @@
 #include "exchange/auto_copies.h"
 #include "exchange/backup_kind.h"
 #include "exchange/damaged_restore.h"
+#include "exchange/restore_journal.h"
 #include "exchange/csv_writer.h"
 #include "exchange/database_file.h"
 #include "exchange/full_backup.h"
@@ -73,6 +74,16 @@ int failed(Invocation& in, const QString& message, const std::exception* cause =
             *in.err << reason << '\n';
     }
     return EXIT_FAILED;
+}
+
+// A failed restore: kept says the data are as they were, except when the previous data could
+// not be put back; then only that is said (the next start finishes the roll-back).
+int restore_failed(Invocation& in, const QString& kept, const std::exception& e) {
+    if (const auto* lost = dynamic_cast<const restore_swap::RollBackFailed*>(&e)) {
+        diagnostic_log(QStringLiteral("Command line restore not rolled back: ") + lost->message());
+        return failed(in, lost->message());
+    }
+    return failed(in, kept, &e);
 }
 
 // createdAt as the user reads it: local time, dd.mm.yyyy hh:mm. Without a zone it is local.
@@ -242,10 +253,10 @@ int restore_over_damaged(Invocation& in, const QString& path) {
         if (reason == QLatin1String("invalid database") ||
             reason == QLatin1String("backup has no database"))
             return failed(in, NOT_OURS);
-        return failed(in,
-                      QStringLiteral("Не удалось загрузить резервную копию. Повреждённая база "
-                                     "осталась на месте."),
-                      &e);
+        return restore_failed(in,
+                              QStringLiteral("Не удалось загрузить резервную копию. Повреждённая "
+                                             "база осталась на месте."),
+                              e);
     }
     const QVariantMap& r = outcome.result;
     *in.out << "Данные восстановлены. Клиентов: " << r.value(QStringLiteral("clients")).toLongLong()
@@ -382,10 +393,8 @@ int restore_command(Invocation& in) {
             try {
                 r = restore_universal_backup(storage, path);
             } catch (const std::exception& e) {
-                return failed(in,
-                              QStringLiteral("Восстановление не выполнено. Прежняя база "
-                                             "сохранена."),
-                              &e);
+                return restore_failed(
+                    in, QStringLiteral("Восстановление не выполнено. Прежняя база сохранена."), e);
             }
             *in.out << "Перенос базы завершён. Клиентов: "
                     << r.value(QStringLiteral("clients")).toLongLong()
@@ -400,7 +409,7 @@ int restore_command(Invocation& in) {
             try {
                 r = restore_full_backup(storage, path);
             } catch (const std::exception& e) {
-                return failed(in, KEPT_AS_IS, &e);
+                return restore_failed(in, KEPT_AS_IS, e);
             }
             *in.out << "Резервная копия восстановлена. Клиентов: "
                     << r.value(QStringLiteral("clients")).toLongLong()
@@ -413,7 +422,7 @@ int restore_command(Invocation& in) {
             try {
                 replace_database(storage, path);
             } catch (const std::exception& e) {
-                return failed(in, KEPT_AS_IS, &e);
+                return restore_failed(in, KEPT_AS_IS, e);
             }
             *in.out << "Данные восстановлены. Эта резервная копия не содержит файлов "
                        "фотографий.\n";

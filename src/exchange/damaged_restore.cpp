@@ -99,9 +99,7 @@ Outcome restore(const QString& source) {
         diagnostic_log(QStringLiteral("Restore over a damaged database failed, rolling back: ") +
                        QString::fromUtf8(e.what()));
         if (!restore_swap::roll_back(plan, journal))
-            throw StorageError(QStringLiteral(
-                "Не удалось вернуть прежние данные. Кронлист попробует вернуть их при "
-                "следующем запуске."));
+            throw restore_swap::RollBackFailed();
         throw;
     }
     outcome.aside = plan.db_aside;

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include "app/file_system.h"
+#include "app/platform.h"
 #include "app/values.h"
 #include "storage/storage_error.h"
 
@@ -72,7 +73,7 @@ const std::pair<const char*, const char*> AMOUNT_COLUMNS[] = {
 
 }  // namespace
 
-void snapshot_database(const QString& source, const QString& target) {
+void snapshot_database(const QString& source, const QString& target, Durable durable) {
     FileSystem& fs = file_system();
     const QString part = target + QStringLiteral(".part");
     const auto fail = [&](const QString& why) {
@@ -89,8 +90,9 @@ void snapshot_database(const QString& source, const QString& target) {
         if (!from.ok()) fail(from.error());
         Handle to(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         if (!to.ok()) fail(to.error());
-        // The copy is written under a name of its own and renamed only when whole, so waiting
-        // for the disk after each of its pages buys nothing; a crash leaves only a ".part".
+        // The copy is written under a name of its own and renamed only when whole (and, when
+        // it must last, flushed), so waiting for the disk after each of its pages buys nothing;
+        // a crash leaves only a ".part".
         if (sqlite3_exec(to.get(), "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr) !=
             SQLITE_OK)
             fail(to.error());
@@ -104,8 +106,11 @@ void snapshot_database(const QString& source, const QString& target) {
             SQLITE_OK)
             fail(to.error());
     }
+    if (durable == Durable::Yes && !platform::flush_file(part))
+        fail(QStringLiteral("не удалось записать файл на диск"));
     if (!fs.remove_database_companions(target) || !fs.rename(part, target))
         fail(QStringLiteral("не удалось заменить файл"));
+    if (durable == Durable::Yes) platform::flush_folder(QFileInfo(target).absolutePath());
 }
 
 QString restore_refusal(const QString& path) {

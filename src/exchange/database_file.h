@@ -4,8 +4,12 @@
 
 // Copies the database at source to target through SQLite's online backup, so committed data
 // still in the source's write-ahead log are included. Writes "<target>.part" and renames it
-// onto target, leaving no journal files beside target. Throws StorageError.
-void snapshot_database(const QString& source, const QString& target);
+// onto target, leaving no journal files beside target. Throws StorageError. Durable::Yes waits
+// until the copy is on the disk before its name is: a copy that may become the database in use
+// or the safety copy of one about to be removed; a temporary copy read at once does without.
+enum class Durable { No, Yes };
+void snapshot_database(const QString& source, const QString& target,
+                       Durable durable = Durable::Yes);
 
 // The one test of "this database would restore": not empty, opens as SQLite, has the required
 // tables and columns, passes the integrity check and holds no amount beyond

@@ -179,7 +179,9 @@ void write_full_archive(Storage& storage, const QString& target, const Progress&
         QString path;
         ~Cleanup() { QFile::remove(path); }
     } cleanup{snapshot};
-    snapshot_database(storage.db_path, snapshot);
+    // Kept only when it becomes the safety copy of a database a restore is about to replace.
+    snapshot_database(storage.db_path, snapshot,
+                      database_copy.isEmpty() ? Durable::No : Durable::Yes);
     if (must_restore) require_restorable(snapshot, storage.db_path);
     ProgressMeter meter(progress, file_size(snapshot) + total_size(photo_dir, photos));
     meter.advance(0);
@@ -287,24 +289,35 @@ void put_restored_data(Storage& storage, const QString& new_database,
         keep_machine_settings(storage, kept);
         // Marking the swap done is the last step that may fail; what follows never throws.
         restore_swap::commit(plan, journal);
+    } catch (const restore_swap::Blocked&) {
+        // Nothing was moved, and the earlier journal is not this restore's to roll back.
+        storage.open_connection();
+        throw;
     } catch (const std::exception& error) {
         diagnostic_log(QStringLiteral("Restore failed, rolling back: ") +
                        QString::fromUtf8(error.what()));
         storage.close_connection();
         bool back = restore_swap::roll_back(plan, journal);
-        try {
-            storage.open_connection();
-        } catch (const std::exception&) {
-            back = false;
+        // Not opened after a failed roll-back: SQLite would make an empty database where the
+        // previous one belongs, and what was entered there would go with the next start's
+        // roll-back.
+        if (back) {
+            try {
+                storage.open_connection();
+            } catch (const std::exception&) {
+                back = false;
+            }
         }
         if (!back) {
             diagnostic_log(QStringLiteral("Roll-back failed: db=") + plan.db_aside +
                            QStringLiteral("; photos=") + plan.photos_aside);
-            throw StorageError(
-                QStringLiteral("Не удалось вернуть прежние данные. Их копии сохранены: база — ") +
+            throw restore_swap::RollBackFailed(
+                QStringLiteral("Их копии сохранены: база — ") +
                 QDir::toNativeSeparators(safety.database) +
-                QStringLiteral(", архив — ") + QDir::toNativeSeparators(safety.archive) +
-                QStringLiteral(". Кронлист попробует вернуть их при следующем запуске."));
+                (safety.archive.isEmpty()
+                     ? QString()
+                     : QStringLiteral(", архив — ") + QDir::toNativeSeparators(safety.archive)) +
+                QLatin1Char('.'));
         }
         throw;
     }
@@ -318,9 +331,10 @@ QVariantMap restore_full_backup(Storage& storage, const QString& source, const P
     struct Cleanup {
         Storage* store;
         QString* work;
+        bool reopen = true;  // not after a failed roll-back (see put_restored_data)
         ~Cleanup() {
             if (!work->isEmpty()) QDir(*work).removeRecursively();
-            if (!store->conn.isOpen()) {
+            if (reopen && !store->conn.isOpen()) {
                 try {
                     store->open_connection();
                 } catch (const std::exception&) {
@@ -361,7 +375,13 @@ QVariantMap restore_full_backup(Storage& storage, const QString& source, const P
 
     // From here on the current data change; stopping is no longer offered.
     meter.advance(0);
-    put_restored_data(storage, extracted_db, work_photos, paths.PHOTO_DIR, safety, work, source);
+    try {
+        put_restored_data(storage, extracted_db, work_photos, paths.PHOTO_DIR, safety, work,
+                          source);
+    } catch (const restore_swap::RollBackFailed&) {
+        cleanup.reopen = false;
+        throw;
+    }
     times.mark("swap");
     meter.finish();
 

@@ -8,7 +8,7 @@
 
 #include "app/file_system.h"
 #include "app/log.h"
-#include "storage/storage_error.h"
+#include "app/platform.h"
 
 namespace restore_swap {
 namespace {
@@ -100,7 +100,38 @@ bool finish(const Plan& plan, const QString& journal) {
     return ok;
 }
 
+Finished settle(const QString& journal);
+
+// An earlier restore's journal is settled before this one is written over it: its roll-back
+// would otherwise be lost, and the database it set aside would be taken for this swap's. A
+// set-aside database still there after that is not this swap's either and stops it.
+void make_way(const Plan& plan, const QString& journal) {
+    if (QFileInfo::exists(journal)) {
+        const Finished settled = settle(journal);
+        if (!settled.ok)
+            throw Blocked(settled.message +
+                          QStringLiteral(" Новое восстановление не начато: закройте Кронлист и "
+                                         "запустите его снова."));
+    }
+    QStringList left{journal, plan.db_aside};
+    for (const char* suffix : SUFFIXES) left << plan.db_aside + QLatin1String(suffix);
+    for (const QString& path : left)
+        if (exists(path))
+            throw Blocked(QStringLiteral("Восстановление не начато, данные не изменены: от "
+                                         "прошлого восстановления остался файл ") +
+                          native(path) +
+                          QStringLiteral(", и убрать его не удалось. Закройте Кронлист и "
+                                         "запустите его снова; если файл останется, перенесите "
+                                         "его в другую папку и повторите."));
+}
+
 }  // namespace
+
+RollBackFailed::RollBackFailed(const QString& copies)
+    : StorageError(QStringLiteral("Не удалось вернуть прежние данные.") +
+                   (copies.isEmpty() ? QString() : QLatin1Char(' ') + copies) +
+                   QStringLiteral(" Закройте Кронлист и запустите его снова: при запуске он "
+                                  "вернёт их на место. До этого данные не открыты.")) {}
 
 QString journal_path(const QString& data_dir) {
     return QDir(data_dir).filePath(QStringLiteral("kronlist.restore-journal"));
@@ -112,6 +143,11 @@ void set_step_hook(std::function<void(int)> h) {
 
 Plan swap_in(Plan plan, const QString& journal) {
     FileSystem& fs = file_system();
+    make_way(plan, journal);
+    // The old database is removed once the swap is done: the new one must be on the disk by
+    // then, whatever wrote it (an archive's entry, a copy through SQLite).
+    if (!platform::flush_file(plan.db_new))
+        fail(QStringLiteral("Не удалось записать на диск новую базу данных "), plan.db_new);
     plan.had_photos = plan.has_photos() && QFileInfo(plan.photo_dir).isDir();
     const bool had_photos = plan.had_photos;
     write_journal(journal, to_json(plan, QStringLiteral("swap")));
@@ -153,7 +189,7 @@ Plan swap_in(Plan plan, const QString& journal) {
                 fail(QStringLiteral("Не удалось удалить миниатюру "), thumbs.filePath(name));
         step_done(7);
     } catch (const StorageError&) {
-        roll_back(plan, journal);
+        if (!roll_back(plan, journal)) throw RollBackFailed();
         throw;
     }
     return plan;
@@ -161,6 +197,9 @@ Plan swap_in(Plan plan, const QString& journal) {
 
 void commit(const Plan& plan, const QString& journal) {
     write_journal(journal, to_json(plan, QStringLiteral("done")));
+    // The renames reach the disk before the database they moved aside is removed.
+    if (!platform::flush_folder(QFileInfo(plan.db).absolutePath()))
+        diagnostic_log(QStringLiteral("Data folder not flushed: ") + plan.db);
     step_done(8);
     if (!finish(plan, journal))
         diagnostic_log(QStringLiteral("Restore clean-up incomplete, left for the next start: ") +
@@ -178,7 +217,10 @@ bool roll_back(const Plan& plan, const QString& journal) {
             ok = take_out_new_photos(plan) && ok;
         }
     }
-    if (exists(plan.db_aside)) {
+    // Both the database and the new one still in their places: the swap never moved the
+    // database, and whatever lies at the set-aside name is not its own.
+    const bool moved = exists(plan.db_aside) && !(exists(plan.db) && exists(plan.db_new));
+    if (moved) {
         // The database in place (if any) and all beside it are the new one's.
         ok = fs.remove_database_companions(plan.db) && ok;
         if (exists(plan.db)) {
@@ -192,7 +234,7 @@ bool roll_back(const Plan& plan, const QString& journal) {
         const QString aside = plan.db_aside + QLatin1String(suffix);
         if (exists(aside)) ok = fs.rename(aside, plan.db + QLatin1String(suffix)) && ok;
     }
-    if (exists(plan.db_aside)) ok = ok && fs.rename(plan.db_aside, plan.db);
+    if (moved) ok = ok && fs.rename(plan.db_aside, plan.db);
     if (!ok) {
         diagnostic_log(QStringLiteral("Restore roll-back incomplete: journal=") + journal);
         return false;
@@ -209,6 +251,12 @@ bool roll_back(const Plan& plan, const QString& journal) {
 std::optional<Finished> finish_unfinished(const QString& data_dir) {
     const QString journal = journal_path(data_dir);
     if (!QFileInfo::exists(journal)) return std::nullopt;
+    return settle(journal);
+}
+
+namespace {
+
+Finished settle(const QString& journal) {
     QFile file(journal);
     QJsonObject content;
     if (file.open(QIODevice::ReadOnly)) content = QJsonDocument::fromJson(file.readAll()).object();
@@ -242,5 +290,7 @@ std::optional<Finished> finish_unfinished(const QString& data_dir) {
                              : QStringLiteral(", прежние фото — ") + native(plan.photos_aside)) +
                         QStringLiteral(", журнал — ") + native(journal) + QLatin1Char('.')};
 }
+
+}  // namespace
 
 }  // namespace restore_swap

@@ -7,7 +7,25 @@
 #include <functional>
 #include <optional>
 
+#include "storage/storage_error.h"
+
 namespace restore_swap {
+
+// Thrown by swap_in before it changes anything: an earlier restore's journal or set-aside
+// database is still there and could not be settled. The data are as they were.
+class Blocked : public StorageError {
+public:
+    using StorageError::StorageError;
+};
+
+// A failed restore could not put the previous data back. The journal stays and the next start
+// finishes the roll-back before the database is opened; until then nothing may open the
+// database (SQLite would make an empty one where the previous one belongs) or restore again.
+class RollBackFailed : public StorageError {
+public:
+    // copies: a sentence naming the safety copies, or empty.
+    explicit RollBackFailed(const QString& copies = QString());
+};
 
 // What one swap moves where. Every path is absolute; photo paths are empty when the restore
 // leaves the photos alone.
@@ -30,16 +48,19 @@ struct Plan {
 // DATA_DIR/kronlist.restore-journal
 QString journal_path(const QString& data_dir);
 
-// Writes the journal and makes the renames; the new database is then in place, closed. Returns
-// the plan as recorded (roll_back and commit take that one). Throws StorageError when a step
-// fails, after putting back what was moved.
+// Settles an earlier restore's journal first (throws Blocked when that fails or a set-aside
+// database remains), flushes the new database to the disk, then writes the journal and makes
+// the renames; the new database is then in place, closed. Returns the plan as recorded (roll_back and commit take that one). Throws
+// StorageError when a step fails, after putting back what was moved, or RollBackFailed when
+// that failed too.
 Plan swap_in(Plan plan, const QString& journal);
 // Marks the swap done (the point of no return; throws StorageError when that cannot be
 // written), then removes what the old data left, never throwing: what fails there is left for
 // the next start.
 void commit(const Plan& plan, const QString& journal);
 // Puts the data of before the swap back, however far it came; false when a step failed (the
-// journal then stays, so the next start tries again).
+// journal then stays, so the next start tries again). The database is touched only when the
+// swap moved it: a file at the set-aside name is never taken for it before that.
 bool roll_back(const Plan& plan, const QString& journal);
 
 // What the start found.

@@ -214,7 +214,7 @@ QVariantMap write_backup(const QString& db_path, const QString& target, bool wit
         QString path;
         ~Cleanup() { QFile::remove(path); }
     } cleanup{snapshot};
-    snapshot_database(db_path, snapshot);
+    snapshot_database(db_path, snapshot, Durable::No);  // read into the archive, then removed
     require_restorable(snapshot, db_path);
     qint64 total = QFileInfo(snapshot).size();
     for (const QString& photo : photos) total += QFileInfo(QDir(photo_dir).filePath(photo)).size();

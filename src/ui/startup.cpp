@@ -9,6 +9,7 @@
 #include "app/paths.h"
 #include "exchange/auto_copies.h"
 #include "exchange/damaged_restore.h"
+#include "exchange/restore_journal.h"
 #include "exchange/universal_backup.h"
 #include "storage/database_damage.h"
 #include "ui/flows/auto_copy.h"
@@ -117,7 +118,8 @@ std::unique_ptr<MainWindow> restore_copy(const AppPaths& paths, const auto_copie
     return window;
 }
 
-// nullopt: the user went back to the choice (cancelled, or the file was refused and said so).
+// nullopt: the user went back to the choice (cancelled, or the file was refused and said so);
+// no window: the failure was shown and the start ends.
 std::optional<std::unique_ptr<MainWindow>> restore_file(const AppPaths& paths) {
     const QString path = prompt::open_file(
         nullptr, QStringLiteral("Загрузить резервную копию"), QDir::homePath(),
@@ -130,6 +132,12 @@ std::optional<std::unique_ptr<MainWindow>> restore_file(const AppPaths& paths) {
     } catch (const UniversalBackupError& e) {
         prompt::critical(nullptr, e.message());
         return std::nullopt;
+    } catch (const restore_swap::RollBackFailed& e) {
+        // Neither opened nor offered again: the next start finishes the roll-back first.
+        diagnostic_log(QStringLiteral("Restore over a damaged database not rolled back: ") +
+                       e.message());
+        prompt::critical(nullptr, e.message());
+        return std::unique_ptr<MainWindow>();
     } catch (const std::exception& e) {
         diagnostic_log(QStringLiteral("Restore over a damaged database failed: ") +
                        QString::fromUtf8(e.what()));

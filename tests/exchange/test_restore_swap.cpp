@@ -11,6 +11,7 @@
 
 #include "backup_fixture.h"
 #include "exchange/auto_copies.h"
+#include "exchange/database_file.h"
 #include "exchange/full_backup.h"
 #include "exchange/interrupted_work.h"
 #include "exchange/restore_journal.h"
@@ -70,6 +71,22 @@ void state_sizes(const QString& path, const QByteArray& prefix, quint32 stated) 
     f.write(data);
 }
 
+// Refuses one kind of step on one path and allows everything else.
+struct RefuseOne : FileSystem {
+    Op op;
+    QString path;
+    RefuseOne(Op refused, const QString& on) : op(refused), path(on) {}
+    bool allow(Op asked, const QString& on) override { return !(asked == op && on == path); }
+};
+
+// Clients in the database file at path: which data set lies there (-1: none).
+long long clients_in(const QString& path) {
+    return QFileInfo::exists(path) ? count_rows(path, "clients") : -1;
+}
+
+// Stands for a process killed in the middle of a swap: passes every catch in the restore code.
+struct Killed {};
+
 }  // namespace
 
 class TestRestoreSwap : public QObject {
@@ -83,6 +100,7 @@ class TestRestoreSwap : public QObject {
                                         : "b.klbackup");
     }
     QStringList b_ids, b_photos;
+    QString older() const { return QDir(sources.path()).filePath("older.sqlite3"); }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -94,6 +112,8 @@ private Q_SLOTS:
         create_universal_backup(*b.store, source_for("universal"));
         b_ids = identity(b.store->conn);
         b_photos = b.photos();
+        Fixture o(1, 0, QStringLiteral("О"));
+        copy_database_to(*o.store, older());
     }
 
     void a_restore_stopped_after_any_step_is_finished_or_undone_data() {
@@ -186,6 +206,139 @@ private Q_SLOTS:
         Storage next;
         QCOMPARE(identity(next.conn), ids);
         QCOMPARE(folder_state(app_paths().PHOTO_DIR), photos);
+    }
+
+    void a_swap_never_puts_older_data_in_place_of_those_in_use_data() {
+        QTest::addColumn<QString>("left");  // what an earlier swap left in the data folder
+        QTest::addColumn<int>("step");      // the step after which this swap fails or is killed
+        QTest::addColumn<bool>("killed");
+        for (const char* left : {"nothing", "set-aside file", "set-aside file made after the journal",
+                                 "finished journal", "journal of a failed roll-back"})
+            for (int step = 1; step <= 4; ++step)
+                for (const bool killed : {false, true})
+                    QTest::addRow("%s, %s after step %d", left, killed ? "killed" : "failed",
+                                  step)
+                        << QString(left) << step << killed;
+    }
+    // An earlier swap's set-aside database is never taken for this swap's: whether this swap fails and rolls back at once or is killed and settled at the
+    // next start, the data in use before it are in use after it.
+    void a_swap_never_puts_older_data_in_place_of_those_in_use() {
+        QFETCH(QString, left);
+        QFETCH(int, step);
+        QFETCH(bool, killed);
+        Fixture a(2, 0);
+        a.store.reset();
+        const QString db = app_paths().DB_PATH;
+        const QString aside = db + QStringLiteral(".before-restore");
+        const QString journal = restore_swap::journal_path(app_paths().DATA_DIR);
+        const auto plan_for = [&](const QString& source, const QString& name) {
+            restore_swap::Plan plan;
+            plan.db = db;
+            plan.db_new = QDir(app_paths().DATA_DIR).filePath(name);
+            QFile::copy(source, plan.db_new);
+            plan.db_aside = aside;
+            plan.thumb_dir = app_paths().THUMB_DIR;
+            plan.source = source;
+            return plan;
+        };
+        long long in_use = clients_in(db);
+        // Three data sets told apart by their client counts.
+        QCOMPARE(QSet<long long>({in_use, clients_in(older()), clients_in(source_for("replace"))})
+                     .size(),
+                 3);
+        if (left == "set-aside file") {
+            QVERIFY(QFile::copy(older(), aside));
+        } else if (left == "finished journal") {
+            // The older data came in; the set-aside database could not be removed (a lock on
+            // Windows), so the journal stays at its last phase.
+            RefuseOne locked(FileSystem::Op::Remove, aside);
+            ScopedFileSystem use(locked);
+            restore_swap::commit(restore_swap::swap_in(plan_for(older(), "one.new"), journal),
+                                 journal);
+            in_use = clients_in(older());
+        } else if (left == "journal of a failed roll-back") {
+            // The previous database could not be put back: it still lies at the set-aside name,
+            // and the next start (or the next swap) must put it back.
+            const restore_swap::Plan plan =
+                restore_swap::swap_in(plan_for(older(), "one.new"), journal);
+            RefuseOne refuse(FileSystem::Op::Rename, db);
+            ScopedFileSystem use(refuse);
+            QVERIFY(!restore_swap::roll_back(plan, journal));
+            QVERIFY(!QFileInfo::exists(db));
+        }
+        const bool late = left == "set-aside file made after the journal";
+        QCOMPARE(QFileInfo::exists(aside), left != "nothing" && !late);
+
+        const restore_swap::Plan plan = plan_for(source_for("replace"), "two.new");
+        struct Unhook {
+            ~Unhook() { restore_swap::set_step_hook(nullptr); }
+        } unhook;
+        restore_swap::set_step_hook([&](int at) {
+            // Not this swap's, though it lies at its set-aside name.
+            if (at == 1 && late) QFile::copy(older(), aside);
+            if (at != step) return;
+            if (killed) throw Killed{};
+            throw StorageError(QStringLiteral("отказ"));
+        });
+        bool blocked = false;
+        try {
+            restore_swap::swap_in(plan, journal);
+            QFAIL("swapped");
+        } catch (const Killed&) {
+        } catch (const restore_swap::Blocked& e) {
+            blocked = true;
+            QVERIFY2(e.message().contains(QDir::toNativeSeparators(aside)), qPrintable(e.message()));
+        } catch (const StorageError&) {
+            // As the restore does when anything after the renames fails.
+            restore_swap::roll_back(plan, journal);
+        }
+        restore_swap::set_step_hook(nullptr);
+        // A file there before the swap stops it before anything is written.
+        QCOMPARE(blocked, left == "set-aside file");
+        if (!killed) QCOMPARE(clients_in(db), in_use);
+        const std::optional<restore_swap::Finished> settled = settle_interrupted_work();
+        if (settled) QVERIFY2(settled->ok, qPrintable(settled->message));
+        QCOMPARE(clients_in(db), in_use);
+        QVERIFY(!QFileInfo::exists(journal));
+    }
+
+    void a_restore_that_cannot_put_the_data_back_leaves_them_closed_data() {
+        QTest::addColumn<QString>("op");
+        QTest::newRow("full backup") << "full";
+        QTest::newRow("portable backup") << "universal";
+        QTest::newRow("database file") << "replace";
+    }
+    // Nothing may be renamed onto the database's name: the restored database cannot come in, nor
+    // the previous one go back. The store stays closed, so no empty database takes the name
+    // (SQLite would make one) to be removed with what was entered there by the next start,
+    // which puts the previous data back.
+    void a_restore_that_cannot_put_the_data_back_leaves_them_closed() {
+        QFETCH(QString, op);
+        Fixture a(2, 1);
+        const QStringList ids = identity(a.store->conn);
+        const QString db = app_paths().DB_PATH;
+        {
+            RefuseOne refuse(FileSystem::Op::Rename, db);
+            ScopedFileSystem use(refuse);
+            try {
+                run(op, *a.store, source_for(op));
+                QFAIL("restored");
+            } catch (const restore_swap::RollBackFailed& e) {
+                QVERIFY2(e.message().startsWith(QStringLiteral("Не удалось вернуть прежние данные")),
+                         qPrintable(e.message()));
+                QVERIFY2(e.message().contains(QStringLiteral("Закройте Кронлист и запустите его снова")),
+                         qPrintable(e.message()));
+            }
+        }
+        QVERIFY(!a.store->conn.isOpen());
+        QVERIFY(!QFileInfo::exists(db));
+        a.store.reset();
+        QVERIFY(!QFileInfo::exists(db));
+        const std::optional<restore_swap::Finished> settled = settle_interrupted_work();
+        QVERIFY(settled && settled->ok);
+        QVERIFY2(settled->message.contains(QStringLiteral("отменено")), qPrintable(settled->message));
+        Storage next;
+        QCOMPARE(identity(next.conn), ids);
     }
 
     void this_computers_copy_settings_survive_a_restore_data() {

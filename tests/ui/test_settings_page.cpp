@@ -519,6 +519,49 @@ private Q_SLOTS:
         QCOMPARE(client_names(), result.isEmpty() ? changed : before);
     }
 
+    void a_restore_that_cannot_put_the_data_back_says_so_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("archive") << "old.zip";
+        QTest::newRow("database") << "old.sqlite3";
+        QTest::newRow("portable backup") << "old.klbackup";
+    }
+    // Nothing may be renamed onto the database's name, so neither the restored data nor the
+    // previous data get there: the box says so and asks for a restart instead of telling that
+    // the data are unchanged, and no empty database is opened in their place.
+    void a_restore_that_cannot_put_the_data_back_says_so() {
+        QFETCH(QString, name);
+        const QString path = file(name);
+        if (name.endsWith(".zip"))
+            create_full_backup(storage(), path);
+        else if (name.endsWith(".klbackup"))
+            create_universal_backup(storage(), path, false);
+        else
+            copy_database_to(storage(), path);
+        const QString db = storage().db_path;
+        struct RefuseRenameOnto : FileSystem {
+            QString target;
+            bool allow(Op op, const QString& path) override {
+                return !(op == Op::Rename && path == target);
+            }
+        } refuse;
+        refuse.target = db;
+        ScopedFileSystem scoped(refuse);
+        prompt::Script script;
+        script.choose_file(path);
+        script.press(name.endsWith(".klbackup") ? "Восстановить" : "Продолжить");
+        QTest::mouseClick(page()->restore_backup_button, Qt::LeftButton);
+        // The question, then the failure alone.
+        const QStringList texts = message_texts(script);
+        QCOMPARE(texts.size(), 2);
+        QVERIFY2(texts.last().startsWith(QStringLiteral("Не удалось вернуть прежние данные")),
+                 qPrintable(texts.last()));
+        QVERIFY2(texts.last().contains(QStringLiteral("Закройте Кронлист и запустите его снова")),
+                 qPrintable(texts.last()));
+        QCOMPARE(script.last().icon, prompt::Icon::Critical);
+        QVERIFY(!storage().conn.isOpen());
+        QVERIFY(!QFileInfo::exists(db));
+    }
+
     void a_file_that_is_no_database_is_refused_before_any_question() {
         prompt::Script script;
         const QString path = file("notes.txt");

@@ -7,9 +7,11 @@
 #include <QtTest>
 #include <memory>
 
+#include "app/file_system.h"
 #include "app/log.h"
 #include "app/paths.h"
 #include "exchange/auto_copies.h"
+#include "exchange/interrupted_work.h"
 #include "exchange/universal_backup.h"
 #include "storage/database_damage.h"
 #include "storage/sql.h"
@@ -57,6 +59,20 @@ QByteArray overwrite_middle_pages() {
     db.write(noise);
     db.seek(0);
     return db.readAll();
+}
+
+// The database file (and what SQLite kept beside it) replaced by 16 KB that no reader takes for
+// a database; returns those bytes.
+QByteArray replace_database_by_noise() {
+    QByteArray noise(16384, '\0');
+    for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
+    QFile db(app_paths().DB_PATH);
+    if (!db.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write the database");
+    db.write(noise);
+    db.close();
+    QFile::remove(app_paths().DB_PATH + "-wal");
+    QFile::remove(app_paths().DB_PATH + "-shm");
+    return noise;
 }
 
 }  // namespace
@@ -195,15 +211,7 @@ private Q_SLOTS:
             storage.add_client({{"name", "Четвёртый"}});
             create_universal_backup(storage, file);
         }
-        QByteArray noise(16384, '\0');
-        for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
-        {
-            QFile db(paths.DB_PATH);
-            QVERIFY(db.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            db.write(noise);
-        }
-        QFile::remove(paths.DB_PATH + "-wal");
-        QFile::remove(paths.DB_PATH + "-shm");
+        const QByteArray noise = replace_database_by_noise();
 
         PinnedClock clock(QDateTime(QDate(2026, 9, 16), QTime(9, 5, 7)));
         prompt::Script script;
@@ -235,6 +243,47 @@ private Q_SLOTS:
         QFile kept(aside);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), noise);
+    }
+
+    // The restore over the damaged file fails and cannot put that file back either (nothing may
+    // be renamed onto its name): the start says so, asks for a restart and ends, offering no
+    // other restore and opening no empty database; the next start puts the damaged file back.
+    void a_restore_that_cannot_put_the_damaged_file_back_ends_the_start() {
+        TestDataRoot root;
+        prepare_database_location();
+        const AppPaths& paths = app_paths();
+        const QString file = QDir(root.path()).filePath(QStringLiteral("копия.klbackup"));
+        {
+            Storage storage;
+            create_universal_backup(storage, file);
+        }
+        const QByteArray noise = replace_database_by_noise();
+        struct RefuseRenameOnto : FileSystem {
+            QString target;
+            bool allow(Op op, const QString& path) override {
+                return !(op == Op::Rename && path == target);
+            }
+        } refuse;
+        refuse.target = paths.DB_PATH;
+        {
+            ScopedFileSystem scoped(refuse);
+            prompt::Script script;
+            script.press(QStringLiteral("Выбрать файл копии…"));
+            script.choose_file(file);
+            const std::unique_ptr<MainWindow> window = open_main_window();
+            QVERIFY(!window);
+            QCOMPARE(script.asked().size(), 3);
+            QCOMPARE(script.last().icon, prompt::Icon::Critical);
+            QVERIFY2(script.last().text.startsWith(QStringLiteral("Не удалось вернуть прежние данные.")),
+                     qPrintable(script.last().text));
+            QVERIFY(script.last().text.contains(QStringLiteral("Закройте Кронлист и запустите его снова")));
+            QVERIFY(!QFileInfo::exists(paths.DB_PATH));
+        }
+        const std::optional<restore_swap::Finished> settled = settle_interrupted_work();
+        QVERIFY(settled && settled->ok);
+        QFile db(paths.DB_PATH);
+        QVERIFY(db.open(QIODevice::ReadOnly));
+        QCOMPARE(db.readAll(), noise);
     }
 
     void damage_found_during_work_offers_the_copy_data() {

@@ -11,6 +11,7 @@
 #include "exchange/backup_kind.h"
 #include "exchange/full_backup.h"
 #include "exchange/restorable.h"
+#include "exchange/restore_journal.h"
 #include "exchange/universal_backup.h"
 #include "exchange/web_import.h"
 #include "exchange/zip_archive.h"
@@ -38,6 +39,21 @@ QString system_refused() {
     return who + QStringLiteral(
                      " не позволила создать файл. Проверьте свободное место и выберите другую "
                      "папку.");
+}
+
+// A restore that failed: kept says the data are as they were. When they are not (the previous
+// data could not be put back) only that is said, and the data are left closed until a restart;
+// a restore refused over an earlier one's leftovers says why.
+void restore_failed(QWidget* parent, const QString& operation, const std::exception& e,
+                    const QString& kept) {
+    diagnostic_log(operation + QStringLiteral(" failed: ") + error_kind_name(e) +
+                   QStringLiteral(": ") + QString::fromStdString(e.what()));
+    if (const auto* lost = dynamic_cast<const restore_swap::RollBackFailed*>(&e))
+        prompt::critical(parent, lost->message());
+    else if (const auto* blocked = dynamic_cast<const restore_swap::Blocked*>(&e))
+        prompt::critical(parent, kept + QStringLiteral("\n\n") + blocked->message());
+    else
+        prompt::critical(parent, kept);
 }
 
 // The archive and database restores share their question.
@@ -110,10 +126,8 @@ void restore_universal(QWidget* parent, AppContext& context, const QString& path
     } catch (const OperationCancelled&) {
         return;
     } catch (const std::exception& e) {
-        diagnostic_log(QStringLiteral("Universal backup restore failed: ") + error_kind_name(e) +
-                       QStringLiteral(": ") + QString::fromStdString(e.what()));
-        prompt::critical(parent,
-                         QStringLiteral("Восстановление не выполнено. Прежняя база сохранена."));
+        restore_failed(parent, QStringLiteral("Universal backup restore"), e,
+                       QStringLiteral("Восстановление не выполнено. Прежняя база сохранена."));
         return;
     }
     context.announce_data_replaced();
@@ -131,9 +145,7 @@ void restore_archive(QWidget* parent, AppContext& context, const QString& path) 
     } catch (const OperationCancelled&) {
         return;
     } catch (const std::exception& e) {
-        diagnostic_log(QStringLiteral("Full backup restore failed: ") + error_kind_name(e) +
-                       QStringLiteral(": ") + QString::fromStdString(e.what()));
-        prompt::critical(parent, KEPT);
+        restore_failed(parent, QStringLiteral("Full backup restore"), e, KEPT);
         return;
     }
     context.announce_data_replaced();
@@ -151,9 +163,7 @@ void replace_with_database(QWidget* parent, AppContext& context, const QString& 
     try {
         replace_database(context.storage(), path);
     } catch (const std::exception& e) {
-        diagnostic_log(QStringLiteral("Database replacement failed: ") + error_kind_name(e) +
-                       QStringLiteral(": ") + QString::fromStdString(e.what()));
-        prompt::critical(parent, KEPT);
+        restore_failed(parent, QStringLiteral("Database replacement"), e, KEPT);
         return;
     }
     context.announce_data_replaced();
