@@ -26,8 +26,9 @@ QRect card_rect(const QRect& item_rect) {
     return item_rect.adjusted(0, 0, 0, -CallCardDelegate::SPACING);
 }
 
-// More cards than a screen shows at once, so scrolling back and forth draws from what is kept.
-constexpr int PICTURES_KEPT = 64;
+// A few screens of cards (a screen shows about five): scrolling back and forth draws from
+// what is kept, and a card's picture takes about half a megabyte.
+constexpr int PICTURES_KEPT = 16;
 
 const CallReminder& reminder_of(const QModelIndex& index) {
     return static_cast<const CallsModel*>(index.model())->reminder(index.row());
