@@ -279,25 +279,39 @@ private Q_SLOTS:
     // client's name is cut.
     // A week's card shows its title and the line under it whole (up to three lines each)
     // beside a whole status pill, at the window of a 1280×720 screen as on a large one.
+    // Also for a card added while another page was shown.
     void week_cards_show_their_texts_whole_data() {
         QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("while_away");
         for (int width : {1200, 1366, 1920})
-            QTest::newRow(qPrintable(QString::number(width))) << width;
+            QTest::newRow(qPrintable(QString::number(width))) << width << false;
+        QTest::newRow("1200, added while away") << 1200 << true;
     }
     void week_cards_show_their_texts_whole() {
         QFETCH(int, width);
+        QFETCH(bool, while_away);
         Storage& s = storage();
-        s.add_job({{"client_id", s.add_client({{"name", "Прокофьева Лидия Александровна"}})},
-                   {"job_date", day(2)},
-                   {"status", "Требуется позвонить"},
-                   {"work_type", "Удаление аварийных ветвей"},
-                   {"details", "Две березы у забора, подъезд со стороны леса"}});
-        window->refresh_all();
+        const auto add_job = [&] {
+            s.add_job({{"client_id", s.add_client({{"name", "Прокофьева Лидия Александровна"}})},
+                       {"job_date", day(2)},
+                       {"status", "Требуется позвонить"},
+                       {"work_type", "Удаление аварийных ветвей"},
+                       {"details", "Две березы у забора, подъезд со стороны леса"}});
+            window->refresh_all();
+        };
+        if (!while_away) add_job();
         window->resize(width, 720);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QTRY_COMPARE(window->width(), width);
         QCoreApplication::processEvents();
+        if (while_away) {
+            window->nav->setCurrentRow(MainWindow::CLIENTS);
+            QCoreApplication::processEvents();
+            add_job();
+            window->nav->setCurrentRow(MainWindow::TODAY);
+            QCoreApplication::processEvents();
+        }
         QListView* list = page()->upcoming_list;
         const QModelIndex card = list->model()->index(0, 0);
         const QRect item = list->visualRect(card);

@@ -295,7 +295,15 @@ void TodayPage::fit_recent_columns() {
 }
 
 void TodayPage::fit_upcoming_height() {
-    // As tall as its cards: the page scrolls, not the list.
+    // As tall as its cards: the page scrolls, not the list. Until the list is shown its width
+    // is not its own (at start, before the window is): each card counts one card's height and
+    // the texts are measured once, when it is shown.
+    upcoming_fit_due_ = !upcoming_list->isVisible();
+    if (upcoming_fit_due_) {
+        upcoming_list->setFixedHeight(upcoming_model->rowCount() * (TodayCardDelegate::CARD_HEIGHT +
+                                                                    TodayCardDelegate::SPACING));
+        return;
+    }
     int height = 0;
     for (int r = 0; r < upcoming_model->rowCount(); ++r) height += upcoming_list->sizeHintForRow(r);
     upcoming_list->setFixedHeight(height);
@@ -305,10 +313,13 @@ bool TodayPage::eventFilter(QObject* watched, QEvent* event) {
     // The viewport's own resize: the table's comes before its viewport has the new width.
     if (watched == recent_jobs_table->viewport() && event->type() == QEvent::Resize)
         fit_recent_columns();
-    // A narrower list wraps its cards' texts onto more lines.
-    if (watched == upcoming_list->viewport() && event->type() == QEvent::Resize &&
-        static_cast<QResizeEvent*>(event)->oldSize().width() !=
-            static_cast<QResizeEvent*>(event)->size().width())
+    // A narrower list wraps its cards' texts onto more lines; one filled while hidden measures
+    // them once shown.
+    if (watched == upcoming_list->viewport() &&
+        ((event->type() == QEvent::Resize &&
+          static_cast<QResizeEvent*>(event)->oldSize().width() !=
+              static_cast<QResizeEvent*>(event)->size().width()) ||
+         (event->type() == QEvent::Show && upcoming_fit_due_)))
         fit_upcoming_height();
     return PageWidget::eventFilter(watched, event);
 }

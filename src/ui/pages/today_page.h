@@ -55,4 +55,6 @@ private:
     QWidget* calls_box_ = nullptr;
     std::vector<OverdueClient> shown_calls_;  // what the call cards in calls_box_ show
     bool recent_fitted_ = false;
+    // The week's cards counted at one height each until the list is shown at its own width.
+    bool upcoming_fit_due_ = false;
 };
