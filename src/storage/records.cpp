@@ -169,13 +169,6 @@ std::vector<std::pair<long long, QString>> Storage::active_client_names() const 
     return names;
 }
 
-std::optional<ClientRecord> Storage::client_record(long long id) const {
-    SqliteReader r(conn, sql(CLIENT_COLUMNS, " WHERE c.id = ?1").c_str());
-    r.bind(1, id);
-    if (!r.next()) return std::nullopt;
-    return read_client(r);
-}
-
 namespace {
 // Each job's work type, details and comment; a client's texts joined by single blanks, in the
 // jobs' stored order.

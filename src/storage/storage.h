@@ -151,7 +151,6 @@ public:
     // Active clients' ids and names in the lists' order: what a choice of client needs, without
     // the rest of each client (the job editor opens with it).
     std::vector<std::pair<long long, QString>> active_client_names() const;
-    std::optional<ClientRecord> client_record(long long id) const;
     // Per client: the work type, details and comment of each of its jobs, joined by blanks.
     QHash<long long, QString> client_job_texts() const;
     // The same for the given clients only (a client without jobs gets an empty text).

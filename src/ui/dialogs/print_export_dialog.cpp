@@ -374,10 +374,6 @@ QString PrintExportDialog::html() {
     return document_html(printable());
 }
 
-QString PrintExportDialog::preview_html() {
-    return document_html(printable(), PREVIEW_ROWS);
-}
-
 void PrintExportDialog::refresh_preview() {
     if (!preview) return;
     if (preview_timer) preview_timer->stop();

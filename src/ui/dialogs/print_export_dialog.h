@@ -46,7 +46,6 @@ public:
     // user scrolls to its end: laying out every row of a long document would hold up each
     // keystroke.
     static constexpr qsizetype PREVIEW_ROWS = 20;
-    QString preview_html();
     // Rebuilds the preview now (a pending rebuild is dropped).
     void refresh_preview();
     // Forgets what the preview's builds have read, so that the next one reads the database
