@@ -399,6 +399,57 @@ private Q_SLOTS:
                                                               table->font(), model->index(r, c)),
                                  qPrintable(at + QStringLiteral(": column %1 cuts a word").arg(c)));
         }
+        // A later row with a wider word than any before: the columns are measured again.
+        window->resize(1920, 1080);
+        QTRY_COMPARE(window->width(), 1920);
+        s.add_job({{"client_id", s.add_client({{"name", "Константинопольско-Переславская"}})},
+                   {"job_date", day(7)},
+                   {"status", "Запланировано"},
+                   {"work_type", "Кронирование"}});
+        window->refresh_all();
+        QCoreApplication::processEvents();
+        QCOMPARE(model->rowCount(), 5);
+        for (int r = 0; r < model->rowCount(); ++r)
+            QVERIFY2(table->columnWidth(TodayJobsModel::CLIENT) >=
+                         TodayTableDelegate::wrapped_width(
+                             table->font(), model->index(r, TodayJobsModel::CLIENT)),
+                     qPrintable(model->index(r, TodayJobsModel::CLIENT).data().toString()));
+    }
+
+    // A busy week: the cards below the first screen are measured after it, and the list ends
+    // up as tall as every card, the long ones included.
+    void busy_week_list_is_as_tall_as_its_cards() {
+        Storage& s = storage();
+        const long long anna = s.add_client({{"name", "Прокофьева Лидия Александровна"}});
+        for (int i = 0; i < 60; ++i)
+            s.add_job({{"client_id", anna},
+                       {"job_date", day(1 + i % 6)},
+                       {"status", "Запланировано"},
+                       {"work_type", "Удаление аварийных ветвей"},
+                       // Every third card has a line long enough to take more room.
+                       {"details", i % 3 == 0 ? QString("Две березы у забора, подъезд со стороны "
+                                                        "леса, ключ у соседа, собака во дворе, "
+                                                        "вывезти ветки, %1")
+                                                    .arg(i)
+                                              : QString("Береза %1").arg(i)}});
+        window->refresh_all();
+        window->resize(1280, 720);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QListView* list = page()->upcoming_list;
+        QCOMPARE(list->model()->rowCount(), 60);
+        const auto cards_height = [list] {
+            int height = 0;
+            for (int r = 0; r < list->model()->rowCount(); ++r) height += list->sizeHintForRow(r);
+            return height;
+        };
+        QVERIFY(cards_height() > 60 * (TodayCardDelegate::CARD_HEIGHT + TodayCardDelegate::SPACING));
+        QTRY_COMPARE(list->height(), cards_height());
+        QTRY_VERIFY(list->visualRect(list->model()->index(59, 0)).bottom() < list->height());
+        // Narrower: the cards wrap onto more lines and the list grows with them.
+        window->resize(1000, 720);
+        QTRY_COMPARE(window->width(), 1000);
+        QTRY_COMPARE(list->height(), cards_height());
     }
 };
 

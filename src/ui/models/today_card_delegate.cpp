@@ -119,13 +119,23 @@ QSize TodayCardDelegate::sizeHint(const QStyleOptionViewItem& option,
     const int width = option.rect.width() > 0 ? option.rect.width()
                       : view                  ? view->viewport()->width()
                                               : 0;
+    // The list lays its items out and the page sums their heights for the list's own: the same
+    // texts at the same width are measured once (a busy week has hundreds of cards).
+    const QString key = QString::number(width) + QChar(0x1f) + option.font.key() + QChar(0x1f) +
+                        index.data(TodayCardsModel::TITLE_ROLE).toString() + QChar(0x1f) +
+                        index.data(TodayCardsModel::LINE_ROLE).toString() + QChar(0x1f) +
+                        index.data(TodayCardsModel::STATUS_ROLE).toString();
+    if (const auto known = heights_.constFind(key); known != heights_.constEnd())
+        return QSize(width, *known);
     const CardFonts fonts(option.font);
     // The title and the line under it whole where they take up to three lines each; short
     // texts keep the one card height.
     const int bottom = draw_texts(nullptr, fonts, index,
                                   text_place(fonts, index, card_rect(QRect(0, 0, width, 1000))));
-    const int height = bottom + PAD_Y + 4 + SPACING;
-    return QSize(width, std::max(CARD_HEIGHT + SPACING, height));
+    const int height = std::max(CARD_HEIGHT + SPACING, bottom + PAD_Y + 4 + SPACING);
+    if (heights_.size() >= HEIGHTS_KEPT) heights_.clear();
+    heights_.insert(key, height);
+    return QSize(width, height);
 }
 
 void TodayCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -24,7 +24,8 @@ int TodayTableDelegate::one_line_width(const QFont& base, const QModelIndex& ind
            2 * PAD_X + 2;
 }
 
-int TodayTableDelegate::wrapped_width(const QFont& base, const QModelIndex& index) {
+int TodayTableDelegate::wrapped_width(const QFont& base, const QModelIndex& index,
+                                      QHash<QString, int>* known) {
     QFont font = base;
     font.setPixelSize(16);
     const QVariant weight = index.data(Qt::FontRole);
@@ -36,8 +37,17 @@ int TodayTableDelegate::wrapped_width(const QFont& base, const QModelIndex& inde
         widest = std::max(metrics.horizontalAdvance(words.mid(0, 2).join(QLatin1Char(' '))),
                           metrics.horizontalAdvance(words.mid(2).join(QLatin1Char(' '))));
     } else {
-        for (const QString& word : words)
-            widest = std::max(widest, metrics.horizontalAdvance(word));
+        for (const QString& word : words) {
+            if (!known) {
+                widest = std::max(widest, metrics.horizontalAdvance(word));
+                continue;
+            }
+            // The weight is part of the key: a row's font may be bolder than the next one's.
+            const QString key = QString::number(font.weight()) + QChar(0x1f) + word;
+            auto found = known->find(key);
+            if (found == known->end()) found = known->insert(key, metrics.horizontalAdvance(word));
+            widest = std::max(widest, *found);
+        }
     }
     return widest + 2 * PAD_X + 2;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Paints the cells of the Today page's table as its labels looked: text on one line (the work
 // cell with a muted second line), the status as a rounded pill, a line under every row.
+#include <QHash>
 #include <QStyledItemDelegate>
 
 class TodayTableDelegate : public QStyledItemDelegate {
@@ -13,5 +14,8 @@ public:
     static int one_line_width(const QFont& base, const QModelIndex& index);
     // The width a wrapping cell needs so that no word of it is cut, margins included: its
     // widest word, or for a date its day and month ("15 января") above the year.
-    static int wrapped_width(const QFont& base, const QModelIndex& index);
+    // A busy month repeats its clients' words: `known` keeps the words measured so far (for
+    // one font) across calls.
+    static int wrapped_width(const QFont& base, const QModelIndex& index,
+                             QHash<QString, int>* known = nullptr);
 };

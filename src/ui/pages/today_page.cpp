@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 #include <QSet>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <iterator>
@@ -21,6 +22,7 @@
 #include "storage/storage.h"
 #include "ui/kit/builders.h"
 #include "ui/kit/display_text.h"
+#include "ui/kit/first_paint.h"
 #include "ui/kit/page_action.h"
 #include "ui/logic/today_overview.h"
 #include "ui/models/today_card_delegate.h"
@@ -91,6 +93,10 @@ TodayPage::TodayPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
     // A card grows where its title or its line needs more room, and again when the list narrows.
     upcoming_list->setUniformItemSizes(false);
     upcoming_list->setResizeMode(QListView::Adjust);
+    // A busy week holds hundreds of cards below the first screen: the list lays them out a
+    // screen at a time between events, and the page measures them the same way.
+    upcoming_list->setLayoutMode(QListView::Batched);
+    upcoming_list->setBatchSize(CARDS_MEASURED_AT_ONCE);
     upcoming_list->viewport()->installEventFilter(this);
     upcoming_list->setSelectionMode(QAbstractItemView::NoSelection);
     upcoming_list->setFocusPolicy(Qt::NoFocus);
@@ -206,6 +212,7 @@ void TodayPage::swap_cards(QVBoxLayout* list, QWidget*& box, const QList<QWidget
 void TodayPage::refresh_recent_jobs(std::vector<JobRecord> jobs) {
     if (!recent_jobs_model->set_jobs(std::move(jobs)) && recent_fitted_) return;
     recent_fitted_ = true;
+    recent_needs_.clear();
     const int rows = recent_jobs_model->rowCount();
     recent_jobs_empty->setVisible(rows == 0);
     // As tall as its rows: the page scrolls; the header stays when there are no rows.
@@ -214,25 +221,28 @@ void TodayPage::refresh_recent_jobs(std::vector<JobRecord> jobs) {
     fit_recent_columns();
 }
 
-void TodayPage::fit_recent_columns() {
-    // Shares the width by the stretch factors, as a grid would, and always fills it. A column
-    // whose share is less than it needs keeps what it needs (every header whole; the pill and
-    // the amounts on one line; no word of a date or a name cut) and the others share the rest.
+void TodayPage::measure_recent_needs() {
+    // The texts' widths depend on the rows and the font only: a resize shares them out again
+    // without measuring (the start lays the table out a dozen times).
+    const QFont font = recent_jobs_table->font();
+    if (!recent_needs_.empty() && recent_needs_font_ == font) return;
+    recent_needs_font_ = font;
     const int columns = int(std::size(RECENT_STRETCHES));
-    const int width = recent_jobs_table->viewport()->width();
     // The header's look comes from the style sheet: 15 px, demi-bold, 10 px padding each side.
-    QFont header_font = recent_jobs_table->font();
+    QFont header_font = font;
     header_font.setPixelSize(15);
     header_font.setWeight(QFont::DemiBold);
     const QFontMetrics header_metrics(header_font);
-    std::vector<int> need(columns, 0);
+    recent_needs_.assign(columns, 0);
+    recent_header_needs_.assign(columns, 0);
     for (int c = 0; c < columns; ++c)
-        need[c] = header_metrics.horizontalAdvance(
-                      recent_jobs_model->headerData(c, Qt::Horizontal).toString()) +
-                  26;
-    const QFont font = recent_jobs_table->font();
-    // A busy month repeats its dates, statuses and clients: each text is measured once.
+        recent_header_needs_[c] = header_metrics.horizontalAdvance(
+                                      recent_jobs_model->headerData(c, Qt::Horizontal).toString()) +
+                                  26;
+    // A busy month repeats its dates, statuses and clients: each text is measured once, and
+    // each word of a name.
     std::vector<QSet<QString>> measured(columns);
+    QHash<QString, int> words;
     for (int r = 0; r < recent_jobs_model->rowCount(); ++r) {
         for (int c :
              {int(TodayJobsModel::STATUS), int(TodayJobsModel::PAID), int(TodayJobsModel::NET),
@@ -241,13 +251,27 @@ void TodayPage::fit_recent_columns() {
             const QString text = index.data().toString();
             if (measured[c].contains(text)) continue;
             measured[c].insert(text);
-            // A single word as long as a line is not worth half the table.
-            const int needs =
-                c == TodayJobsModel::DATE || c == TodayJobsModel::CLIENT
-                    ? std::min(width / 4, TodayTableDelegate::wrapped_width(font, index))
-                    : TodayTableDelegate::one_line_width(font, index);
-            need[c] = std::max(need[c], needs);
+            const int needs = c == TodayJobsModel::DATE || c == TodayJobsModel::CLIENT
+                                  ? TodayTableDelegate::wrapped_width(font, index, &words)
+                                  : TodayTableDelegate::one_line_width(font, index);
+            recent_needs_[c] = std::max(recent_needs_[c], needs);
         }
+    }
+}
+
+void TodayPage::fit_recent_columns() {
+    // Shares the width by the stretch factors, as a grid would, and always fills it. A column
+    // whose share is less than it needs keeps what it needs (every header whole; the pill and
+    // the amounts on one line; no word of a date or a name cut) and the others share the rest.
+    const int columns = int(std::size(RECENT_STRETCHES));
+    const int width = recent_jobs_table->viewport()->width();
+    measure_recent_needs();
+    std::vector<int> need(columns, 0);
+    for (int c = 0; c < columns; ++c) {
+        // A single word as long as a line is not worth half the table.
+        const bool capped = c == TodayJobsModel::DATE || c == TodayJobsModel::CLIENT;
+        need[c] = std::max(recent_header_needs_[c],
+                           capped ? std::min(width / 4, recent_needs_[c]) : recent_needs_[c]);
     }
     // Where the needs pass the width, a long name gives way first (it wraps onto its second
     // line or is elided), then the work; the dates, statuses and amounts stay whole.
@@ -300,12 +324,45 @@ void TodayPage::fit_upcoming_height() {
     // the texts are measured once, when it is shown.
     upcoming_fit_due_ = !upcoming_list->isVisible();
     if (upcoming_fit_due_) {
+        upcoming_measured_ = 0;
         upcoming_list->setFixedHeight(upcoming_model->rowCount() * (TodayCardDelegate::CARD_HEIGHT +
                                                                     TodayCardDelegate::SPACING));
         return;
     }
-    int height = 0;
-    for (int r = 0; r < upcoming_model->rowCount(); ++r) height += upcoming_list->sizeHintForRow(r);
+    // The first cards now; the rest a batch per event, each counting one card's height until
+    // measured (they are below the first screen).
+    const int rows = upcoming_model->rowCount();
+    upcoming_measured_ = std::min(rows, CARDS_MEASURED_AT_ONCE);
+    set_upcoming_height();
+    if (upcoming_measured_ < rows && !upcoming_measure_due_) {
+        upcoming_measure_due_ = true;
+        // At start the window's first frame comes first.
+        after_first_paint(window(), this, [this] { measure_more_cards(); });
+    }
+}
+
+void TodayPage::measure_more_cards() {
+    upcoming_measure_due_ = false;
+    const int rows = upcoming_model->rowCount();
+    if (upcoming_measured_ >= rows) return;
+    // Hidden meanwhile: measured from the top when shown again.
+    if (!upcoming_list->isVisible()) {
+        upcoming_fit_due_ = true;
+        return;
+    }
+    upcoming_measured_ = std::min(rows, upcoming_measured_ + CARDS_MEASURED_AT_ONCE);
+    set_upcoming_height();
+    if (upcoming_measured_ < rows) {
+        upcoming_measure_due_ = true;
+        QTimer::singleShot(0, this, &TodayPage::measure_more_cards);
+    }
+}
+
+void TodayPage::set_upcoming_height() {
+    const int rows = upcoming_model->rowCount();
+    int height = (rows - upcoming_measured_) *
+                 (TodayCardDelegate::CARD_HEIGHT + TodayCardDelegate::SPACING);
+    for (int r = 0; r < upcoming_measured_; ++r) height += upcoming_list->sizeHintForRow(r);
     upcoming_list->setFixedHeight(height);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QFont>
 #include <vector>
 
 #include "storage/records.h"
@@ -48,13 +49,25 @@ protected:
 private:
     // Shares the table's width among its columns by their stretch factors.
     void fit_recent_columns();
+    // What each column of the table needs for its widest text, measured once per rows and font.
+    void measure_recent_needs();
     // The week's list as tall as its cards at its width.
     void fit_upcoming_height();
+    // The next batch of cards measured, the list's height set again.
+    void measure_more_cards();
+    // The measured cards at their heights, the others at one card's height each.
+    void set_upcoming_height();
+    static constexpr int CARDS_MEASURED_AT_ONCE = 16;
     // Replaces the widgets of a card list by `cards` (built while not on screen).
     void swap_cards(QVBoxLayout* list, QWidget*& box, const QList<QWidget*>& cards);
     QWidget* calls_box_ = nullptr;
     std::vector<OverdueClient> shown_calls_;  // what the call cards in calls_box_ show
     bool recent_fitted_ = false;
+    std::vector<int> recent_needs_;  // empty: to be measured
+    std::vector<int> recent_header_needs_;
+    QFont recent_needs_font_;
     // The week's cards counted at one height each until the list is shown at its own width.
     bool upcoming_fit_due_ = false;
+    int upcoming_measured_ = 0;  // the first cards whose heights are counted as measured
+    bool upcoming_measure_due_ = false;
 };
