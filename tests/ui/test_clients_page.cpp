@@ -387,6 +387,29 @@ private Q_SLOTS:
         QCOMPARE(script.unanswered(), 0);
     }
 
+    // Archived while a search still lists others: the fields stay in sight for no client, and
+    // the buttons that need one say so instead of doing nothing.
+    void archived_under_a_search_needs_a_client_again() {
+        type_text(page()->client_search, QStringLiteral("ова"));
+        QCOMPARE(list_texts(), QStringList({"Анна Петрова", "Вера Соколова"}));
+        QCOMPARE(line("client_name")->text(), QStringLiteral("Анна Петрова"));
+        prompt::Script script;
+        script.press_yes();
+        QTest::mouseClick(card()->archive_button(), Qt::LeftButton);
+        QVERIFY(!stored(anna, "archived_at").isEmpty());
+        QCOMPARE(list_texts(), QStringList({"Вера Соколова"}));
+        QVERIFY(!card()->client_id());
+        QPushButton* paper = card()->findChild<QPushButton*>("clientPaperButton");
+        QVERIFY(paper);
+        for (QPushButton* button : {paper, card()->add_photos_button()}) {
+            script.clear_asked();
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(script.asked().size(), 1);
+            QCOMPARE(script.last().text, QStringLiteral("Сначала выберите клиента."));
+        }
+        QCOMPARE(script.unanswered(), 0);
+    }
+
     void new_client_while_the_archive_is_listed() {
         page()->archived_clients_button->click();
         QVERIFY(!card_shown());

@@ -69,7 +69,13 @@ ClientCard::ClientCard(AppContext& context, Navigator& navigator, QWidget* paren
     connect(add_job_button_, &QPushButton::clicked, this, &ClientCard::add_job_requested);
     connect(add_photos_button_, &QPushButton::clicked, this, [this] { add_photos(); });
     connect(paper_button_, &QPushButton::clicked, this, [this] {
-        if (client_id_) make_paper_for_client(this, context_, *client_id_);
+        // The fields may stay in sight after their client left the list (archived under a
+        // search): they stand for no client, as with the photos.
+        if (!client_id_) {
+            prompt::warning(this, QStringLiteral("Сначала выберите клиента."));
+            return;
+        }
+        make_paper_for_client(this, context_, *client_id_);
     });
     auto dirty = [this] { mark_dirty(); };
     for (QLineEdit* field : {name_, phone_, address_, town_, contact_details_})
