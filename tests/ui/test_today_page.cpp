@@ -411,8 +411,8 @@ private Q_SLOTS:
         QCOMPARE(model->rowCount(), 5);
         for (int r = 0; r < model->rowCount(); ++r)
             QVERIFY2(table->columnWidth(TodayJobsModel::CLIENT) >=
-                         TodayTableDelegate::wrapped_width(
-                             table->font(), model->index(r, TodayJobsModel::CLIENT)),
+                         TodayTableDelegate::wrapped_width(table->font(),
+                                                           model->index(r, TodayJobsModel::CLIENT)),
                      qPrintable(model->index(r, TodayJobsModel::CLIENT).data().toString()));
     }
 
@@ -438,18 +438,46 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QListView* list = page()->upcoming_list;
         QCOMPARE(list->model()->rowCount(), 60);
+        // Measured afresh by a delegate that has kept nothing.
         const auto cards_height = [list] {
+            const TodayCardDelegate fresh;
+            QStyleOptionViewItem option;
+            option.font = list->font();
+            option.rect = QRect(0, 0, list->viewport()->width(), 0);
             int height = 0;
-            for (int r = 0; r < list->model()->rowCount(); ++r) height += list->sizeHintForRow(r);
+            for (int r = 0; r < list->model()->rowCount(); ++r)
+                height += fresh.sizeHint(option, list->model()->index(r, 0)).height();
             return height;
         };
-        QVERIFY(cards_height() > 60 * (TodayCardDelegate::CARD_HEIGHT + TodayCardDelegate::SPACING));
+        QVERIFY(cards_height() >
+                60 * (TodayCardDelegate::CARD_HEIGHT + TodayCardDelegate::SPACING));
         QTRY_COMPARE(list->height(), cards_height());
         QTRY_VERIFY(list->visualRect(list->model()->index(59, 0)).bottom() < list->height());
         // Narrower: the cards wrap onto more lines and the list grows with them.
         window->resize(1000, 720);
         QTRY_COMPARE(window->width(), 1000);
         QTRY_COMPARE(list->height(), cards_height());
+        // A short card's line made long at the same width: that card is measured again.
+        const int before = list->height();
+        long long second = 0;
+        for (int r = 0; r < list->model()->rowCount() && !second; ++r)
+            if (!list->model()
+                     ->index(r, 0)
+                     .data(TodayCardsModel::LINE_ROLE)
+                     .toString()
+                     .contains("забора"))
+                second = list->model()->index(r, 0).data(TodayCardsModel::JOB_ID_ROLE).toLongLong();
+        QVERIFY(second);
+        s.update_job(second, {{"client_id", anna},
+                              {"job_date", s.job(second)->text("job_date")},
+                              {"status", "Запланировано"},
+                              {"work_type", "Удаление аварийных ветвей"},
+                              {"details",
+                               "Подъезд со стороны леса, ключ у соседа, собака во "
+                               "дворе, ветки вывезти, пни не трогать"}});
+        window->refresh_all();
+        QTRY_COMPARE(list->height(), cards_height());
+        QVERIFY(list->height() > before);
     }
 };
 

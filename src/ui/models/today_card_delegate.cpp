@@ -121,7 +121,11 @@ QSize TodayCardDelegate::sizeHint(const QStyleOptionViewItem& option,
                                               : 0;
     // The list lays its items out and the page sums their heights for the list's own: the same
     // texts at the same width are measured once (a busy week has hundreds of cards).
-    const QString key = QString::number(width) + QChar(0x1f) + option.font.key() + QChar(0x1f) +
+    if (option.font != heights_font_) {
+        heights_.clear();
+        heights_font_ = option.font;
+    }
+    const QString key = QString::number(width) + QChar(0x1f) +
                         index.data(TodayCardsModel::TITLE_ROLE).toString() + QChar(0x1f) +
                         index.data(TodayCardsModel::LINE_ROLE).toString() + QChar(0x1f) +
                         index.data(TodayCardsModel::STATUS_ROLE).toString();

@@ -2,6 +2,7 @@
 // Draws one job card of the Today page's week list as its widgets looked: a white rounded
 // frame with a soft shadow, the title and the line under it (up to three lines each) and the
 // status pill at the top right. A card is CARD_HEIGHT high unless its texts need more.
+#include <QFont>
 #include <QHash>
 #include <QStyledItemDelegate>
 
@@ -20,8 +21,9 @@ public:
     static QStringList shown_lines(const QFont& base, const QRect& item, const QModelIndex& index);
 
 private:
-    // Heights already measured, by width, font and texts; forgotten whole past a few screens'
-    // worth of widths.
+    // Heights already measured in heights_font_, by width and texts; forgotten whole with
+    // another font or past a few screens' worth of widths.
     static constexpr qsizetype HEIGHTS_KEPT = 4096;
     mutable QHash<QString, int> heights_;
+    mutable QFont heights_font_;
 };

@@ -360,8 +360,8 @@ void TodayPage::measure_more_cards() {
 
 void TodayPage::set_upcoming_height() {
     const int rows = upcoming_model->rowCount();
-    int height = (rows - upcoming_measured_) *
-                 (TodayCardDelegate::CARD_HEIGHT + TodayCardDelegate::SPACING);
+    int height =
+        (rows - upcoming_measured_) * (TodayCardDelegate::CARD_HEIGHT + TodayCardDelegate::SPACING);
     for (int r = 0; r < upcoming_measured_; ++r) height += upcoming_list->sizeHintForRow(r);
     upcoming_list->setFixedHeight(height);
 }
