@@ -15,8 +15,9 @@ public:
     // the width of `characters` whatever its longest entry, shows the chosen entry elided, and
     // gives the whole name as the tool tip of the field and of every entry of the pop-up.
     void keep_to_width(int characters);
-    // Replaces the entries by `entries` (data, text) in one step: thousands of names are put in
-    // a fresh list model off the field instead of one insertion (and one tool tip) at a time.
+    // Replaces the entries by `entries` (data, text) in one step: thousands of names are held in
+    // a plain list model, with no item and no tool tip made per entry (the tips are given as
+    // the pop-up asks for them). Entries added later with addItem still get their tips.
     void set_entries(const std::vector<std::pair<long long, QString>>& entries);
 
 protected:

@@ -18,16 +18,20 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 
 #include "app/clock.h"
 #include "app/paths.h"
+#include "app/values.h"
+#include "editors/date_edit.h"
 #include "editors/job_dialog.h"
 #include "editors/no_wheel.h"
 #include "storage/storage.h"
 #include "support/dialog_catcher.h"
 #include "support/test_env.h"
 #include "support/ui_helpers.h"
+#include "ui/kit/display_text.h"
 #include "ui/kit/prompt.h"
 #include "ui/main_window.h"
 #include "ui/pages/client_card.h"
@@ -526,6 +530,61 @@ private Q_SLOTS:
             QTest::mouseDClick(job_card, Qt::LeftButton, {}, QPoint(6, 6));
         }
         QCOMPARE(opened, std::optional<long long>(storage().jobs(anna).first().integer("id")));
+    }
+
+    // Jobs edited in the editor from the card: each card of the history shows its job as
+    // stored (the changed one, and both when the order changed) and opens that job.
+    void job_history_shows_edited_jobs() {
+        const auto card_texts = [&] {
+            QStringList out;
+            for (QWidget* job_card : layout_widgets(card()->job_history())) {
+                QStringList texts;
+                for (QLabel* label : job_card->findChildren<QLabel*>()) texts << label->text();
+                out << texts.join(QStringLiteral(" | "));
+            }
+            return out;
+        };
+        const auto edit_card = [&](int index, const std::function<void(JobDialog*)>& change) {
+            prompt::Script script;
+            DialogCatcher catcher([&](QDialog* d) {
+                auto* editor = qobject_cast<JobDialog*>(d);
+                change(editor);
+                editor->save_button->click();
+            });
+            QWidget* job_card = layout_widgets(card()->job_history()).at(index);
+            QTest::mouseDClick(job_card, Qt::LeftButton, {}, QPoint(6, 6));
+            QCOMPARE(catcher.shown, QStringList({"JobDialog"}));
+        };
+        const auto face = [](const char* date, const QString& rest) {
+            return readable_date(QString::fromLatin1(date)) + QStringLiteral(" — ") + rest;
+        };
+        const QString cut = face("2025-05-14", QStringLiteral("Кронирование | Калитка сзади | ") +
+                                                   display_money(5500));
+        const QString trim = face("2025-06-01", QStringLiteral("Стрижка туй | ") + display_money(0));
+        QCOMPARE(card_texts().size(), 2);
+
+        edit_card(1, [](JobDialog* editor) {
+            editor->comment_edit->setPlainText(QStringLiteral("Калитка сзади"));
+            editor->job_date_edit->set_iso(QStringLiteral("2025-05-14"));
+        });
+        QCOMPARE(card_texts(), QStringList({trim, cut}));
+
+        edit_card(0, [](JobDialog* editor) {
+            editor->job_date_edit->set_iso(QStringLiteral("2025-04-01"));
+        });
+        QCOMPARE(card_texts(), QStringList({cut, face("2025-04-01", QStringLiteral("Стрижка туй | ") +
+                                                                        display_money(0))}));
+
+        std::optional<long long> opened;
+        {
+            DialogCatcher catcher(
+                [&](QDialog* d) { opened = qobject_cast<JobDialog*>(d)->job_id; });
+            QTest::mouseDClick(layout_widgets(card()->job_history()).first(), Qt::LeftButton, {},
+                               QPoint(6, 6));
+        }
+        const Rows jobs = storage().jobs(anna);
+        QCOMPARE(jobs.first().text("work_type"), QStringLiteral("Кронирование"));
+        QCOMPARE(opened, std::optional<long long>(jobs.first().integer("id")));
     }
 
     // ---- Photos ----

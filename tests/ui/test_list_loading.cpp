@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
+#include <QTableView>
 #include <memory>
 
 #include "app/clock.h"
@@ -162,6 +164,31 @@ private Q_SLOTS:
         QTRY_VERIFY(!jobs_page()->loading());
         QCOMPARE(jobs_page()->jobs_model->jobs(), storage().job_records());
         QCOMPARE(shown_jobs(), jobs_of_a_whole_read(search));
+    }
+
+    // What the screen shows of the table once the pieces are in is the table as a fresh paint
+    // draws it: the rows read in sight were painted, those read below them left it unchanged.
+    void jobs_read_in_sight_are_painted_data() {
+        QTest::addColumn<QString>("search");
+        QTest::newRow("no search") << "";
+        QTest::newRow("work type") << "кронир";
+    }
+    void jobs_read_in_sight_are_painted() {
+        QFETCH(QString, search);
+        open(MainWindow::JOBS);
+        type_text(jobs_page()->job_search, search);
+        QTRY_VERIFY(!jobs_page()->loading());
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QWidget* cells = jobs_page()->jobs_table->viewport();
+        QVERIFY(cells->height() > 8 * jobs_page()->jobs_table->rowHeight(0));
+        const QRect at(cells->mapTo(window.get(), QPoint(0, 0)), cells->size());
+        const QImage on_screen =
+            window->screen()->grabWindow(window->winId()).toImage().copy(at).convertToFormat(
+                QImage::Format_RGB32);
+        const QImage fresh = cells->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(on_screen.size(), fresh.size());
+        QVERIFY(on_screen == fresh);
     }
 
     void jobs_changed_while_read_end_as_a_whole_read_data() {

@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "app/clock.h"
@@ -175,7 +176,67 @@ void clear_layout(QLayout* layout) {
     }
 }
 
+namespace {
+// A table header that keeps its size hint until its sections, texts, font or style change. The
+// stock header forgets it whenever it lays its sections out again, which a table with a
+// stretching column does at every resize and layout pass, and then measures the header texts
+// of up to two hundred sections anew for each of the table's geometry updates.
+class SteadyHeader : public QHeaderView {
+public:
+    SteadyHeader(Qt::Orientation orientation, QWidget* parent) : QHeaderView(orientation, parent) {
+        // As the table's own headers are made.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+    void setModel(QAbstractItemModel* model) override {
+        if (this->model()) disconnect(this->model(), nullptr, this, nullptr);
+        QHeaderView::setModel(model);
+        hint_.reset();
+        if (!model) return;
+        const auto forget = [this] { hint_.reset(); };
+        connect(model, &QAbstractItemModel::headerDataChanged, this, forget);
+        connect(model, &QAbstractItemModel::modelReset, this, forget);
+        connect(model, &QAbstractItemModel::layoutChanged, this, forget);
+        if (orientation() == Qt::Horizontal) {
+            connect(model, &QAbstractItemModel::columnsInserted, this, forget);
+            connect(model, &QAbstractItemModel::columnsRemoved, this, forget);
+            connect(model, &QAbstractItemModel::columnsMoved, this, forget);
+        } else {
+            connect(model, &QAbstractItemModel::rowsInserted, this, forget);
+            connect(model, &QAbstractItemModel::rowsRemoved, this, forget);
+            connect(model, &QAbstractItemModel::rowsMoved, this, forget);
+        }
+    }
+
+    QSize sizeHint() const override {
+        if (!hint_) hint_ = QHeaderView::sizeHint();
+        return *hint_;
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::FontChange:
+            case QEvent::StyleChange:
+            case QEvent::Polish:
+            case QEvent::LayoutDirectionChange:
+                hint_.reset();
+                break;
+            default:
+                break;
+        }
+        return QHeaderView::event(event);
+    }
+
+private:
+    mutable std::optional<QSize> hint_;
+};
+}  // namespace
+
 void setup_table_view(QTableView* table, int row_height) {
+    table->setHorizontalHeader(new SteadyHeader(Qt::Horizontal, table));
+    table->setVerticalHeader(new SteadyHeader(Qt::Vertical, table));
     table->setWordWrap(false);
     table->setTextElideMode(Qt::ElideRight);
     table->setAlternatingRowColors(true);

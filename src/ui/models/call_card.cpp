@@ -43,11 +43,18 @@ QPushButton* card_button(const QString& text, const QString& object_name) {
     return button;
 }
 
+// Styles a widget again after a change its style sheet rules look at; one not styled yet is
+// left to its first polish, which then sees the change.
+void restyle(QWidget* widget) {
+    if (!widget->testAttribute(Qt::WA_WState_Polished)) return;
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
 void set_object_name(QWidget* widget, const QString& name) {
     if (widget->objectName() == name) return;
     widget->setObjectName(name);
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
+    restyle(widget);
 }
 }  // namespace
 
@@ -117,16 +124,19 @@ void CallCard::set_reminder(const CallReminder& r) {
     title->setText(full_title_);
     date->setText(call_card_date(r));
     reason->setText(call_card_reason(r));
-    // Two lines of the reason, whatever it holds: every card has the same height.
-    ensurePolished();
-    reason->ensurePolished();
-    reason->setFixedHeight(2 * reason->fontMetrics().lineSpacing());
     for (const StatusButton& b : STATUS_BUTTONS) {
         const bool marked = r.call_status == b.status;
         QPushButton* button = buttons_[b.action];
         button->setText(marked ? b.marked_text : b.idle_text);
         set_object_name(button, marked ? b.marked_name : b.idle_name);
     }
+    // The buttons' form for the card's width before the card is first styled, so that they are
+    // styled once, in that form.
+    fit_buttons();
+    // Two lines of the reason, whatever it holds: every card has the same height.
+    ensurePolished();
+    reason->ensurePolished();
+    reason->setFixedHeight(2 * reason->fontMetrics().lineSpacing());
     // The style sheet's heights differ between the plain "Открыть клиента" and the call
     // buttons, and polishing sets them again: one height for all, so that the texts of the
     // row share a baseline.
@@ -151,8 +161,7 @@ void CallCard::fit_buttons() {
     button_row_->setSpacing(compact ? 6 : 8);
     for (QPushButton* button : buttons_) {
         button->setProperty("compact", compact);
-        button->style()->unpolish(button);
-        button->style()->polish(button);
+        restyle(button);
         button->setFixedHeight(BUTTON_HEIGHT);
     }
 }

@@ -24,7 +24,8 @@ public:
     // outcomes in the buttons' order, Delete takes the reminder off the list.
     static QKeySequence action_keys(Action action);
 
-    // Texts and button states of that reminder.
+    // Texts and button states of that reminder, the buttons in the form that fits the card's
+    // present width (so a card is sized first).
     void set_reminder(const CallReminder& reminder);
     // After the card has its size: the title is cut to the width it got.
     void elide_title();

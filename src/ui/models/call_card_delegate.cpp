@@ -35,18 +35,19 @@ const CallReminder& reminder_of(const QModelIndex& index) {
 }
 }  // namespace
 
-CallCardDelegate::CallCardDelegate(QWidget* host) : QStyledItemDelegate(host) {
-    for (CallCard*& card : templates_) {
-        card = new CallCard(host);
-        card->hide();
-    }
-}
+CallCardDelegate::CallCardDelegate(QWidget* host) : QStyledItemDelegate(host), host_(host) {}
 
 CallCard* CallCardDelegate::prepared(const CallReminder& reminder, const QSize& size) const {
-    CallCard* card = templates_[status_kind(reminder.call_status)];
-    card->set_reminder(reminder);
+    // Made when a card of its kind is first painted: a list of reminders not called yet never
+    // styles the buttons of the other kinds.
+    CallCard*& card = templates_[status_kind(reminder.call_status)];
+    if (!card) {
+        card = new CallCard(host_);
+        card->hide();
+    }
+    // Sized first: the reminder's buttons take the form that fits the card's width.
     if (card->size() != size) card->resize(size);
-    card->fit_buttons();
+    card->set_reminder(reminder);
     // New texts and re-polished buttons change the size hints the layout has cached.
     card->layout()->invalidate();
     card->layout()->activate();

@@ -50,7 +50,8 @@ private:
     // The card rendered for that reminder at that size; kept for what it shows, as the list
     // paints the same cards again on every scroll, hover and piece read.
     QPixmap picture(const CallReminder& reminder, const QSize& size, qreal ratio) const;
-    std::array<CallCard*, 4> templates_{};
+    QWidget* host_;
+    mutable std::array<CallCard*, 4> templates_{};
     mutable QHash<QString, QPixmap> pictures_;
     mutable int card_height_ = -1;
 };

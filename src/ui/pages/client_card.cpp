@@ -56,6 +56,24 @@ Field* named(Field* field, const char* name) {
     field->setObjectName(QLatin1String(name));
     return field;
 }
+
+// A card of the job history: the date and work, the details (or else the comment), the net.
+QString job_card_title(const Row& job) {
+    return readable_date(job.text(QStringLiteral("job_date"))) + QStringLiteral(" — ") +
+           job.text(QStringLiteral("work_type"));
+}
+
+QString job_card_text(const Row& job) {
+    const QString details = job.text(QStringLiteral("details"));
+    return details.isEmpty() ? job.text(QStringLiteral("comment")) : details;
+}
+
+// All that a job's card shows, and whose job it opens.
+QString job_card_face(const Row& job) {
+    return QStringList{QString::number(job.integer(QStringLiteral("id"))), job_card_title(job),
+                       job_card_text(job), display_money(job_net(job))}
+        .join(u'\x1f');
+}
 }  // namespace
 
 ClientCard::ClientCard(AppContext& context, Navigator& navigator, QWidget* parent)
@@ -245,10 +263,30 @@ bool ClientCard::drop_edits() {
 }
 
 void ClientCard::fill_job_history(long long client_id) {
-    clear_layout(jobs_layout_);
     const Rows jobs = storage().jobs(client_id);
-    for (const Row& job : jobs) jobs_layout_->addWidget(job_card(job));
-    if (jobs.isEmpty()) jobs_layout_->addWidget(empty_today_label());
+    std::vector<QString> faces;
+    faces.reserve(std::size_t(jobs.size()));
+    for (const Row& job : jobs) faces.push_back(job_card_face(job));
+    if (!faces.empty() && faces.size() == shown_job_faces_.size()) {
+        // The same number of jobs (a job edited): only the cards that now show something else
+        // are made again, as a new card costs far more to style than to compare.
+        for (std::size_t i = 0; i < faces.size(); ++i) {
+            if (faces[i] == shown_job_faces_[i]) continue;
+            QLayoutItem* item = jobs_layout_->takeAt(int(i));
+            if (QWidget* old = item->widget()) {
+                old->hide();
+                old->setParent(nullptr);
+                old->deleteLater();
+            }
+            delete item;
+            jobs_layout_->insertWidget(int(i), job_card(jobs[qsizetype(i)]));
+        }
+    } else {
+        clear_layout(jobs_layout_);
+        for (const Row& job : jobs) jobs_layout_->addWidget(job_card(job));
+        if (jobs.isEmpty()) jobs_layout_->addWidget(empty_today_label());
+    }
+    shown_job_faces_ = std::move(faces);
 }
 
 void ClientCard::refresh_history() {
@@ -281,11 +319,8 @@ QWidget* ClientCard::job_card(const Row& job) {
     row->setSpacing(12);
     auto* text = new QVBoxLayout;
     text->setSpacing(5);
-    text->addWidget(today_label(readable_date(job.text(QStringLiteral("job_date"))) +
-                                    QStringLiteral(" — ") + job.text(QStringLiteral("work_type")),
-                                QStringLiteral("todayWork")));
-    QString more = job.text(QStringLiteral("details"));
-    if (more.isEmpty()) more = job.text(QStringLiteral("comment"));
+    text->addWidget(today_label(job_card_title(job), QStringLiteral("todayWork")));
+    const QString more = job_card_text(job);
     if (!more.isEmpty()) text->addWidget(today_label(more));
     row->addLayout(text, 1);
     row->addWidget(

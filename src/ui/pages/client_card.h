@@ -1,6 +1,7 @@
 #pragma once
 #include <QScrollArea>
 #include <optional>
+#include <vector>
 
 #include "storage/row.h"
 #include "storage/storage.h"
@@ -125,6 +126,8 @@ private:
     QPlainTextEdit* note_ = nullptr;
     QPlainTextEdit* trees_ = nullptr;
     QVBoxLayout* jobs_layout_ = nullptr;
+    // What each card of the job history shows, in order (see fill_job_history).
+    std::vector<QString> shown_job_faces_;
     QWidget* photo_grid_widget_ = nullptr;
     QGridLayout* photo_grid_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ui/pages/jobs_page.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -13,6 +14,60 @@
 #include "ui/kit/page_action.h"
 #include "ui/models/jobs_table_model.h"
 
+namespace {
+// The jobs table, which the read in pieces lengthens below what is in sight. The stock view
+// lays itself out again after every insertion and repaints all it shows; rows added below the
+// last one in sight change only the scroll bar, so that layout keeps the cells as painted.
+class JobsTableView : public QTableView {
+public:
+    void setModel(QAbstractItemModel* model) override {
+        if (this->model()) disconnect(this->model(), nullptr, this, nullptr);
+        QTableView::setModel(model);
+        changes_ = OTHER;
+        if (!model) return;
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex&, int first, int) {
+                    const int last_shown = rowAt(viewport()->height() - 1);
+                    const bool below = last_shown >= 0 && first > last_shown;
+                    changes_ = below && changes_ != OTHER ? ROWS_BELOW : OTHER;
+                });
+        const auto other = [this] { changes_ = OTHER; };
+        connect(model, &QAbstractItemModel::modelReset, this, other);
+        connect(model, &QAbstractItemModel::layoutChanged, this, other);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, other);
+        connect(model, &QAbstractItemModel::rowsMoved, this, other);
+        connect(model, &QAbstractItemModel::columnsInserted, this, other);
+        connect(model, &QAbstractItemModel::columnsRemoved, this, other);
+        connect(model, &QAbstractItemModel::dataChanged, this, other);
+    }
+
+    void doItemsLayout() override {
+        const bool keep_cells = changes_ == ROWS_BELOW;
+        changes_ = NONE;
+        if (!keep_cells) {
+            QTableView::doItemsLayout();
+            return;
+        }
+        // The scroll bars take the new length; the cells in sight are the same.
+        updateGeometries();
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        // A new font or style lays out and paints everything again.
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+            event->type() == QEvent::LayoutDirectionChange)
+            changes_ = OTHER;
+        return QTableView::event(event);
+    }
+
+private:
+    // What changed since the last layout: nothing, only rows added below those in sight, or
+    // anything else.
+    enum { NONE, ROWS_BELOW, OTHER } changes_ = OTHER;
+};
+}  // namespace
+
 JobsPage::JobsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
     job_search = new QLineEdit;
     job_search->setPlaceholderText(QStringLiteral("Поиск по клиенту, работе, описанию, статусу"));
@@ -22,7 +77,7 @@ JobsPage::JobsPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
     layout = page(this, QStringLiteral("Работы"), {{job_search, 2}, {add_job_button, 0}});
 
     jobs_model = new JobsTableModel(this);
-    jobs_table = new QTableView;
+    jobs_table = new JobsTableView;
     jobs_table->setModel(jobs_model);
     setup_table_view(jobs_table);
     // Two header lines ("Чистый" / "доход").

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -36,16 +37,30 @@ public:
         // item's own text margins across.
         constexpr int FRAME_X = 2 * (6 + 1 + 12) + 8, FRAME_Y = 2 * (6 + 1 + 12) + 4;
         const int width = std::max(80, list_->viewport()->width() - FRAME_X);
-        const QRect text = QFontMetrics(list_->font())
-                               .boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap,
-                                             index.data().toString());
-        return QSize(width, text.height() + FRAME_Y);
+        const QString text = index.data().toString();
+        // The list lays its items out again at each change of its width, and a shown page
+        // goes through a few widths before it settles: each text is wrapped once per width.
+        if (list_->font() != measured_font_) {
+            heights_.clear();
+            measured_font_ = list_->font();
+        }
+        if (heights_.size() > 20000) heights_.clear();
+        const auto key = std::make_pair(width, text);
+        auto known = heights_.constFind(key);
+        if (known == heights_.cend())
+            known = heights_.insert(key, QFontMetrics(measured_font_)
+                                             .boundingRect(QRect(0, 0, width, 100000),
+                                                           Qt::TextWordWrap, text)
+                                             .height());
+        return QSize(width, *known + FRAME_Y);
     }
     // The list's width changed: every item is measured again.
     void width_changed() { Q_EMIT sizeHintChanged(QModelIndex()); }
 
 private:
     QListView* list_;
+    mutable QFont measured_font_;
+    mutable QHash<std::pair<int, QString>, int> heights_;
 };
 
 constexpr int CLIENT_ID_ROLE = Qt::UserRole;
@@ -184,20 +199,21 @@ void ReportsPage::apply_report_period() {
     refresh_reports();
 }
 
-QWidget* ReportsPage::report_bar(const ReportBar& bar) {
-    auto* widget = new QWidget;
+QWidget* ReportsPage::report_bar(const ReportBar& bar, QWidget* parent) {
+    // Made in its place: moving a finished widget into a styled page styles it all again.
+    auto* widget = new QWidget(parent);
     auto* box = new QVBoxLayout(widget);
     box->setContentsMargins(0, 0, 0, 0);
     auto* heading = new QHBoxLayout;
-    auto* title = new QLabel;
+    auto* title = new QLabel(widget);
     title->setObjectName(QStringLiteral("fieldLabel"));
     title->setTextFormat(Qt::PlainText);
     heading->addWidget(title, 1);
-    auto* value = new QLabel;
+    auto* value = new QLabel(widget);
     value->setObjectName(QStringLiteral("muted"));
     heading->addWidget(value);
     box->addLayout(heading);
-    auto* progress = new QProgressBar;
+    auto* progress = new QProgressBar(widget);
     progress->setObjectName(QStringLiteral("reportBar"));
     progress->setTextVisible(false);
     box->addWidget(progress);
@@ -230,7 +246,7 @@ void ReportsPage::fill_bars(QVBoxLayout* target, const std::vector<ReportBar>& b
         if (i < target->count())
             set_report_bar(target->itemAt(i)->widget(), bars[std::size_t(i)]);
         else
-            target->addWidget(report_bar(bars[std::size_t(i)]));
+            target->addWidget(report_bar(bars[std::size_t(i)], target->parentWidget()));
     }
     while (target->count() > count) {
         QLayoutItem* item = target->takeAt(target->count() - 1);

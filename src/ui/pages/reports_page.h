@@ -39,7 +39,7 @@ public:
     bool figures_in_memory() const { return report_index_.ready(); }
 
     // A title with "value ₽ · share%" beside it above a progress bar without text.
-    static QWidget* report_bar(const ReportBar& bar);
+    static QWidget* report_bar(const ReportBar& bar, QWidget* parent = nullptr);
     // Gives a widget made by report_bar another bar's figures.
     static void set_report_bar(QWidget* widget, const ReportBar& bar);
 
