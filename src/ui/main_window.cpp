@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,7 +83,12 @@ void MainWindow::setup_ui() {
     emblem->setObjectName(QStringLiteral("sidebarEmblem"));
     emblem->setAlignment(Qt::AlignCenter);
     const QString emblem_path = brand_asset_path(BRAND_EMBLEM_FILE);
-    const QPixmap picture(QFileInfo::exists(emblem_path) ? emblem_path : QString());
+    // Read as the PNG it is: a reader left to find the format itself first loads every image
+    // plugin to ask it (about as long as the picture's own decoding, before the first frame).
+    QImageReader emblem_reader(emblem_path, "png");
+    emblem_reader.setAutoDetectImageFormat(false);
+    const QPixmap picture =
+        QFileInfo::exists(emblem_path) ? QPixmap::fromImage(emblem_reader.read()) : QPixmap();
     if (!picture.isNull()) {
         emblem->setPixmap(picture.scaled(168, 168, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         emblem->setMinimumHeight(122);
