@@ -191,20 +191,29 @@ FillMarks read_fill_marks(const QSqlDatabase& conn) {
     return marks;
 }
 
-void write_fill_marks(const QSqlDatabase& conn, const FillMarks& before, const QString& now) {
-    FillMarks after;
-    QStringList parts;
+// Each table's last row as it stands (the settings left out).
+FillMarks rows_through(const QSqlDatabase& conn) {
+    FillMarks through;
     for (const char* t : STAMPED_TABLES) {
         const QString table = QString::fromLatin1(t);
         // The settings hold the marks themselves and are a handful of rows: always read whole.
         if (table == QLatin1String("settings")) continue;
-        const long long through =
+        through.insert(
+            table,
             sql_scalar(conn, QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(table))
-                .toLongLong();
-        after.insert(table, through);
-        parts << table + QLatin1Char('=') + QString::number(through);
+                .toLongLong());
     }
+    return through;
+}
+
+void write_fill_marks(const QSqlDatabase& conn, const FillMarks& before, const QString& now) {
+    const FillMarks after = rows_through(conn);
     if (after == before) return;
+    QStringList parts;
+    for (const char* t : STAMPED_TABLES)
+        if (after.contains(QString::fromLatin1(t)))
+            parts << QString::fromLatin1(t) + QLatin1Char('=') +
+                         QString::number(after.value(QString::fromLatin1(t)));
     sql_exec(conn,
              "INSERT INTO settings (key, value, created_at, updated_at) VALUES (?, ?, ?, ?)"
              " ON CONFLICT (key) DO UPDATE SET value = excluded.value,"
@@ -214,9 +223,11 @@ void write_fill_marks(const QSqlDatabase& conn, const FillMarks& before, const Q
 
 // uuid, time stamps and (for jobs) kopeck amounts and work-type identifiers of rows that lack
 // them, among the rows above the table's mark: one statement, so one pass, per table.
-void fill_rows(const QSqlDatabase& conn, const QString& now, const FillMarks& marks) {
+void fill_rows(const QSqlDatabase& conn, const QString& now, const FillMarks& marks,
+               bool settings_only) {
     for (const char* t : STAMPED_TABLES) {
         const QString table = QString::fromLatin1(t);
+        if (settings_only && table != QLatin1String("settings")) continue;
         QStringList sets, missing;
         QVariantList params;
         if (contains(std::begin(UUID_TABLES), std::end(UUID_TABLES), table)) {
@@ -336,7 +347,13 @@ void migrate_in_transaction(const QSqlDatabase& conn) {
     const QString now = now_iso();
     complete_schema(conn);
     const FillMarks marks = read_fill_marks(conn);
-    fill_rows(conn, now, marks);
+    // No row added since the last fill (every start after the first): only the settings, read
+    // whole, can lack a stamp, and no job or client can lack its expense line or reminder.
+    if (rows_through(conn) == marks) {
+        fill_rows(conn, now, marks, true);
+        return;
+    }
+    fill_rows(conn, now, marks, false);
     fill_expenses(conn, now, marks);
     fill_reminders(conn, now, marks);
     write_fill_marks(conn, marks, now);

@@ -358,10 +358,21 @@ void TestSchema::rows_written_by_others_are_completed_at_next_start() {
         sql_exec_plain(s.conn, "DELETE FROM settings WHERE key = 'model_filled_through'");
         sql_exec_plain(s.conn, "UPDATE jobs SET uuid = NULL, price_kopecks = NULL WHERE id = 2");
     }
-    Storage again(path);
-    const OptRow old_job = again.row("SELECT uuid, price_kopecks FROM jobs WHERE id = 2");
-    QVERIFY(UUID_V4.match(old_job->text("uuid")).hasMatch());
-    QCOMPARE(old_job->integer("price_kopecks"), 70000);
+    {
+        Storage again(path);
+        const OptRow old_job = again.row("SELECT uuid, price_kopecks FROM jobs WHERE id = 2");
+        QVERIFY(UUID_V4.match(old_job->text("uuid")).hasMatch());
+        QCOMPARE(old_job->integer("price_kopecks"), 70000);
+    }
+    // Nothing added since: a setting written without its stamps still gets them.
+    with_db(path, [](QSqlDatabase& db) {
+        sql_exec_plain(db, "INSERT INTO settings (key, value) VALUES ('written_elsewhere', '1')");
+    });
+    Storage last(path);
+    const OptRow setting = last.row("SELECT * FROM settings WHERE key = 'written_elsewhere'");
+    QVERIFY(setting);
+    QVERIFY(!setting->text("created_at").isEmpty());
+    QVERIFY(!setting->text("updated_at").isEmpty());
 }
 
 void TestSchema::upsert_reminder_keeps_one_row_per_owner() {
