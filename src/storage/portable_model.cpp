@@ -209,11 +209,13 @@ FillMarks rows_through(const QSqlDatabase& conn) {
 void write_fill_marks(const QSqlDatabase& conn, const FillMarks& before, const QString& now) {
     const FillMarks after = rows_through(conn);
     if (after == before) return;
+    // In the tables' own order, as the marks were always written.
     QStringList parts;
-    for (const char* t : STAMPED_TABLES)
-        if (after.contains(QString::fromLatin1(t)))
-            parts << QString::fromLatin1(t) + QLatin1Char('=') +
-                         QString::number(after.value(QString::fromLatin1(t)));
+    for (const char* t : STAMPED_TABLES) {
+        const QString table = QString::fromLatin1(t);
+        if (const auto mark = after.constFind(table); mark != after.constEnd())
+            parts << table + QLatin1Char('=') + QString::number(*mark);
+    }
     sql_exec(conn,
              "INSERT INTO settings (key, value, created_at, updated_at) VALUES (?, ?, ?, ?)"
              " ON CONFLICT (key) DO UPDATE SET value = excluded.value,"
