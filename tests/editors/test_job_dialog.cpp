@@ -589,6 +589,23 @@ private Q_SLOTS:
                                                            << "";
     }
 
+    // The client is chosen by typing the start of a name, and the choice carries that client.
+    void client_chosen_by_typing_its_name() {
+        const long long vera = storage->add_client({{"name", "Вера Соколова"}});
+        storage->add_client({{"name", "Валентин Кудрявцев"}});
+        JobDialog dialog(nullptr, *storage, std::nullopt, client_a);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.client_combo->setFocus();
+        // Cyrillic letters as a keyboard sends them: a key event with its text.
+        for (const QChar letter : QStringLiteral("Вер")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(letter));
+            QApplication::sendEvent(dialog.client_combo, &press);
+        }
+        QCOMPARE(dialog.client_combo->currentText(), QStringLiteral("Вера Соколова"));
+        QCOMPARE(dialog.client_combo->currentData().toLongLong(), vera);
+    }
+
     void typed_dates_reach_the_saved_values() {
         QFETCH(QString, field);
         QFETCH(QString, typed);
