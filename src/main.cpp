@@ -16,6 +16,7 @@
 #include "ui/flows/calendar_file.h"
 #include "ui/kit/first_paint.h"
 #include "ui/kit/prompt.h"
+#include "ui/kit/read_ahead.h"
 #include "ui/main_window.h"
 #include "ui/startup.h"
 #include "ui/translations.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     install_russian_translations(app);
     init_paths();
+    // The font list and the emblem are read on a worker thread while the data are opened.
+    const ReadAhead read_ahead(brand_asset_path(BRAND_EMBLEM_FILE));
     // Held while the window runs, so commands that change the data refuse meanwhile. A second
     // window (or a window started during a command) goes on as before, without it.
     const std::unique_ptr<QLockFile> data_lock = take_data_lock();

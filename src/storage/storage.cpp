@@ -123,6 +123,7 @@ Storage::Storage(const QString& path, StartUp start_up)
             throw StorageError(QStringLiteral("Не удалось создать папку: ") + folder);
     try {
         open_connection();
+        const MappedReads mapped(*this);
         init_schema();
         seed();
         ensure_local_photos();
@@ -151,6 +152,17 @@ void Storage::open_connection() {
     if (!read_only_) sql_exec_plain(conn, QStringLiteral("PRAGMA journal_mode = WAL"));
     sql_exec_plain(conn, QStringLiteral("PRAGMA cache_size = -8000"));
     diagnostic_log(QStringLiteral("Storage opened database: ") + db_path);
+}
+
+void Storage::set_mapped_reads(bool on) noexcept {
+    // More than any database this program keeps: the whole file is mapped.
+    constexpr long long MAPPED_BYTES = 1LL << 30;
+    try {
+        sql_exec_plain(conn, QStringLiteral("PRAGMA mmap_size = ") +
+                                 QString::number(on ? MAPPED_BYTES : 0));
+    } catch (const std::exception& e) {
+        diagnostic_log(QStringLiteral("Mapped reads not switched: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 void Storage::close_connection() {

@@ -223,7 +223,26 @@ public:
     void close_connection();
     bool read_only() const { return read_only_; }
 
+    // While on, the connection reads its pages through a map of the file instead of a system
+    // call each: the window's start reads a few thousand pages before its first frame, and
+    // does so in about half the time. Kept to such stretches: on Windows a file that one
+    // connection maps cannot be shortened or replaced by another, and a read error of a mapped
+    // page ends the process instead of failing the query. A failure to switch is only logged.
+    void set_mapped_reads(bool on) noexcept;
+
 private:
     QString connection_name_;
     bool read_only_ = false;
+};
+
+// Mapped reads for the life of a scope (see Storage::set_mapped_reads).
+class MappedReads {
+public:
+    explicit MappedReads(Storage& storage) : storage_(storage) { storage_.set_mapped_reads(true); }
+    ~MappedReads() { storage_.set_mapped_reads(false); }
+    MappedReads(const MappedReads&) = delete;
+    MappedReads& operator=(const MappedReads&) = delete;
+
+private:
+    Storage& storage_;
 };

@@ -1,9 +1,7 @@
 #include "ui/main_window.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +15,7 @@
 #include <exception>
 #include <iterator>
 
+#include "app/clock.h"
 #include "app/log.h"
 #include "app/paths.h"
 #include "editors/fit_window.h"
@@ -25,6 +24,7 @@
 #include "ui/kit/builders.h"
 #include "ui/kit/page_action.h"
 #include "ui/kit/prompt.h"
+#include "ui/kit/read_ahead.h"
 #include "ui/kit/style.h"
 #include "ui/pages/calendar_page.h"
 #include "ui/pages/calls_page.h"
@@ -44,10 +44,22 @@ const QStringList MainWindow::NAV_ENTRIES = {
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent), context_(std::make_unique<AppContext>()) {
     setWindowTitle(APP_NAME);
-    // Style first, so the pages are polished once; the side bar's first row then fills the
+    // The Today page's reads first, while the start's worker thread still reads the font list
+    // that the style waits for; the page's first fill takes them. A failure is left to the
+    // page's own reads, which report it.
+    // The start's reads go through a map of the file until the window is built.
+    const MappedReads mapped(context_->storage());
+    try {
+        first_today_reads_ = read_today(context_->storage(), clock_::today());
+    } catch (const std::exception&) {
+        first_today_reads_.reset();
+    }
+    // Style next, so the pages are polished once; the side bar's first row then fills the
     // Today page, the only one shown at start. The other pages are filled when first shown.
     apply_style(this);
     setup_ui();
+    // Built and filled by now: reads not taken would be stale later.
+    first_today_reads_.reset();
     setup_shortcuts();
     // Pages follow a change in their own slots (connected as they were built); after them
     // the window refreshes what is on screen.
@@ -82,20 +94,6 @@ void MainWindow::setup_ui() {
     auto* emblem = new QLabel;
     emblem->setObjectName(QStringLiteral("sidebarEmblem"));
     emblem->setAlignment(Qt::AlignCenter);
-    const QString emblem_path = brand_asset_path(BRAND_EMBLEM_FILE);
-    // Read as the PNG it is: a reader left to find the format itself first loads every image
-    // plugin to ask it (about as long as the picture's own decoding, before the first frame).
-    QImageReader emblem_reader(emblem_path, "png");
-    emblem_reader.setAutoDetectImageFormat(false);
-    const QPixmap picture =
-        QFileInfo::exists(emblem_path) ? QPixmap::fromImage(emblem_reader.read()) : QPixmap();
-    if (!picture.isNull()) {
-        emblem->setPixmap(picture.scaled(168, 168, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        emblem->setMinimumHeight(122);
-    } else {
-        // No picture: the entry list takes the whole height.
-        emblem->hide();
-    }
     side_layout->addWidget(emblem);
 
     connect(nav, &QListWidget::currentRowChanged, this, &MainWindow::switch_page);
@@ -111,7 +109,12 @@ void MainWindow::setup_ui() {
         areas_[row] = area;
         stack->addWidget(area);
     }
-    today_page.set_builder([this] { return place(new TodayPage(*context_, *this), TODAY); });
+    today_page.set_builder([this] {
+        auto* page = new TodayPage(*context_, *this);
+        if (first_today_reads_) page->take_first_reads(std::move(*first_today_reads_));
+        first_today_reads_.reset();
+        return place(page, TODAY);
+    });
     clients_page.set_builder([this] {
         auto* page = new ClientsPage(*context_, *this);
         page->selected_client_id = client_to_show_;
@@ -135,6 +138,17 @@ void MainWindow::setup_ui() {
     setCentralWidget(central);
 
     nav->setCurrentRow(TODAY);
+
+    // The picture last: it is usually read on the start's worker thread meanwhile.
+    const QPixmap picture =
+        QPixmap::fromImage(ReadAhead::emblem(brand_asset_path(BRAND_EMBLEM_FILE)));
+    if (!picture.isNull()) {
+        emblem->setPixmap(picture.scaled(168, 168, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        emblem->setMinimumHeight(122);
+    } else {
+        // No picture: the entry list takes the whole height.
+        emblem->hide();
+    }
 }
 
 template <class T>

@@ -6,10 +6,12 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "ui/context/app_context.h"
 #include "ui/context/navigator.h"
 #include "ui/lazy_page.h"
+#include "ui/pages/today_page.h"
 
 class QKeySequence;
 class QListWidget;
@@ -17,7 +19,6 @@ class QScrollArea;
 class QStackedWidget;
 class PageWidget;
 class Storage;
-class TodayPage;
 class ClientsPage;
 class CalendarPage;
 class JobsPage;
@@ -103,6 +104,8 @@ private:
     PageWidget* built_page(int row) const;
 
     std::unique_ptr<AppContext> context_;
+    // The Today page's reads made before the style, taken by the page's first fill.
+    std::optional<TodayReads> first_today_reads_;
     std::array<QScrollArea*, 8> areas_{};
     // A job saved before the clients page was ever built: its client is the one that page
     // shows when it is built, as it would have followed the save.

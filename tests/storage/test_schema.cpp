@@ -124,6 +124,7 @@ private Q_SLOTS:
     void rows_written_by_others_are_completed_at_next_start();
     void upsert_reminder_keeps_one_row_per_owner();
     void unopenable_database_throws();
+    void mapped_reads_last_only_while_asked();
 };
 
 void TestSchema::new_database_gets_whole_schema() {
@@ -422,6 +423,25 @@ void TestSchema::unopenable_database_throws() {
     const QStringList connections = QSqlDatabase::connectionNames();
     QVERIFY_THROWS_EXCEPTION(StorageError, Storage{folder});
     QCOMPARE(QSqlDatabase::connectionNames(), connections);
+}
+
+void TestSchema::mapped_reads_last_only_while_asked() {
+    TestDataRoot root;
+    Storage storage;
+    const auto mapped = [&storage] {
+        return sql_scalar(storage.conn, QStringLiteral("PRAGMA mmap_size")).toLongLong();
+    };
+    // The start's own steps read through the map; the open store no longer maps the file.
+    QCOMPARE(mapped(), 0);
+    const long long id = storage.add_client({{"name", "Анна"}});
+    {
+        const MappedReads reads(storage);
+        QVERIFY(mapped() > 0);
+        QCOMPARE(storage.client(id)->text("name"), QStringLiteral("Анна"));
+        storage.update_client(id, {{"name", "Анна Петровна"}});
+    }
+    QCOMPARE(mapped(), 0);
+    QCOMPARE(storage.client(id)->text("name"), QStringLiteral("Анна Петровна"));
 }
 
 QTEST_GUILESS_MAIN(TestSchema)

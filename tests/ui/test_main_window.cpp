@@ -21,6 +21,7 @@
 #include "ui/kit/builders.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/prompt.h"
+#include "ui/kit/read_ahead.h"
 #include "ui/kit/style.h"
 #include "ui/main_window.h"
 #include "ui/models/client_list_model.h"
@@ -108,6 +109,17 @@ private Q_SLOTS:
         QVERIFY(emblem->isVisible());
         QVERIFY(!emblem->pixmap().isNull());
         QVERIFY(emblem->pixmap().width() <= 168 && emblem->pixmap().height() <= 168);
+        // Read ahead on the start's worker thread, the picture is the same; a picture asked
+        // for by another path is read as asked.
+        const QImage direct = emblem->pixmap().toImage();
+        window.reset();
+        {
+            const ReadAhead ahead(brand_asset_path(BRAND_EMBLEM_FILE));
+            QVERIFY(ReadAhead::emblem(QStringLiteral(":/no/such.png")).isNull());
+            window = std::make_unique<MainWindow>();
+        }
+        emblem = window->findChild<QLabel*>("sidebarEmblem");
+        QCOMPARE(emblem->pixmap().toImage(), direct);
     }
 
     void refused_page_change_keeps_the_card_data() {

@@ -15,6 +15,7 @@
 #include "app/clock.h"
 #include "app/paths.h"
 #include "editors/job_dialog.h"
+#include "storage/sql.h"
 #include "storage/storage.h"
 #include "support/dialog_catcher.h"
 #include "support/test_env.h"
@@ -114,6 +115,32 @@ private Q_SLOTS:
         QCOMPARE(page()->upcoming_model->rowCount(), 0);
         QVERIFY(page()->upcoming_empty->isVisibleTo(page()));
         QVERIFY(!page()->upcoming_list->isVisibleTo(page()));
+    }
+
+    // A window's first fill shows the reads made before its pages were built, through a map
+    // of the file that ends with the start; reads of another day are made again, and reads
+    // handed over are shown once only.
+    void first_fill_takes_the_reads_of_its_own_day_once() {
+        const long long anna = storage().add_client({{"name", "Анна"}});
+        storage().add_job({{"client_id", anna}, {"job_date", day(0)}, {"work_type", "Обрезка"}});
+        window = std::make_unique<MainWindow>();
+        QCOMPARE(figures().first(), QStringLiteral("1"));
+        QCOMPARE(page()->upcoming_model->rowCount(), 1);
+        QCOMPARE(sql_scalar(storage().conn, QStringLiteral("PRAGMA mmap_size")).toLongLong(), 0);
+
+        TodayReads yesterday = read_today(storage(), TODAY.addDays(-1));
+        yesterday.figures.jobs_today = 42;
+        page()->take_first_reads(yesterday);
+        page()->refresh_today();
+        QCOMPARE(figures().first(), QStringLiteral("1"));
+
+        TodayReads today = read_today(storage(), TODAY);
+        today.figures.jobs_today = 42;
+        page()->take_first_reads(today);
+        page()->refresh_today();
+        QCOMPARE(figures().first(), QStringLiteral("42"));
+        page()->refresh_today();
+        QCOMPARE(figures().first(), QStringLiteral("1"));
     }
 
     void empty_database_shows_zeros_and_empty_lists() {
@@ -407,6 +434,25 @@ private Q_SLOTS:
                    {"status", "Запланировано"},
                    {"work_type", "Кронирование"}});
         window->refresh_all();
+        QCoreApplication::processEvents();
+        QCOMPARE(model->rowCount(), 5);
+        for (int r = 0; r < model->rowCount(); ++r)
+            QVERIFY2(table->columnWidth(TodayJobsModel::CLIENT) >=
+                         TodayTableDelegate::wrapped_width(table->font(),
+                                                           model->index(r, TodayJobsModel::CLIENT)),
+                     qPrintable(model->index(r, TodayJobsModel::CLIENT).data().toString()));
+        // Filled while another page is shown, then shown again at the same size and with as
+        // many rows (no resize): a renamed client's longer word still fits.
+        QTest::mouseClick(window->nav->viewport(), Qt::LeftButton, {},
+                          window->nav->visualItemRect(window->nav->item(MainWindow::CLIENTS))
+                              .center());
+        QTRY_VERIFY(!table->isVisible());
+        s.update_client(anna, {{"name", "Анна Константинопольско-Переяславская"}});
+        window->refresh_all();
+        QTest::mouseClick(window->nav->viewport(), Qt::LeftButton, {},
+                          window->nav->visualItemRect(window->nav->item(MainWindow::TODAY))
+                              .center());
+        QTRY_VERIFY(table->isVisible());
         QCoreApplication::processEvents();
         QCOMPARE(model->rowCount(), 5);
         for (int r = 0; r < model->rowCount(); ++r)

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <algorithm>
 
 #include "ui/models/today_jobs_model.h"
@@ -22,6 +23,38 @@ int TodayTableDelegate::one_line_width(const QFont& base, const QModelIndex& ind
     if (pill) font.setWeight(QFont::DemiBold);
     return QFontMetrics(font).horizontalAdvance(index.data().toString()) + (pill ? 20 : 0) +
            2 * PAD_X + 2;
+}
+
+TodayTableDelegate::Needs TodayTableDelegate::column_needs(const QAbstractItemModel& model,
+                                                           const QFont& base) {
+    const int columns = model.columnCount();
+    QFont header_font = base;
+    header_font.setPixelSize(15);
+    header_font.setWeight(QFont::DemiBold);
+    const QFontMetrics header_metrics(header_font);
+    Needs needs{std::vector<int>(columns, 0), std::vector<int>(columns, 0)};
+    for (int c = 0; c < columns; ++c)
+        needs.headers[c] =
+            header_metrics.horizontalAdvance(model.headerData(c, Qt::Horizontal).toString()) + 26;
+    // A busy month repeats its dates, statuses and clients: each text is measured once, and
+    // each word of a name.
+    std::vector<QSet<QString>> measured(columns);
+    QHash<QString, int> words;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        for (int c :
+             {int(TodayJobsModel::STATUS), int(TodayJobsModel::PAID), int(TodayJobsModel::NET),
+              int(TodayJobsModel::DATE), int(TodayJobsModel::CLIENT), int(TodayJobsModel::WORK)}) {
+            const QModelIndex index = model.index(r, c);
+            const QString text = index.data().toString();
+            if (measured[c].contains(text)) continue;
+            measured[c].insert(text);
+            const int need = c == TodayJobsModel::DATE || c == TodayJobsModel::CLIENT
+                                 ? wrapped_width(base, index, &words)
+                                 : one_line_width(base, index);
+            needs.cells[c] = std::max(needs.cells[c], need);
+        }
+    }
+    return needs;
 }
 
 int TodayTableDelegate::wrapped_width(const QFont& base, const QModelIndex& index,

@@ -3,6 +3,9 @@
 // cell with a muted second line), the status as a rounded pill, a line under every row.
 #include <QHash>
 #include <QStyledItemDelegate>
+#include <vector>
+
+class QAbstractItemModel;
 
 class TodayTableDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -18,4 +21,12 @@ public:
     // one font) across calls.
     static int wrapped_width(const QFont& base, const QModelIndex& index,
                              QHash<QString, int>* known = nullptr);
+
+    // What each column needs for its widest cell and for its header (the header's look comes
+    // from the style sheet: 15 px, demi-bold, 10 px padding each side). Reads nothing but the
+    // model and the font, so it may run on a worker thread over a model and a font of its own.
+    struct Needs {
+        std::vector<int> cells, headers;
+    };
+    static Needs column_needs(const QAbstractItemModel& model, const QFont& base);
 };

@@ -9,7 +9,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QSet>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -153,19 +152,28 @@ TodayPage::TodayPage(AppContext& ctx, Navigator& nav) : PageWidget(ctx, nav) {
     layout->addStretch(1);
 }
 
+TodayReads read_today(const Storage& store, const QDate& day) {
+    const QString today = iso_from_qdate(day);
+    TodayReads reads{day, store.today_figures(today),
+                     store.job_records_between(today, iso_from_qdate(day.addDays(30))),
+                     store.overdue_clients(today, TODAY_CALLS_LIMIT)};
+    return reads;
+}
+
 void TodayPage::refresh_today() {
-    Storage& store = storage();
     const QDate today_date = clock_::today();
-    const QString today = iso_from_qdate(today_date);
-    const TodayFigures figures = store.today_figures(today);
+    TodayReads reads = first_reads_ && first_reads_->day == today_date
+                           ? std::move(*first_reads_)
+                           : read_today(storage(), today_date);
+    first_reads_.reset();
+    const TodayFigures& figures = reads.figures;
     m_today->value_label->setText(QString::number(figures.jobs_today));
     m_calls->value_label->setText(QString::number(figures.overdue_clients));
     m_overdue->value_label->setText(QString::number(figures.overdue_jobs));
     m_profit->value_label->setText(display_money(figures.month_net));
 
     // The month's rows hold the week's: one read for both.
-    std::vector<JobRecord> month =
-        store.job_records_between(today, iso_from_qdate(today_date.addDays(30)));
+    std::vector<JobRecord> month = std::move(reads.month);
     const QString week_end = iso_from_qdate(today_date.addDays(7));
     std::vector<JobRecord> week;
     for (const JobRecord& job : month)
@@ -177,7 +185,7 @@ void TodayPage::refresh_today() {
     fit_upcoming_height();
 
     // Most changes leave these cards as they are; new word-wrapped cards cost a layout pass.
-    std::vector<OverdueClient> overdue = store.overdue_clients(today, TODAY_CALLS_LIMIT);
+    std::vector<OverdueClient> overdue = std::move(reads.overdue);
     if (!calls_box_ || overdue != shown_calls_) {
         QList<QWidget*> call_cards;
         for (const OverdueClient& client : overdue) call_cards.append(today_client_card(client));
@@ -218,45 +226,45 @@ void TodayPage::refresh_recent_jobs(std::vector<JobRecord> jobs) {
     // As tall as its rows: the page scrolls; the header stays when there are no rows.
     recent_jobs_table->setFixedHeight(recent_jobs_table->horizontalHeader()->sizeHint().height() +
                                       rows * RECENT_ROW_HEIGHT + 2);
-    fit_recent_columns();
+    if (recent_jobs_table->isVisible()) {
+        fit_recent_columns();
+        return;
+    }
+    // Off screen (at start the page is filled before the window is shown) the texts are
+    // measured on a worker thread, over a copy of the rows and a font of its own, while the
+    // window is built; the columns are shared out when the table is shown.
+    recent_fit_due_ = true;
+    recent_needs_ahead_font_ = recent_jobs_table->font();
+    // A size of its own detaches the copy from the widget's font, which the main thread goes
+    // on using: the worker is the only user of this one.
+    QFont own = recent_needs_ahead_font_;
+    own.setPixelSize(16);
+    recent_needs_ahead_ = std::async(
+        std::launch::async, [rows = recent_jobs_model->jobs(), font = std::move(own)]() mutable {
+            TodayJobsModel copy;
+            copy.set_jobs(std::move(rows));
+            return TodayTableDelegate::column_needs(copy, font);
+        });
 }
 
 void TodayPage::measure_recent_needs() {
     // The texts' widths depend on the rows and the font only: a resize shares them out again
     // without measuring (the start lays the table out a dozen times).
     const QFont font = recent_jobs_table->font();
-    if (!recent_needs_.empty() && recent_needs_font_ == font) return;
-    recent_needs_font_ = font;
-    const int columns = int(std::size(RECENT_STRETCHES));
-    // The header's look comes from the style sheet: 15 px, demi-bold, 10 px padding each side.
-    QFont header_font = font;
-    header_font.setPixelSize(15);
-    header_font.setWeight(QFont::DemiBold);
-    const QFontMetrics header_metrics(header_font);
-    recent_needs_.assign(columns, 0);
-    recent_header_needs_.assign(columns, 0);
-    for (int c = 0; c < columns; ++c)
-        recent_header_needs_[c] = header_metrics.horizontalAdvance(
-                                      recent_jobs_model->headerData(c, Qt::Horizontal).toString()) +
-                                  26;
-    // A busy month repeats its dates, statuses and clients: each text is measured once, and
-    // each word of a name.
-    std::vector<QSet<QString>> measured(columns);
-    QHash<QString, int> words;
-    for (int r = 0; r < recent_jobs_model->rowCount(); ++r) {
-        for (int c :
-             {int(TodayJobsModel::STATUS), int(TodayJobsModel::PAID), int(TodayJobsModel::NET),
-              int(TodayJobsModel::DATE), int(TodayJobsModel::CLIENT), int(TodayJobsModel::WORK)}) {
-            const QModelIndex index = recent_jobs_model->index(r, c);
-            const QString text = index.data().toString();
-            if (measured[c].contains(text)) continue;
-            measured[c].insert(text);
-            const int needs = c == TodayJobsModel::DATE || c == TodayJobsModel::CLIENT
-                                  ? TodayTableDelegate::wrapped_width(font, index, &words)
-                                  : TodayTableDelegate::one_line_width(font, index);
-            recent_needs_[c] = std::max(recent_needs_[c], needs);
+    if (recent_needs_ahead_.valid()) {
+        TodayTableDelegate::Needs ahead = recent_needs_ahead_.get();
+        if (recent_needs_ahead_font_ == font) {
+            recent_needs_ = std::move(ahead.cells);
+            recent_header_needs_ = std::move(ahead.headers);
+            recent_needs_font_ = font;
+            return;
         }
     }
+    if (!recent_needs_.empty() && recent_needs_font_ == font) return;
+    recent_needs_font_ = font;
+    TodayTableDelegate::Needs needs = TodayTableDelegate::column_needs(*recent_jobs_model, font);
+    recent_needs_ = std::move(needs.cells);
+    recent_header_needs_ = std::move(needs.headers);
 }
 
 void TodayPage::fit_recent_columns() {
@@ -265,6 +273,7 @@ void TodayPage::fit_recent_columns() {
     // the amounts on one line; no word of a date or a name cut) and the others share the rest.
     const int columns = int(std::size(RECENT_STRETCHES));
     const int width = recent_jobs_table->viewport()->width();
+    recent_fit_due_ = false;
     measure_recent_needs();
     std::vector<int> need(columns, 0);
     for (int c = 0; c < columns; ++c) {
@@ -368,7 +377,8 @@ void TodayPage::set_upcoming_height() {
 
 bool TodayPage::eventFilter(QObject* watched, QEvent* event) {
     // The viewport's own resize: the table's comes before its viewport has the new width.
-    if (watched == recent_jobs_table->viewport() && event->type() == QEvent::Resize)
+    if (watched == recent_jobs_table->viewport() &&
+        (event->type() == QEvent::Resize || (event->type() == QEvent::Show && recent_fit_due_)))
         fit_recent_columns();
     // A narrower list wraps its cards' texts onto more lines; one filled while hidden measures
     // them once shown.

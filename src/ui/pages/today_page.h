@@ -1,8 +1,12 @@
 #pragma once
+#include <QDate>
 #include <QFont>
+#include <future>
+#include <optional>
 #include <vector>
 
 #include "storage/records.h"
+#include "ui/models/today_table_delegate.h"
 #include "ui/pages/page_widget.h"
 
 class MetricCard;
@@ -12,6 +16,18 @@ class QTableView;
 class TodayCardsModel;
 class TodayJobsModel;
 
+class Storage;
+
+// What the Today page reads from the data for one day. At start it is read before the page
+// exists, while a worker thread still reads the font list, and handed to the page's first fill.
+struct TodayReads {
+    QDate day;
+    TodayFigures figures;
+    std::vector<JobRecord> month;  // the coming thirty days, the week's cards among them
+    std::vector<OverdueClient> overdue;
+};
+TodayReads read_today(const Storage& store, const QDate& day);
+
 // "Сегодня": four figures, the coming week's jobs, the clients whose call is overdue and the
 // jobs of the coming thirty days. The figures are counted by SQL over the date index and only
 // the rows shown are read; the card lists are built off screen and swapped in whole.
@@ -20,6 +36,8 @@ class TodayPage : public PageWidget {
 public:
     TodayPage(AppContext& context, Navigator& navigator);
     void refresh_today();
+    // Reads made for this page before it was built; its next fill on that day uses them.
+    void take_first_reads(TodayReads reads) { first_reads_ = std::move(reads); }
     void refresh() override { refresh_today(); }
     void refresh_recent_jobs(std::vector<JobRecord> jobs);
     QWidget* today_client_card(const OverdueClient& client);
@@ -60,12 +78,18 @@ private:
     static constexpr int CARDS_MEASURED_AT_ONCE = 16;
     // Replaces the widgets of a card list by `cards` (built while not on screen).
     void swap_cards(QVBoxLayout* list, QWidget*& box, const QList<QWidget*>& cards);
+    std::optional<TodayReads> first_reads_;
     QWidget* calls_box_ = nullptr;
     std::vector<OverdueClient> shown_calls_;  // what the call cards in calls_box_ show
     bool recent_fitted_ = false;
     std::vector<int> recent_needs_;  // empty: to be measured
     std::vector<int> recent_header_needs_;
     QFont recent_needs_font_;
+    // Filled off screen: the columns are shared out when the table is shown.
+    bool recent_fit_due_ = false;
+    // The needs being measured on a worker thread since the last fill off screen, for this font.
+    std::future<TodayTableDelegate::Needs> recent_needs_ahead_;
+    QFont recent_needs_ahead_font_;
     // The week's cards counted at one height each until the list is shown at its own width.
     bool upcoming_fit_due_ = false;
     int upcoming_measured_ = 0;  // the first cards whose heights are counted as measured
