@@ -462,6 +462,38 @@ private Q_SLOTS:
                      qPrintable(model->index(r, TodayJobsModel::CLIENT).data().toString()));
     }
 
+    // A name cell narrower than a word of the name (the column gave way in a narrow window)
+    // shows the word shortened with an ellipsis, never cut at the cell's edge; a name that
+    // fits is wrapped whole.
+    void name_cells_elide_what_they_cannot_hold_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("fits") << "Федор Шаповалов" << 200 << true;
+        QTest::newRow("a word too wide") << "Федор Шаповалов" << 70 << false;
+        QTest::newRow("more lines than room") << "Нечаев Илья Дмитриевич Оглы" << 70 << false;
+    }
+
+    void name_cells_elide_what_they_cannot_hold() {
+        QFETCH(QString, name);
+        QFETCH(int, width);
+        QFETCH(bool, whole);
+        QFont font = window->font();
+        font.setPixelSize(16);
+        font.setWeight(QFont::DemiBold);
+        const QFontMetrics fm(font);
+        bool elided = false;
+        const QStringList lines =
+            TodayTableDelegate::shown_lines(font, name, QSize(width, 60), &elided);
+        QVERIFY(!lines.isEmpty());
+        QVERIFY(lines.size() * fm.lineSpacing() <= 60);
+        for (const QString& line : lines)
+            QVERIFY2(fm.horizontalAdvance(line) <= width, qPrintable(line));
+        QCOMPARE(elided, !whole);
+        QCOMPARE(lines.join(QLatin1Char(' ')) == name, whole);
+        if (!whole) QVERIFY(lines.join(QString()).contains(QChar(0x2026)));
+    }
+
     // A busy week: the cards below the first screen are measured after it, and the list ends
     // up as tall as every card, the long ones included.
     void busy_week_list_is_as_tall_as_its_cards() {

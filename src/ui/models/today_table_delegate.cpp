@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSet>
+#include <QTextLayout>
 #include <algorithm>
 
 #include "ui/models/today_jobs_model.h"
@@ -85,6 +86,35 @@ int TodayTableDelegate::wrapped_width(const QFont& base, const QModelIndex& inde
     return widest + 2 * PAD_X + 2;
 }
 
+QStringList TodayTableDelegate::shown_lines(const QFont& font, const QString& text,
+                                            const QSize& area, bool* elided) {
+    // As many lines as the cell holds with a little air; a word wider than the cell (a long
+    // name in a column that gave way) is elided on its line instead of cut at the edge, and
+    // the last line is elided when more text follows.
+    const QFontMetrics fm(font);
+    const int most = std::max(1, (area.height() - 8) / fm.lineSpacing());
+    QStringList lines;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    while (lines.size() < most) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(area.width());
+        const int start = line.textStart();
+        const bool more = start + line.textLength() < text.size();
+        QString piece = text.mid(start, line.textLength()).trimmed();
+        if (lines.size() + 1 == most && more)
+            piece = text.mid(start).trimmed();
+        if (fm.horizontalAdvance(piece) > area.width()) {
+            piece = fm.elidedText(piece, Qt::ElideRight, area.width());
+            if (elided) *elided = true;
+        }
+        lines.append(piece);
+    }
+    layout.endLayout();
+    return lines;
+}
+
 void TodayTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
     painter->save();
@@ -123,14 +153,21 @@ void TodayTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QFontMetrics fm(font);
     painter->setFont(font);
     if (second.isEmpty()) {
-        // Up to two lines, as the labels of this table wrap; what does not fit is elided.
+        // Wrapped as the labels of this table wrap; a line that does not fit is elided.
         painter->setPen(TEXT);
-        const QRect needed = fm.boundingRect(area, Qt::TextWordWrap, text);
-        if (needed.height() <= area.height() - 8)
+        bool elided = false;
+        const QStringList lines = shown_lines(font, text, area.size(), &elided);
+        if (!elided) {
             painter->drawText(area, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text);
-        else
-            painter->drawText(area, Qt::AlignVCenter | Qt::AlignLeft,
-                              fm.elidedText(text, Qt::ElideRight, area.width()));
+        } else {
+            const int line = fm.lineSpacing();
+            int top = area.top() + (area.height() - int(lines.size()) * line) / 2;
+            for (const QString& piece : lines) {
+                painter->drawText(QRect(area.left(), top, area.width(), line),
+                                  Qt::AlignVCenter | Qt::AlignLeft, piece);
+                top += line;
+            }
+        }
     } else {
         const int line = fm.height();
         const int top = area.top() + (area.height() - 2 * line - 3) / 2;

@@ -25,6 +25,11 @@ public:
     // What each column needs for its widest cell and for its header (the header's look comes
     // from the style sheet: 15 px, demi-bold, 10 px padding each side). Reads nothing but the
     // model and the font, so it may run on a worker thread over a model and a font of its own.
+    // The lines a wrapping cell without a second line shows in an area of that size; `elided`
+    // is set when a line had to be shortened.
+    static QStringList shown_lines(const QFont& font, const QString& text, const QSize& area,
+                                   bool* elided = nullptr);
+
     struct Needs {
         std::vector<int> cells, headers;
     };
