@@ -85,6 +85,11 @@ class TestTodayPage : public QObject {
         }
         return rows;
     }
+    // A click on that entry of the side bar, where it is drawn.
+    void click_nav(int row) {
+        QTest::mouseClick(window->nav->viewport(), Qt::LeftButton, {},
+                          window->nav->visualItemRect(window->nav->item(row)).center());
+    }
     // The cards of one of the two lists (they sit in a box that each refresh swaps in).
     QList<QWidget*> cards(QVBoxLayout* list) {
         const QList<QWidget*> items = layout_widgets(list);
@@ -426,6 +431,14 @@ private Q_SLOTS:
                                                               table->font(), model->index(r, c)),
                                  qPrintable(at + QStringLiteral(": column %1 cuts a word").arg(c)));
         }
+        // Every client's words whole in their column.
+        const auto names_fit = [&] {
+            for (int r = 0; r < model->rowCount(); ++r)
+                QVERIFY2(table->columnWidth(TodayJobsModel::CLIENT) >=
+                             TodayTableDelegate::wrapped_width(
+                                 table->font(), model->index(r, TodayJobsModel::CLIENT)),
+                         qPrintable(model->index(r, TodayJobsModel::CLIENT).data().toString()));
+        };
         // A later row with a wider word than any before: the columns are measured again.
         window->resize(1920, 1080);
         QTRY_COMPARE(window->width(), 1920);
@@ -436,30 +449,18 @@ private Q_SLOTS:
         window->refresh_all();
         QCoreApplication::processEvents();
         QCOMPARE(model->rowCount(), 5);
-        for (int r = 0; r < model->rowCount(); ++r)
-            QVERIFY2(table->columnWidth(TodayJobsModel::CLIENT) >=
-                         TodayTableDelegate::wrapped_width(table->font(),
-                                                           model->index(r, TodayJobsModel::CLIENT)),
-                     qPrintable(model->index(r, TodayJobsModel::CLIENT).data().toString()));
+        names_fit();
         // Filled while another page is shown, then shown again at the same size and with as
         // many rows (no resize): a renamed client's longer word still fits.
-        QTest::mouseClick(window->nav->viewport(), Qt::LeftButton, {},
-                          window->nav->visualItemRect(window->nav->item(MainWindow::CLIENTS))
-                              .center());
+        click_nav(MainWindow::CLIENTS);
         QTRY_VERIFY(!table->isVisible());
         s.update_client(anna, {{"name", "Анна Константинопольско-Переяславская"}});
         window->refresh_all();
-        QTest::mouseClick(window->nav->viewport(), Qt::LeftButton, {},
-                          window->nav->visualItemRect(window->nav->item(MainWindow::TODAY))
-                              .center());
+        click_nav(MainWindow::TODAY);
         QTRY_VERIFY(table->isVisible());
         QCoreApplication::processEvents();
         QCOMPARE(model->rowCount(), 5);
-        for (int r = 0; r < model->rowCount(); ++r)
-            QVERIFY2(table->columnWidth(TodayJobsModel::CLIENT) >=
-                         TodayTableDelegate::wrapped_width(table->font(),
-                                                           model->index(r, TodayJobsModel::CLIENT)),
-                     qPrintable(model->index(r, TodayJobsModel::CLIENT).data().toString()));
+        names_fit();
     }
 
     // A name cell narrower than a word of the name (the column gave way in a narrow window)
